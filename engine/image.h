@@ -1,0 +1,90 @@
+#pragma once
+
+// The meter's 256-byte configuration image, the blocks built from the model,
+// and the 8-byte frames that carry it: pure computation, no state.
+
+#include "engine/model.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+inline constexpr int kSlotCount = 64;
+inline constexpr int kSlotSize = 4;
+inline constexpr int kImageSize = kSlotCount * kSlotSize;
+inline constexpr int kFrameSize = 8;
+
+inline constexpr int kFirstNameSlot = 32;
+inline constexpr int kFirstLnbSlot = 54;
+inline constexpr int kLastSlot = kSlotCount - 1;
+
+inline constexpr std::size_t kSatNameWidth = 11;
+inline constexpr std::size_t kSatNameBlockSize = kSatNameWidth * kSatelliteCount;  // 88
+inline constexpr std::size_t kLnbNameWidth = 7;
+inline constexpr std::size_t kLnbNameBlockSize = 22;
+inline constexpr int kLnbOutValues = 20;
+
+inline constexpr std::uint8_t kFrameLead = 0xFA;
+inline constexpr std::uint8_t kUploadCommand = 0x10;
+inline constexpr std::uint8_t kAckCommand = 0x11;
+
+using Slot = std::array<std::uint8_t, kSlotSize>;
+using Frame = std::array<std::uint8_t, kFrameSize>;
+using DeviceImage = std::array<std::uint8_t, kImageSize>;
+using LnbOutBlock = std::array<std::int32_t, kLnbOutValues>;
+
+// The eight names, each in a field of exactly 11 bytes (cut or padded with
+// spaces), so that a long name can never shift the names after it.
+std::string SatNameBlock(const SatNames &names);
+
+// The names of LNBs 2 to 4, each in exactly 7 bytes, then one space: 22 bytes.
+std::string LnbNameBlock(const LnbSettings &lnbs);
+
+// LowLof (whole word), SwitchFreq, HighLof of LNBs 2, 3, 4, then the eleven
+// name words, the earlier character in the high byte.
+LnbOutBlock buildLnbOutBlock(const LnbSettings &lnbs);
+
+// Slot n's four bytes. Transponder slots read the table as it is now.
+Slot buildSlot(int slot, const TpTable &table, const std::string &satNameBlock, const LnbOutBlock &lnbOut);
+
+// FA 10, the slot's byte address, its four bytes, and the XOR of bytes 1 to 6.
+Frame UploadFrame(int slot, const Slot &bytes);
+
+// An acknowledgement as the meter sends it; bytes 2 to 6 carry nothing.
+Frame AckFrame(const std::array<std::uint8_t, 5> &payload = {});
+
+std::uint8_t frameChecksum(const std::uint8_t *frame);
+bool isAcknowledgement(const std::uint8_t *frame);
+bool isUploadFrame(const std::uint8_t *frame);
+
+DeviceImage buildDeviceImage(const Configuration &config);
+
+// What an image holds, read back the way the meter reads it.
+struct DecodedTransponder {
+    int frequency = 0;  // 15 bits
+    bool horizontal = false;
+    int symbolRate = 0;  // 16 bits
+    friend bool operator==(const DecodedTransponder &, const DecodedTransponder &) = default;
+};
+
+struct DecodedLnb {
+    std::uint16_t lowLof = 0;  // the whole 16-bit word, tone bits included
+    std::uint16_t switchFreq = 0;
+    std::uint16_t highLof = 0;
+    std::string name;  // 7 bytes
+    friend bool operator==(const DecodedLnb &, const DecodedLnb &) = default;
+};
+
+struct DecodedImage {
+    OneBased<std::string, kSatelliteCount> satNames;  // 11 bytes each
+    OneBased<OneBased<DecodedTransponder, kTransponderCount>, kSatelliteCount> transponders;
+    std::array<DecodedLnb, 3> lnbs;  // LNBs 2, 3 and 4
+    friend bool operator==(const DecodedImage &, const DecodedImage &) = default;
+};
+
+DecodedImage decodeDeviceImage(const DeviceImage &image);
+
+}  // namespace engine

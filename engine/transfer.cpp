@@ -1,0 +1,59 @@
+#include "engine/transfer.h"
+
+#include <cstring>
+
+namespace engine {
+
+UploadTransfer::UploadTransfer(const Configuration &model, SerialLink &link) : model_(model), link_(link)
+{
+}
+
+void UploadTransfer::Start()
+{
+    lnbOutBlock_ = buildLnbOutBlock(model_.lnbs);
+    satNameBlock_ = SatNameBlock(model_.satNames);
+    SendPacket(0);
+}
+
+void UploadTransfer::SendPacket(int slot)
+{
+    uploadState_ = slot;
+    if (onProgress)
+        onProgress(slot);
+    const Frame frame = UploadFrame(slot, buildSlot(slot, model_.tpTable, satNameBlock_, lnbOutBlock_));
+    link_.send(frame.data(), frame.size());
+}
+
+void UploadTransfer::consume(int count)
+{
+    std::memmove(rxBuf_.data(), rxBuf_.data() + count, static_cast<std::size_t>(rxCount_ - count));
+    rxCount_ -= count;
+}
+
+void UploadTransfer::CPDReceiveData(const std::uint8_t *data, int size)
+{
+    if (size < 0)
+        return;
+    // A chunk that does not fit is dropped whole; the buffer keeps what it had.
+    if (size > 0 && rxCount_ + size < kRxBufSize) {
+        std::memcpy(rxBuf_.data() + rxCount_, data, static_cast<std::size_t>(size));
+        rxCount_ += size;
+    }
+
+    while (rxCount_ >= kFrameSize) {
+        if (!isAcknowledgement(rxBuf_.data())) {
+            consume(1);  // noise: slide one byte to find the next frame boundary
+            continue;
+        }
+        consume(kFrameSize);
+        if (uploadState_ == kLastSlot) {
+            uploadState_ = kIdle;
+            if (onComplete)
+                onComplete();
+        }
+        if (uploadState_ != kIdle)
+            SendPacket(uploadState_ + 1);
+    }
+}
+
+}  // namespace engine

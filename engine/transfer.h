@@ -1,0 +1,57 @@
+#pragma once
+
+// Stop-and-wait upload of the 64 slots: slot 0 goes out at Start, each valid
+// acknowledgement sends the next, and the one for slot 63 completes the run.
+// There is no timeout and no retry; acknowledgements are not matched to slots.
+
+#include "engine/image.h"
+#include "engine/model.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace engine {
+
+// What the transfer needs of the serial port: hand over bytes to be written.
+class SerialLink {
+public:
+    virtual ~SerialLink() = default;
+    virtual void send(const std::uint8_t *data, std::size_t size) = 0;
+};
+
+class UploadTransfer {
+public:
+    static constexpr int kIdle = 255;
+    static constexpr int kRxBufSize = 100;
+
+    // Reads the model at each Start, and the transponder table at each slot.
+    UploadTransfer(const Configuration &model, SerialLink &link);
+
+    // The slot just sent, 0 to 63.
+    std::function<void(int slot)> onProgress;
+    std::function<void()> onComplete;
+
+    void Start();
+    void SendPacket(int slot);
+    void CPDReceiveData(const std::uint8_t *data, int size);
+
+    int UploadState() const { return uploadState_; }
+    void setUploadState(int state) { uploadState_ = state; }
+    int RxCount() const { return rxCount_; }
+
+private:
+    void consume(int count);
+
+    const Configuration &model_;
+    SerialLink &link_;
+    int uploadState_ = kIdle;
+    std::array<std::uint8_t, kRxBufSize> rxBuf_{};
+    int rxCount_ = 0;
+    std::string satNameBlock_ = std::string(kSatNameBlockSize, ' ');
+    LnbOutBlock lnbOutBlock_{};
+};
+
+}  // namespace engine
