@@ -1,0 +1,65 @@
+#pragma once
+
+// The serial-port component the main window holds as CPD: opens one device at
+// 9600 8N1, polls for input every 50 ms and hands what waited to its owner in
+// one call, writes without ever blocking the window, and reports its state in
+// words a technician understands.
+
+#include "engine/transfer.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+class TCommPortDriver : public QObject, public engine::SerialLink {
+    Q_OBJECT
+public:
+    enum class PortState { Closed, Open, OpenFailed, Lost };
+    Q_ENUM(PortState)
+
+    // Sender, the bytes read at one poll, and their count.
+    using TReceiveDataEvent = std::function<void(QObject *Sender, const void *DataPtr, int DataSize)>;
+
+    static constexpr int kPollIntervalMs = 50;
+    static constexpr int kMaxChunk = 2048;
+    static constexpr int kSendGiveUpMs = 500;
+    static constexpr int kBaudRate = 9600;
+
+    explicit TCommPortDriver(QObject *parent = nullptr);
+    ~TCommPortDriver() override;
+
+    // The device path to open (on Windows "\\.\COMn"). Taken only while the
+    // port is closed; returns whether it was taken.
+    bool SetPortName(const QString &devicePath);
+    QString PortName() const;
+
+    // Opens exclusively: 9600 baud, 8 data bits, no parity, 1 stop bit, no flow
+    // control, RTS on, DTR raised, both queues emptied; then starts the poll.
+    bool Connect();
+    // Stops the poll and closes the device.
+    void Disconnect();
+    bool Connected() const;
+    void SetDTR(bool on);
+
+    // Writes without blocking; whatever is still unwritten when no byte has
+    // gone out for 500 ms is dropped. Writes nothing while closed.
+    void send(const std::uint8_t *data, std::size_t size) override;
+
+    PortState State() const;
+    // The current state in plain words, for example "open at 9600 baud" or
+    // "no permission, or the port is in use by another program".
+    QString StateText() const;
+
+    TReceiveDataEvent OnReceiveData;
+
+signals:
+    // Once per change of state: opened, could not be opened, lost, closed.
+    void stateChanged(TCommPortDriver::PortState state, const QString &text);
+
+private:
+    class Private;
+    Private *d;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+// Loading and saving config.dat: the chosen port and the whole configuration.
+
+#include "engine/model.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace settings {
+
+inline constexpr int kPortCount = 8;
+
+// Which device each entry COM1 to COM8 of the port list opens.
+using PortMap = engine::OneBased<std::string, kPortCount>;
+
+// "\\.\COMn" on Windows; /dev/ttyS(n-1) on other systems.
+std::string defaultDevicePath(int comNumber);
+
+struct LoadedSettings {
+    int portIndex = 0;  // 0 for COM1 ... 7 for COM8; anything else selects nothing
+    engine::Configuration config;
+    PortMap portMap;  // the optional PORTMAP section over the default paths
+};
+
+// Never fails: a missing file, section or key, and an integer that does not
+// parse, read as the key's default.
+LoadedSettings Load(const std::filesystem::path &file);
+
+// Writes the port index, satellites and transponders, then runs updateLnbs
+// (which may throw settings::Error and so stops the save before any LNB
+// section is written), then LNB 1's fixed values and LNBs 2 to 4 from config.
+// Each key is on disk before the next is written. Throws settings::Error
+// "Unable to write to <full path>" when a key cannot be written.
+void Save(const std::filesystem::path &file, int portIndex, const engine::Configuration &config,
+          const std::function<void()> &updateLnbs);
+
+}  // namespace settings
