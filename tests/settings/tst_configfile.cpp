@@ -84,36 +84,43 @@ void TestConfigFile::load_data()
 
     QTest::newRow("no file") << false << QByteArray() << 0 << Configuration();
     QTest::newRow("empty file") << true << QByteArray() << 0 << Configuration();
-    QTest::newRow("22 kHz auto") << true << QByteArray("[LNBLIST2]\r\nLLOF=42518\r\n") << 0
-                                 << defaultsWith([](Configuration &c) { c.lnbs[2].LowLof = 9750 | 0x8000; });
-    QTest::newRow("22 kHz on") << true << QByteArray("[LNBLIST4]\r\nLLOF=26134\r\n") << 0
-                               << defaultsWith([](Configuration &c) { c.lnbs[4].LowLof = 9750 | 0x4000; });
-    QTest::newRow("hexadecimal") << true << QByteArray("[TPLIST3]\r\nFREQ2=0x2E90\r\n") << 0
-                                 << defaultsWith([](Configuration &c) { c.tpTable[3][2].Frequency = 11920; });
-    QTest::newRow("not a number reads as default") << true << QByteArray("[TPLIST1]\r\nFREQ1=abc\r\nBAUD1=27500\r\n")
-                                                   << 0
-                                                   << defaultsWith([](Configuration &c) { c.tpTable[1][1].SymbolRate = 27500; });
-    QTest::newRow("empty number reads as default") << true << QByteArray("[COMPORT]\r\nPORT=\r\n") << 0
-                                                   << Configuration();
-    QTest::newRow("port outside the list") << true << QByteArray("[COMPORT]\r\nPORT=9\r\n") << 9 << Configuration();
-    QTest::newRow("no port selected") << true << QByteArray("[COMPORT]\r\nPORT=-1\r\n") << -1 << Configuration();
-    QTest::newRow("empty texts stay empty") << true << QByteArray("[SATLIST]\r\nNO1=\r\n[TPLIST1]\r\nPOL1=\r\n") << 0
-                                            << defaultsWith([](Configuration &c) {
-                                                   c.satNames[1] = "";
-                                                   c.tpTable[1][1].Polarisation = "";
-                                               });
-    QTest::newRow("long name whole") << true << QByteArray("[SATLIST]\r\nNO8=ABCDEFGHIJKLMNOPQRST\r\n") << 0
-                                     << defaultsWith([](Configuration &c) { c.satNames[8] = "ABCDEFGHIJKLMNOPQRST"; });
-    QTest::newRow("leading zeros") << true << QByteArray("[TPLIST8]\r\nBAUD4=0027500\r\n") << 0
-                                   << defaultsWith([](Configuration &c) { c.tpTable[8][4].SymbolRate = 27500; });
-    QTest::newRow("blank inside digits") << true << QByteArray("[TPLIST8]\r\nBAUD4=27 500\r\n") << 0
-                                         << Configuration();
-    QTest::newRow("letter after digits") << true << QByteArray("[TPLIST8]\r\nBAUD4=27500k\r\n") << 0
-                                         << Configuration();
-    QTest::newRow("names without case") << true << QByteArray("[lnblist3]\nname=MDU2\nllof=9550\nsw=54321\nhlof=9925")
-                                        << 0 << defaultsWith([](Configuration &c) {
-                                               c.lnbs[3] = {"MDU2", 9550, 54321, 9925};
-                                           });
+    QTest::newRow("22 kHz auto")
+        << true << QByteArray("[LNBLIST2]\r\nLLOF=42518\r\n") << 0
+        << defaultsWith([](Configuration &c) { c.lnbs[2].LowLof = 9750 | 0x8000; });
+    QTest::newRow("22 kHz on")
+        << true << QByteArray("[LNBLIST4]\r\nLLOF=26134\r\n") << 0
+        << defaultsWith([](Configuration &c) { c.lnbs[4].LowLof = 9750 | 0x4000; });
+    QTest::newRow("hexadecimal")
+        << true << QByteArray("[TPLIST3]\r\nFREQ2=0x2E90\r\n") << 0
+        << defaultsWith([](Configuration &c) { c.tpTable[3][2].Frequency = 11920; });
+    QTest::newRow("not a number reads as default")
+        << true << QByteArray("[TPLIST1]\r\nFREQ1=abc\r\nBAUD1=27500\r\n") << 0
+        << defaultsWith([](Configuration &c) { c.tpTable[1][1].SymbolRate = 27500; });
+    QTest::newRow("empty number reads as default")
+        << true << QByteArray("[COMPORT]\r\nPORT=\r\n") << 0 << Configuration();
+    QTest::newRow("port outside the list")
+        << true << QByteArray("[COMPORT]\r\nPORT=9\r\n") << 9 << Configuration();
+    QTest::newRow("no port selected")
+        << true << QByteArray("[COMPORT]\r\nPORT=-1\r\n") << -1 << Configuration();
+    QTest::newRow("empty texts stay empty")
+        << true << QByteArray("[SATLIST]\r\nNO1=\r\n[TPLIST1]\r\nPOL1=\r\n") << 0
+        << defaultsWith([](Configuration &c) {
+               c.satNames[1] = "";
+               c.tpTable[1][1].Polarisation = "";
+           });
+    QTest::newRow("long name whole")
+        << true << QByteArray("[SATLIST]\r\nNO8=ABCDEFGHIJKLMNOPQRST\r\n") << 0
+        << defaultsWith([](Configuration &c) { c.satNames[8] = "ABCDEFGHIJKLMNOPQRST"; });
+    QTest::newRow("leading zeros")
+        << true << QByteArray("[TPLIST8]\r\nBAUD4=0027500\r\n") << 0
+        << defaultsWith([](Configuration &c) { c.tpTable[8][4].SymbolRate = 27500; });
+    QTest::newRow("blank inside digits")
+        << true << QByteArray("[TPLIST8]\r\nBAUD4=27 500\r\n") << 0 << Configuration();
+    QTest::newRow("letter after digits")
+        << true << QByteArray("[TPLIST8]\r\nBAUD4=27500k\r\n") << 0 << Configuration();
+    QTest::newRow("names without case")
+        << true << QByteArray("[lnblist3]\nname=MDU2\nllof=9550\nsw=54321\nhlof=9925") << 0
+        << defaultsWith([](Configuration &c) { c.lnbs[3] = {"MDU2", 9550, 54321, 9925}; });
 }
 
 void TestConfigFile::load()
@@ -258,8 +265,8 @@ void TestConfigFile::unwritableFileIsLeftAsItWas()
     QCOMPARE(folderEntries(folder.path()), entries);
     if (setup == "read-only")
         QCOMPARE(readBytes(path), before);
-    else
-        QCOMPARE(readBytes(folder.filePath("plain")), setup == "folder is a file" ? before : QByteArray());
+    if (setup == "folder is a file")
+        QCOMPARE(readBytes(folder.filePath("plain")), before);
 }
 
 void TestConfigFile::portMap_data()

@@ -11,8 +11,8 @@ class TestInteger : public QObject {
 private slots:
     void parseInteger_data();
     void parseInteger();
-    void strToIntMessage_data();
-    void strToIntMessage();
+    void strToInt_data();
+    void strToInt();
 };
 
 void TestInteger::parseInteger_data()
@@ -80,24 +80,26 @@ void TestInteger::parseInteger()
         QCOMPARE(*parsed, value);
 }
 
-void TestInteger::strToIntMessage_data()
+void TestInteger::strToInt_data()
 {
     QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("value");
     QTest::addColumn<QString>("message");
-    QTest::newRow("letters") << QByteArray("abc") << "'abc' is not a valid integer value";
-    QTest::newRow("empty") << QByteArray("") << "'' is not a valid integer value";
-    QTest::newRow("trailing space") << QByteArray("12 ") << "'12 ' is not a valid integer value";
+    QTest::newRow("valid") << QByteArray(" -0x10") << -16 << QString();
+    QTest::newRow("letters") << QByteArray("abc") << 0 << "'abc' is not a valid integer value";
+    QTest::newRow("empty") << QByteArray("") << 0 << "'' is not a valid integer value";
+    QTest::newRow("trailing space") << QByteArray("12 ") << 0 << "'12 ' is not a valid integer value";
 }
 
-void TestInteger::strToIntMessage()
+void TestInteger::strToInt()
 {
     QFETCH(QByteArray, text);
+    QFETCH(int, value);
     QFETCH(QString, message);
 
-    QCOMPARE(StrToInt("-0x10"), -16);
     try {
-        StrToInt(text.toStdString());
-        QFAIL("no error for an invalid integer");
+        QCOMPARE(StrToInt(text.toStdString()), value);
+        QVERIFY2(message.isEmpty(), "no error for an invalid integer");
     } catch (const Error &error) {
         QCOMPARE(QString::fromStdString(error.what()), message);
     }
