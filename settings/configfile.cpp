@@ -1,0 +1,132 @@
+#include "settings/configfile.h"
+
+#include "settings/integer.h"
+#include "settings/profilefile.h"
+
+#include <string_view>
+
+namespace settings {
+
+namespace {
+
+using namespace engine;
+
+std::string numbered(std::string_view stem, int number)
+{
+    return std::string(stem) + std::to_string(number);
+}
+
+std::string readText(const ProfileFile &file, std::string_view section, std::string_view key,
+                     std::string_view fallback)
+{
+    return file.readString(section, key).value_or(std::string(fallback));
+}
+
+std::int32_t readInteger(const ProfileFile &file, std::string_view section, std::string_view key,
+                         std::int32_t fallback)
+{
+    const std::optional<std::string> text = file.readString(section, key);
+    if (!text)
+        return fallback;
+    return parseInteger(*text).value_or(fallback);
+}
+
+void writeInteger(ProfileFile &file, std::string_view section, std::string_view key, std::int32_t value)
+{
+    file.writeString(section, key, std::to_string(value));
+}
+
+void writeLnb(ProfileFile &file, int n, std::string_view name, std::int32_t lowLof, std::int32_t switchFreq,
+              std::int32_t highLof)
+{
+    const std::string section = numbered("LNBLIST", n);
+    file.writeString(section, "NAME", name);
+    writeInteger(file, section, "LLOF", lowLof);
+    writeInteger(file, section, "SW", switchFreq);
+    writeInteger(file, section, "HLOF", highLof);
+}
+
+}  // namespace
+
+std::string defaultDevicePath(int comNumber)
+{
+#ifdef _WIN32
+    return "\\\\.\\COM" + std::to_string(comNumber);
+#else
+    // Wine's numbering, so a port chosen under Wine and here is the same device.
+    return "/dev/ttyS" + std::to_string(comNumber - 1);
+#endif
+}
+
+LoadedSettings Load(const std::filesystem::path &file)
+{
+    const ProfileFile ini(file);
+    LoadedSettings loaded;
+    Configuration &config = loaded.config;
+
+    loaded.portIndex = readInteger(ini, "COMPORT", "PORT", 0);
+
+    for (int s = 1; s <= kSatelliteCount; ++s)
+        config.satNames[s] = readText(ini, "SATLIST", numbered("NO", s), kDefaultSatName);
+
+    for (int s = 1; s <= kSatelliteCount; ++s) {
+        const std::string section = numbered("TPLIST", s);
+        for (int t = 1; t <= kTransponderCount; ++t) {
+            Transponder &tp = config.tpTable[s][t];
+            tp.Frequency = readInteger(ini, section, numbered("FREQ", t), kDefaultFrequency);
+            tp.Polarisation = readText(ini, section, numbered("POL", t), kDefaultPolarisation);
+            tp.SymbolRate = readInteger(ini, section, numbered("BAUD", t), kDefaultSymbolRate);
+        }
+    }
+
+    for (int n = 1; n <= kLnbCount; ++n) {
+        const std::string section = numbered("LNBLIST", n);
+        LnbSetting &lnb = config.lnbs[n];
+        lnb.Name = readText(ini, section, "NAME", kDefaultLnbName);
+        lnb.LowLof = readInteger(ini, section, "LLOF", kDefaultLowLof);
+        lnb.SwitchFreq = readInteger(ini, section, "SW", kDefaultSwitchFreq);
+        lnb.HighLof = readInteger(ini, section, "HLOF", kDefaultHighLof);
+    }
+
+    // An empty entry names no device, so it falls back like a missing one.
+    for (int n = 1; n <= kPortCount; ++n) {
+        const std::optional<std::string> device = ini.readString("PORTMAP", numbered("COM", n));
+        loaded.portMap[n] = device && !device->empty() ? *device : defaultDevicePath(n);
+    }
+    return loaded;
+}
+
+void Save(const std::filesystem::path &file, int portIndex, const Configuration &config,
+          const std::function<void()> &updateLnbs)
+{
+    ProfileFile ini(file);
+
+    writeInteger(ini, "COMPORT", "PORT", portIndex);
+
+    for (int s = 1; s <= kSatelliteCount; ++s)
+        ini.writeString("SATLIST", numbered("NO", s), config.satNames[s]);
+
+    for (int s = 1; s <= kSatelliteCount; ++s) {
+        const std::string section = numbered("TPLIST", s);
+        for (int t = 1; t <= kTransponderCount; ++t) {
+            const Transponder &tp = config.tpTable[s][t];
+            writeInteger(ini, section, numbered("FREQ", t), tp.Frequency);
+            ini.writeString(section, numbered("POL", t), tp.Polarisation);
+            writeInteger(ini, section, numbered("BAUD", t), tp.SymbolRate);
+        }
+    }
+
+    // The caller's step fills LNBs 2 to 4 of config from the window; when it
+    // throws, no LNB section has been touched yet.
+    if (updateLnbs)
+        updateLnbs();
+
+    // LNB 1 is the fixed universal LNB, whose numbers are the defaults.
+    writeLnb(ini, 1, kLnb1Name, kDefaultLowLof, kDefaultSwitchFreq, kDefaultHighLof);
+    for (int n = 2; n <= kLnbCount; ++n) {
+        const LnbSetting &lnb = config.lnbs[n];
+        writeLnb(ini, n, lnb.Name, lnb.LowLof, lnb.SwitchFreq, lnb.HighLof);
+    }
+}
+
+}  // namespace settings
