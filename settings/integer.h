@@ -14,7 +14,8 @@
 
 namespace settings {
 
-// A failure whose message is shown to the user as it stands.
+// A failure whose message is shown to the user as it stands. Messages are
+// UTF-8, except that StrToInt quotes its 8-bit text as it was given.
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

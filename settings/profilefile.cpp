@@ -371,7 +371,11 @@ std::optional<std::string> ProfileFile::readString(std::string_view section, std
 
 void ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    const auto failure = [this] { return Error("Unable to write to " + file_.string()); };
+    // Messages are UTF-8 on every system, whatever the path's native encoding.
+    const auto failure = [this] {
+        const std::u8string path = file_.u8string();
+        return Error("Unable to write to " + std::string(path.begin(), path.end()));
+    };
 
     // A settings file reached through a link is replaced where it really
     // lives, so that the link stays.

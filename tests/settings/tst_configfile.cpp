@@ -53,7 +53,7 @@ QString errorOf(const std::function<void()> &action)
     try {
         action();
     } catch (const Error &error) {
-        return QString::fromStdString(error.what());
+        return QString::fromUtf8(error.what());
     }
     return QString();
 }
