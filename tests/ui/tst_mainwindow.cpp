@@ -1,0 +1,575 @@
+// Mouse events travel through the window as real ones do, so that they meet
+// the window's handling before the focus moves.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "engine/image.h"
+#include "ptypeer.h"
+#include "serial/commportdriver.h"
+#include "ui/main.h"
+#include "ui/maskedit.h"
+#include "ui/stringgrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <climits>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Stands in for the meter at the far end of the line: keeps the image the
+// frames carry and acknowledges each frame while it is told to.
+class FakeMeter : public QObject {
+public:
+    explicit FakeMeter(PtyPeer &peer) : peer_(peer)
+    {
+        connect(&timer_, &QTimer::timeout, this, &FakeMeter::poll);
+        timer_.start(2);
+    }
+    engine::DeviceImage image{};
+    int frames = 0;
+    int answerLimit = INT_MAX;
+
+private:
+    void poll()
+    {
+        pending_ += peer_.readAvailable();
+        while (pending_.size() >= engine::kFrameSize) {
+            const QByteArray frame = pending_.left(engine::kFrameSize);
+            pending_.remove(0, engine::kFrameSize);
+            const int address = static_cast<std::uint8_t>(frame.at(2));
+            for (int index = 0; index < 4; ++index)
+                image[static_cast<std::size_t>(address + index)] = static_cast<std::uint8_t>(frame.at(3 + index));
+            if (++frames <= answerLimit) {
+                const engine::Frame ack = engine::AckFrame();
+                peer_.write(QByteArray(reinterpret_cast<const char *>(ack.data()), engine::kFrameSize));
+            }
+        }
+    }
+    PtyPeer &peer_;
+    QTimer timer_;
+    QByteArray pending_;
+};
+
+// Answers the error boxes as they open: records each and presses OK, after
+// running whileOpen with the box still up.
+class BoxAnswerer : public QObject {
+public:
+    BoxAnswerer()
+    {
+        connect(&timer_, &QTimer::timeout, this, &BoxAnswerer::look);
+        timer_.start(10);
+    }
+    QStringList texts;
+    QStringList titles;
+    std::function<void()> whileOpen;
+
+private:
+    void look()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || busy_)
+            return;
+        busy_ = true;
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+        texts << box->text();
+        titles << box->windowTitle();
+        if (whileOpen)
+            whileOpen();
+        box->button(QMessageBox::Ok)->click();
+        busy_ = false;
+    }
+    QTimer timer_;
+    bool busy_ = false;
+};
+
+QByteArray crlf(const QByteArray &lines)
+{
+    QByteArray text = lines;
+    return text.replace("\n", "\r\n");
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startsWithDefaults();
+    void tabOrder();
+    void portChoice_data();
+    void portChoice();
+    void uploadSendsTheEditedConfiguration();
+    void transponderEditsFollowTheFocus();
+    void failedConversionStopsTheClick();
+    void closeKeepsOpenEdits();
+    void failedSaveKeepsTheWindowOpen();
+    void lnbPanels();
+    void lnbConversionFailureSendsNothing();
+    void pollRunsWhileABoxIsOpen();
+    void eightBitTextSurvives();
+    void errorBoxText_data();
+    void errorBoxText();
+
+private:
+    void writeSettings(const QByteArray &lines, const QString &portMap = {});
+    void start();
+    QByteArray savedSettings() const;
+    template <typename T>
+    T *child(const QString &name) const
+    {
+        T *found = form->findChild<T *>(name);
+        if (!found)
+            qFatal("no control %s", qPrintable(name));
+        return found;
+    }
+    TStringGrid *grid(const char *name) const { return child<TStringGrid>(QString::fromLatin1(name)); }
+    void clickCell(TStringGrid *grid, int column, int row);
+    void typeIntoCell(TStringGrid *grid, int column, int row, const QString &typed);
+    void click(QWidget *widget);
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<PtyPeer> peer;
+    std::unique_ptr<TCommPortDriver> cpd;
+    std::unique_ptr<TForm1> form;
+};
+
+void TestMainWindow::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    peer = std::make_unique<PtyPeer>();
+    cpd = std::make_unique<TCommPortDriver>();
+}
+
+void TestMainWindow::cleanup()
+{
+    form.reset();
+    cpd.reset();
+    peer.reset();
+    dir.reset();
+}
+
+void TestMainWindow::writeSettings(const QByteArray &lines, const QString &portMap)
+{
+    QFile file(dir->filePath("config.dat"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString map = portMap.isEmpty() ? QStringLiteral("COM1=%1\n").arg(peer->devicePath()) : portMap;
+    file.write(crlf(lines + "[PORTMAP]\n" + map.toUtf8()));
+}
+
+void TestMainWindow::start()
+{
+    if (!QFile::exists(dir->filePath("config.dat")))
+        writeSettings({});
+    form = std::make_unique<TForm1>(dir->filePath("config.dat"), cpd.get());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+}
+
+QByteArray TestMainWindow::savedSettings() const
+{
+    QFile file(dir->filePath("config.dat"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestMainWindow::click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+void TestMainWindow::clickCell(TStringGrid *target, int column, int row)
+{
+    QTest::mouseClick(target->viewport(), Qt::LeftButton, {},
+                      target->visualItemRect(target->item(row, column)).center());
+}
+
+void TestMainWindow::typeIntoCell(TStringGrid *target, int column, int row, const QString &typed)
+{
+    clickCell(target, column, row);
+    QTest::keyClick(target, Qt::Key_Return);  // opens the editor with its text selected
+    QVERIFY(target->editor());
+    QTest::keyClicks(target->editor(), typed);
+}
+
+void TestMainWindow::startsWithDefaults()
+{
+    start();
+    QCOMPARE(form->windowTitle(), QStringLiteral("VELMORA DOWNLOADER Ver.2.1 (08/07/2013)"));
+    QCOMPARE(child<QComboBox>("ComboBox1")->currentText(), QStringLiteral("COM1"));
+    QVERIFY(cpd->Connected());
+    QCOMPARE(cpd->PortName(), peer->devicePath());
+    QVERIFY(child<QLabel>("StatusLine")->text().startsWith(QStringLiteral("COM1 (%1): ").arg(peer->devicePath())));
+    QVERIFY(!child<QLabel>("Label17")->isVisible());
+    QVERIFY(!child<QTimer>("Timer1")->isActive());
+    QCOMPARE(child<QProgressBar>("PB_Upload")->maximum(), 61);
+
+    TStringGrid *sats = grid("SG_SatList");
+    TStringGrid *tps = grid("SG_TPList");
+    QVERIFY(sats->hasFocus());
+    QCOMPARE(sats->Cells(1, 0), QStringLiteral("SATELLITE"));
+    QCOMPARE(sats->Cells(0, 8), QStringLiteral("SAT8"));
+    QCOMPARE(sats->Cells(1, 8), QStringLiteral("TURKSAT"));
+    QCOMPARE(tps->Cells(3, 0), QStringLiteral("SYMBOL RATE"));
+    QCOMPARE(tps->Cells(0, 4), QStringLiteral("TP4"));
+    QCOMPARE(tps->Cells(1, 4), QStringLiteral("11919"));
+    QCOMPARE(tps->Cells(2, 4), QStringLiteral("V"));
+    QCOMPARE(tps->Cells(3, 4), QStringLiteral("24444"));
+
+    for (int n = 1; n <= 4; ++n) {
+        const QString prefix = QStringLiteral("Lnb%1_").arg(n);
+        QCOMPARE(child<QLineEdit>(prefix + "Name")->text(), QStringLiteral("UNIVERS"));
+        QCOMPARE(child<QLineEdit>(prefix + "LLof")->text(), QStringLiteral("9750"));
+        QCOMPARE(child<QLineEdit>(prefix + "Sw")->text(), QStringLiteral("11700"));
+        QCOMPARE(child<QLineEdit>(prefix + "HLof")->text(), QStringLiteral("10600"));
+        QCOMPARE(child<QComboBox>(prefix + "22Khz")->currentText(), QStringLiteral("OFF"));
+        QCOMPARE(child<QLineEdit>(prefix + "LLof")->isEnabled(), n != 1);
+        QCOMPARE(child<QCheckBox>(prefix + "Mdu1")->text(), QStringLiteral("MDU5"));
+    }
+    QVERIFY(!child<QComboBox>("Lnb1_22Khz")->isEnabled());
+    QVERIFY(child<QLabel>("LnbName1")->isEnabled());
+}
+
+void TestMainWindow::tabOrder()
+{
+    start();
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int step = 0; step < 13; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        // An editable combo box may pass its focus to its own, unnamed, line edit.
+        if (focus->objectName().isEmpty())
+            focus = focus->parentWidget();
+        visited << focus->objectName();
+    }
+    // Panel 1 is disabled and skipped.
+    QCOMPARE(visited, (QStringList{"SG_SatList", "SG_TPList", "ComboBox1", "Button6", "Lnb2_LLof", "Lnb2_Sw",
+                                   "Lnb2_HLof", "Lnb2_22Khz", "Lnb2_Mdu1", "Lnb2_Mdu2", "Lnb2_Mdu3", "Lnb2_Mdu4",
+                                   "Lnb2_Name", "Lnb3_LLof"}));
+}
+
+void TestMainWindow::portChoice_data()
+{
+    QTest::addColumn<QByteArray>("port");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("openedPort");
+    QTest::addColumn<QByteArray>("savedPort");
+    QTest::newRow("PORT=3 opens COM4") << QByteArray("3") << "COM4" << "COM4" << QByteArray("3");
+    QTest::newRow("PORT=9 keeps COM8") << QByteArray("9") << "" << "COM8" << QByteArray("-1");
+    QTest::newRow("PORT=-1 keeps COM8") << QByteArray("-1") << "" << "COM8" << QByteArray("-1");
+    QTest::newRow("no PORT is COM1") << QByteArray() << "COM1" << "COM1" << QByteArray("0");
+}
+
+void TestMainWindow::portChoice()
+{
+    QFETCH(QByteArray, port);
+    QFETCH(QString, shown);
+    QFETCH(QString, openedPort);
+    QFETCH(QByteArray, savedPort);
+
+    // Only the expected entry leads to the line; the others name no device.
+    QString map;
+    for (int number = 1; number <= 8; ++number) {
+        const QString name = QStringLiteral("COM%1").arg(number);
+        map += QStringLiteral("%1=%2\n").arg(name, name == openedPort ? peer->devicePath()
+                                                                      : dir->filePath("missing-" + name));
+    }
+    writeSettings(port.isEmpty() ? QByteArray() : "[COMPORT]\nPORT=" + port + "\n", map);
+    start();
+    QCOMPARE(child<QComboBox>("ComboBox1")->currentText(), shown);
+    QCOMPARE(cpd->PortName(), peer->devicePath());
+    QVERIFY(cpd->Connected());
+
+    // Another choice waits for the next start; the open port stays in use.
+    child<QComboBox>("ComboBox1")->setCurrentIndex(6);
+    QCOMPARE(cpd->PortName(), peer->devicePath());
+    child<QComboBox>("ComboBox1")->setCurrentIndex(shown.isEmpty() ? -1 : shown.mid(3).toInt() - 1);
+
+    QVERIFY(form->close());
+    QVERIFY(!cpd->Connected());
+    QVERIFY(savedSettings().contains("[COMPORT]\r\nPORT=" + savedPort + "\r\n"));
+}
+
+void TestMainWindow::uploadSendsTheEditedConfiguration()
+{
+    writeSettings("[TPLIST8]\nFREQ4=12345\nPOL4=H\nBAUD4=27500\n[LNBLIST4]\nNAME=MDU5\nLLOF=12977\nSW=54321\nHLOF=12647\n");
+    start();
+    FakeMeter meter(*peer);
+    QSignalSpy progress(child<QProgressBar>("PB_Upload"), &QProgressBar::valueChanged);
+
+    // Selecting row 2 of the satellite grid makes satellite 2 the one edited below.
+    typeIntoCell(grid("SG_SatList"), 1, 2, QStringLiteral("HOT BIRD"));
+    typeIntoCell(grid("SG_TPList"), 1, 2, QStringLiteral("1170"));
+    typeIntoCell(grid("SG_TPList"), 2, 2, QStringLiteral("H"));
+    child<QComboBox>("Lnb3_22Khz")->setCurrentIndex(1);
+    child<QLineEdit>("Lnb2_Name")->setText(QStringLiteral("KU"));
+    click(child<QPushButton>("Button6"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(meter.frames, 64, 15000);
+    QTRY_VERIFY(child<QTimer>("Timer1")->isActive());
+
+    engine::Configuration expected;
+    expected.satNames[2] = "HOT BIRD   ";
+    expected.tpTable[2][2] = engine::Transponder{1170, "H", 24444};
+    expected.tpTable[8][4] = engine::Transponder{12345, "H", 27500};
+    expected.lnbs[2].Name = "KU";
+    expected.lnbs[3].LowLof = 9750 | 0x4000;
+    expected.lnbs[4] = engine::LnbSetting{"MDU5", 12977, 54321, 12647};
+    QCOMPARE(meter.image, engine::buildDeviceImage(expected));
+
+    QCOMPARE(progress.first().at(0).toInt(), 1);  // 0 was already shown
+    QCOMPARE(progress.last().at(0).toInt(), 61);
+    QVERIFY(child<QLabel>("StatusLine")->text().endsWith(QStringLiteral("download complete")));
+
+    // The label blinks until the next Send.
+    QLabel *label = child<QLabel>("Label17");
+    QTRY_VERIFY(label->isVisible());
+    QTRY_VERIFY(!label->isVisible());
+    meter.answerLimit = meter.frames;  // the next upload stays at slot 0
+    click(child<QPushButton>("Button6"));
+    QVERIFY(!child<QTimer>("Timer1")->isActive());
+    QVERIFY(!label->isVisible());
+    QTRY_COMPARE(meter.frames, 65);
+    QCOMPARE(child<QProgressBar>("PB_Upload")->value(), 0);
+}
+
+void TestMainWindow::transponderEditsFollowTheFocus()
+{
+    start();
+    TStringGrid *sats = grid("SG_SatList");
+    TStringGrid *tps = grid("SG_TPList");
+    typeIntoCell(tps, 3, 1, QStringLiteral("2750"));
+    QCOMPARE(tps->Cells(3, 1), QStringLiteral("2750 "));  // written at each change
+    QTest::keyClick(tps->editor(), Qt::Key_Escape);       // takes nothing back
+    QVERIFY(tps->editor());
+    QTest::keyClick(tps->editor(), Qt::Key_Return);  // closes the editor, keeping the text
+    QTRY_VERIFY(!tps->editor());
+    QCOMPARE(tps->Cells(3, 1), QStringLiteral("2750 "));
+    clickCell(sats, 1, 3);  // stores the edit under satellite 1, then shows satellite 3
+    QCOMPARE(tps->Cells(3, 1), QStringLiteral("24444"));
+    clickCell(sats, 1, 8);
+    clickCell(sats, 1, 1);
+    QCOMPARE(tps->Cells(3, 1), QStringLiteral("2750"));
+
+    QVERIFY(form->close());
+    QVERIFY(savedSettings().contains("[TPLIST1]\r\nFREQ1=11919\r\nPOL1=V\r\nBAUD1=2750\r\n"));
+}
+
+void TestMainWindow::failedConversionStopsTheClick()
+{
+    start();
+    FakeMeter meter(*peer);
+    BoxAnswerer boxes;
+    TStringGrid *tps = grid("SG_TPList");
+    typeIntoCell(tps, 1, 3, QString());
+    QTest::keyClick(tps->editor(), Qt::Key_Backspace);  // empties the selected frequency
+    QCOMPARE(tps->Cells(1, 3), QStringLiteral("     "));
+
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("'' is not a valid integer value.")});
+    QCOMPARE(boxes.titles.first(), TForm1::programTitle());
+    QTest::qWait(200);
+    QCOMPARE(meter.frames, 0);
+    // The focus stays with the cell to be mended.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(tps->editor());
+    QCOMPARE(QApplication::focusWidget(), tps->editor());
+
+    // The satellite grid's click does not happen either, and the typed text stays.
+    clickCell(grid("SG_SatList"), 1, 4);
+    QTRY_COMPARE(boxes.texts.size(), 2);
+    QCOMPARE(grid("SG_SatList")->currentRow(), 1);
+    QCOMPARE(tps->Cells(1, 3), QStringLiteral("     "));
+}
+
+void TestMainWindow::closeKeepsOpenEdits()
+{
+    start();
+    BoxAnswerer boxes;
+    TStringGrid *tps = grid("SG_TPList");
+    typeIntoCell(tps, 1, 4, QStringLiteral("12"));
+    QVERIFY(tps->editor());
+    QVERIFY(form->close());
+    QVERIFY(savedSettings().contains("FREQ4=12\r\n"));
+    QVERIFY(boxes.texts.isEmpty());
+}
+
+void TestMainWindow::failedSaveKeepsTheWindowOpen()
+{
+    start();
+    BoxAnswerer boxes;
+    const QString file = dir->filePath("config.dat");
+    const QByteArray before = savedSettings();
+
+    // An emptied cell refuses the close before anything is written.
+    TStringGrid *tps = grid("SG_TPList");
+    typeIntoCell(tps, 3, 2, QString());
+    QTest::keyClick(tps->editor(), Qt::Key_Delete);
+    QVERIFY(!form->close());
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("'' is not a valid integer value.")});
+    QCOMPARE(savedSettings(), before);
+    QTest::keyClicks(tps->editor(), QStringLiteral("27500"));
+
+    // A read-only settings file refuses it with the port still open and DTR up.
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(!form->close());
+    QCOMPARE(boxes.texts.last(), QStringLiteral("Unable to write to %1.").arg(QDir::toNativeSeparators(file)));
+    QVERIFY(form->isVisible());
+    QVERIFY(cpd->Connected());
+    QCOMPARE(savedSettings(), before);
+
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(form->close());
+    QVERIFY(!cpd->Connected());
+    QVERIFY(savedSettings().contains("BAUD2=27500\r\n"));
+    QVERIFY(savedSettings().contains("[PORTMAP]"));
+}
+
+void TestMainWindow::lnbPanels()
+{
+    writeSettings("[LNBLIST2]\nNAME=X\nLLOF=12977\nSW=54321\nHLOF=12647\n"
+                  "[LNBLIST3]\nNAME=LONGNAME9\nLLOF=9550\nSW=11700\nHLOF=9925\n"
+                  "[LNBLIST4]\nNAME=KU\nLLOF=42518\nSW=11700\nHLOF=10600\n");
+    start();
+    // A stored preset is recognised from its numbers.
+    QVERIFY(child<QCheckBox>("Lnb2_Mdu1")->isChecked());
+    QVERIFY(!child<QLineEdit>("Lnb2_LLof")->isVisible());
+    QVERIFY(!child<QLineEdit>("Lnb2_Name")->isVisible());
+    QCOMPARE(child<QLineEdit>("Lnb2_Name")->text(), QStringLiteral("MDU5"));
+    // Two of three numbers are not a preset.
+    QVERIFY(!child<QCheckBox>("Lnb3_Mdu2")->isChecked());
+    QCOMPARE(child<QLineEdit>("Lnb3_LLof")->text(), QStringLiteral("9550"));
+    QCOMPARE(child<QLineEdit>("Lnb3_HLof")->text(), QStringLiteral("9925"));
+    QCOMPARE(child<QComboBox>("Lnb3_22Khz")->currentText(), QStringLiteral("OFF"));
+    QCOMPARE(child<QLineEdit>("Lnb3_Name")->text(), QStringLiteral("LONGNAME9"));
+    // 9750 with the AUTO bit.
+    QCOMPARE(child<QLineEdit>("Lnb4_LLof")->text(), QStringLiteral("9750"));
+    QCOMPARE(child<QComboBox>("Lnb4_22Khz")->currentText(), QStringLiteral("AUTO"));
+    // Panel 1 shows the fixed universal LNB.
+    QCOMPARE(child<QLineEdit>("Lnb1_Name")->text(), QStringLiteral("UNIVERS"));
+
+    // The boxes of a panel act as a group; the last one checked wins.
+    click(child<QCheckBox>("Lnb4_Mdu2"));
+    click(child<QCheckBox>("Lnb4_Mdu3"));
+    QVERIFY(!child<QCheckBox>("Lnb4_Mdu2")->isChecked());
+    QVERIFY(child<QCheckBox>("Lnb4_Mdu3")->isChecked());
+    QVERIFY(!child<QLineEdit>("Lnb4_Sw")->isVisible());
+    QCOMPARE(child<QLineEdit>("Lnb4_Name")->text(), QStringLiteral("MDU3"));
+    click(child<QCheckBox>("Lnb4_Mdu3"));
+    QVERIFY(child<QLineEdit>("Lnb4_Sw")->isVisible());
+    QCOMPARE(child<QLineEdit>("Lnb4_LLof")->text(), QStringLiteral("9750"));
+    QCOMPARE(child<QLineEdit>("Lnb4_Name")->text(), QStringLiteral("MDU3"));
+
+    // Typing stops at seven characters; a longer loaded name stays whole.
+    QLineEdit *name3 = child<QLineEdit>("Lnb3_Name");
+    name3->setFocus();
+    name3->end(false);
+    QTest::keyClicks(name3, QStringLiteral("X"));
+    QCOMPARE(name3->text(), QStringLiteral("LONGNAME9"));
+    QTest::keyClick(name3, Qt::Key_Backspace);
+    QTest::keyClicks(name3, QStringLiteral("X"));
+    QCOMPARE(name3->text(), QStringLiteral("LONGNAME"));
+    child<QComboBox>("Lnb3_22Khz")->setCurrentIndex(1);
+
+    QVERIFY(form->close());
+    const QByteArray saved = savedSettings();
+    QVERIFY(saved.contains("[LNBLIST1]\r\nNAME=UNIVERSAL\r\nLLOF=9750\r\nSW=11700\r\nHLOF=10600\r\n"));
+    QVERIFY(saved.contains("[LNBLIST2]\r\nNAME=MDU5\r\nLLOF=12977\r\nSW=54321\r\nHLOF=12647\r\n"));
+    QVERIFY(saved.contains("[LNBLIST3]\r\nNAME=LONGNAME\r\nLLOF=" + QByteArray::number(9550 | 0x4000)
+                           + "\r\nSW=11700\r\nHLOF=9925\r\n"));
+    QVERIFY(saved.contains("[LNBLIST4]\r\nNAME=MDU3\r\nLLOF=42518\r\nSW=11700\r\nHLOF=10600\r\n"));
+}
+
+void TestMainWindow::lnbConversionFailureSendsNothing()
+{
+    start();
+    FakeMeter meter(*peer);
+    BoxAnswerer boxes;
+    child<QLineEdit>("Lnb3_Sw")->setText(QStringLiteral("11 700"));
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("'11 700' is not a valid integer value.")});
+    QTest::qWait(200);
+    QCOMPARE(meter.frames, 0);
+
+    // The save stops before the LNB sections, and the close is refused.
+    QVERIFY(!form->close());
+    QCOMPARE(boxes.texts.size(), 2);
+    QVERIFY(savedSettings().contains("[TPLIST8]"));
+    QVERIFY(!savedSettings().contains("[LNBLIST"));
+}
+
+void TestMainWindow::pollRunsWhileABoxIsOpen()
+{
+    start();
+    FakeMeter meter(*peer);
+    BoxAnswerer boxes;
+    QProgressBar *bar = child<QProgressBar>("PB_Upload");
+    click(child<QPushButton>("Button6"));
+    QTRY_VERIFY(meter.frames >= 3);
+
+    int atOpen = -1;
+    boxes.whileOpen = [&] {
+        atOpen = bar->value();
+        QTRY_VERIFY(bar->value() >= atOpen + 3);  // acknowledgements are still taken
+    };
+    child<QLineEdit>("Lnb2_HLof")->setText(QString());
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY(atOpen >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(meter.frames, 64, 15000);
+    QTRY_VERIFY(child<QTimer>("Timer1")->isActive());
+}
+
+void TestMainWindow::eightBitTextSurvives()
+{
+    const QByteArray turkish("T\xDCRK\xDE" "AT\x81");
+    writeSettings("[SATLIST]\nNO1=" + turkish + "\nNO2=A NAME OF TWENTY CH\n[LNBLIST2]\nNAME=\x8D\xFE\n");
+    start();
+    QCOMPARE(grid("SG_SatList")->Cells(1, 1), QStringLiteral("T\u00dcRK\u015eAT\u0081"));
+    QCOMPARE(grid("SG_SatList")->Cells(1, 2), QStringLiteral("A NAME OF TWENTY CH"));
+    QCOMPARE(child<QLineEdit>("Lnb2_Name")->text(), QStringLiteral("\u008d\u015f"));
+    QVERIFY(form->close());
+    const QByteArray saved = savedSettings();
+    QVERIFY(saved.contains("NO1=" + turkish + "\r\n"));
+    QVERIFY(saved.contains("NO2=A NAME OF TWENTY CH\r\n"));
+    QVERIFY(saved.contains("[LNBLIST2]\r\nNAME=\x8D\xFE\r\n"));
+}
+
+void TestMainWindow::errorBoxText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Unable to write to /x/config.dat" << "Unable to write to /x/config.dat.";
+    QTest::newRow("full stop kept") << "Done." << "Done.";
+    QTest::newRow("quote sorts before the stop") << "'x'" << "'x'";
+    QTest::newRow("digit sorts after it") << "value 5" << "value 5.";
+    QTest::newRow("slash sorts after it") << "a/" << "a/.";
+    QTest::newRow("hyphen sorts before it") << "a-" << "a-";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestMainWindow::errorBoxText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(TForm1::errorBoxText(message), shown);
+    QCOMPARE(TForm1::programTitle(), QStringLiteral("Tst_mainwindow"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,109 @@
+#pragma once
+
+// The program's one window: the port choice, Send, the progress bar and the
+// completion label along the top, the satellite and transponder grids, and
+// the four LNB panels. It owns the configuration, the upload transfer and the
+// blink timer, and drives the serial-port component it is given.
+
+#include "engine/model.h"
+#include "engine/transfer.h"
+#include "settings/configfile.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class TCommPortDriver;
+class TStringGrid;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // settingsFile is the executable's folder followed by "config.dat"; CPD
+    // is the serial-port component the window opens, uses and closes.
+    TForm1(const QString &settingsFile, TCommPortDriver *CPD, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The title of every error box: the executable's name up to its first
+    // dot, capitalised, the rest in lower case.
+    static QString programTitle();
+    // The message as the error box shows it: a full stop is added when the
+    // last character sorts after ".".
+    static QString errorBoxText(const QString &message);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct LnbPanel {
+        QGroupBox *box = nullptr;
+        QLineEdit *Name = nullptr;
+        QLineEdit *LLof = nullptr;
+        QLineEdit *Sw = nullptr;
+        QLineEdit *HLof = nullptr;
+        QComboBox *Khz22 = nullptr;
+        std::array<QCheckBox *, 4> Mdu{};  // Mdu1 ... Mdu4, checked against kMduPresets in that order
+    };
+
+    void createControls();
+    void createLnbPanel(int n, int left, int top);
+
+    void FormCreate();
+    bool FormClose();
+    void ComboBox1Change();
+    void Button6Click();
+    void Timer1Timer();
+    void CPDReceiveData(QObject *Sender, const void *DataPtr, int DataSize);
+
+    void SG_SatListSelectCell(int column, int row);
+    void SG_TPListExit();
+    QString SG_SatListGetEditMask(int column, int row) const;
+    QString SG_TPListGetEditMask(int column, int row) const;
+    void copySatNamesFromGrid();
+
+    void fillLnbPanels();
+    void LnbMduClick(int n, int k);
+    void showLnbValueFields(int n, bool visible);
+    void CollectLnbSettings();
+
+    // Runs a handler; a failure ends it and shows its message in the error box.
+    template <typename Handler>
+    bool guarded(Handler handler);
+    void showErrorBox(const QString &message);
+
+    QString portLabel() const;
+    void setStatus(const QString &text);
+    void showPortState();
+
+    // The device opened for port list entry COM<number>.
+    QString devicePath(int comNumber) const;
+
+    std::filesystem::path settingsFile_;
+    TCommPortDriver *CPD;
+    engine::Configuration model_;
+    engine::UploadTransfer transfer_;
+    settings::PortMap portMap_;
+    int CurrentSat = 1;
+    int cpdComNumber_ = 8;
+
+    QComboBox *ComboBox1 = nullptr;
+    QPushButton *Button6 = nullptr;
+    QLabel *Label17 = nullptr;
+    QProgressBar *PB_Upload = nullptr;
+    TStringGrid *SG_SatList = nullptr;
+    TStringGrid *SG_TPList = nullptr;
+    std::array<LnbPanel, engine::kLnbCount + 1> Lnb{};  // 1 to 4
+    QTimer *Timer1 = nullptr;
+    QLabel *StatusLine = nullptr;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+// A string grid in the way the window uses one: a fixed first row and first
+// column of headers, text cells addressed as (column, row), and a masked
+// in-place editor whose mask is asked for each time it opens. The editor
+// writes the cell at every change and again when it closes.
+
+#include <QTableWidget>
+
+#include <functional>
+
+class MaskedCellEditor;
+
+class TStringGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    TStringGrid(int columnCount, int rowCount, QWidget *parent = nullptr);
+    ~TStringGrid() override;
+
+    QString Cells(int column, int row) const;
+    void SetCells(int column, int row, const QString &text);
+    void SetDefaultRowHeight(int height);
+
+    // The open editor, or none.
+    MaskedCellEditor *editor() const;
+    // Writes the open editor's text into its cell and closes it.
+    void closeEditor();
+
+    // Asked each time an editor opens.
+    std::function<QString(int column, int row)> OnGetEditMask;
+    // Called with the new cell when another cell becomes the current one.
+    std::function<void(int column, int row)> OnSelectCell;
+    // Called when the focus is about to move from the grid or its editor to
+    // another control of the same window, before the editor closes. Returns
+    // false to keep the focus here (the mouse press or Tab that would have
+    // moved it is dropped). Not called when the window is deactivated or
+    // another window takes the focus.
+    std::function<bool()> OnExit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class MaskedCellDelegate;
+    bool containsWidget(const QWidget *widget) const;
+    QWidget *widgetTakingFocusOnPress(QWidget *pressed) const;
+    QWidget *neighbourInTabOrder(bool next) const;
+    void focusMoved(QWidget *from, QWidget *to);
+
+    MaskedCellEditor *editor_ = nullptr;
+};
