@@ -53,6 +53,7 @@ public:
     // "no permission, or the port is in use by another program".
     QString StateText() const;
 
+    // Called from the poll; it must not open a modal box, which would stop the poll.
     TReceiveDataEvent OnReceiveData;
 
 signals:

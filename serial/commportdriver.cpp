@@ -1,0 +1,214 @@
+#include "serial/commportdriver.h"
+
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QTimer>
+
+#include <array>
+
+// Never opens a window: a modal box in the poll's call stack would stop the poll.
+
+class TCommPortDriver::Private {
+public:
+    QString portName;
+    QSerialPort port;
+    QTimer poll;
+    QElapsedTimer sinceLastWrite;
+    PortState state = PortState::Closed;
+    QString stateText = QStringLiteral("closed");
+    bool losing = false;
+    bool delivering = false;
+    std::array<char, kMaxChunk> chunk{};
+};
+
+namespace {
+
+QString openFailureText(QSerialPort::SerialPortError error, const QString &detail)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("no such device");
+    case QSerialPort::PermissionError:
+        // Linux reports a port held by another program with the same code.
+        return QStringLiteral("no permission, or the port is in use by another program");
+    case QSerialPort::OpenError:
+        return QStringLiteral("already open");
+    case QSerialPort::UnsupportedOperationError:
+        return QStringLiteral("not a serial port, or its settings cannot be applied");
+    case QSerialPort::ResourceError:
+        return QStringLiteral("the device is not available");
+    default:
+        return QStringLiteral("could not be opened (%1)").arg(detail);
+    }
+}
+
+}  // namespace
+
+TCommPortDriver::TCommPortDriver(QObject *parent) : QObject(parent), d(new Private)
+{
+    d->poll.setTimerType(Qt::PreciseTimer);
+    d->poll.setInterval(kPollIntervalMs);
+
+    QObject::connect(&d->poll, &QTimer::timeout, this, [this] {
+        if (d->delivering || d->losing)
+            return;  // inside a nested event loop of the handler, or about to close
+        if (d->port.isOpen() && d->port.bytesToWrite() > 0 && d->sinceLastWrite.elapsed() >= kSendGiveUpMs)
+            d->port.clear(QSerialPort::Output);
+
+        // Reading even when nothing is buffered lets Qt resume reading from the
+        // device after its 2048-byte buffer had filled up.
+        const qint64 count = d->port.isOpen() ? d->port.read(d->chunk.data(), kMaxChunk) : 0;
+        if (count > 0 && OnReceiveData) {
+            d->delivering = true;
+            OnReceiveData(this, d->chunk.data(), static_cast<int>(count));
+            d->delivering = false;
+        }
+    });
+
+    QObject::connect(&d->port, &QSerialPort::bytesWritten, this, [this] { d->sinceLastWrite.restart(); });
+
+    QObject::connect(&d->port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        const bool fatal = error == QSerialPort::ReadError || error == QSerialPort::ResourceError
+                           || error == QSerialPort::WriteError;
+        if (!fatal || d->state != PortState::Open) {
+            // A pseudo-terminal refuses DTR and RTS, and line errors mean nothing
+            // to the transfer; neither may cost us the port.
+            return;
+        }
+        if (d->losing)
+            return;
+        d->losing = true;
+        // Closing inside Qt's own notification would pull the port out from under
+        // it, so close from the event loop; until then, repeated errors are ignored.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!d->losing)
+                    return;  // closed by the owner in the meantime
+                d->poll.stop();
+                d->port.close();
+                d->losing = false;
+                d->state = PortState::Lost;
+                d->stateText = QStringLiteral("connection lost (the device was unplugged or closed)");
+                emit stateChanged(d->state, d->stateText);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+TCommPortDriver::~TCommPortDriver()
+{
+    d->poll.stop();
+    if (d->port.isOpen())
+        d->port.close();
+    delete d;
+}
+
+bool TCommPortDriver::SetPortName(const QString &devicePath)
+{
+    if (d->port.isOpen())
+        return false;
+    d->portName = devicePath;
+    return true;
+}
+
+QString TCommPortDriver::PortName() const
+{
+    return d->portName;
+}
+
+bool TCommPortDriver::Connect()
+{
+    if (d->port.isOpen() && !d->losing)
+        return true;
+    if (d->losing) {
+        // Lost but not closed yet: finish closing, then open again.
+        d->poll.stop();
+        d->port.close();
+        d->losing = false;
+    }
+
+    d->port.setPortName(d->portName);
+    d->port.setBaudRate(kBaudRate);
+    d->port.setDataBits(QSerialPort::Data8);
+    d->port.setParity(QSerialPort::NoParity);
+    d->port.setStopBits(QSerialPort::OneStop);
+    d->port.setFlowControl(QSerialPort::NoFlowControl);
+    // Input beyond one chunk stays queued in the system until the next poll.
+    d->port.setReadBufferSize(kMaxChunk);
+
+    // QSerialPort opens exclusively: a lock file and TIOCEXCL on Unix, no
+    // sharing on Windows.
+    if (!d->port.open(QIODevice::ReadWrite)) {
+        const QString text = openFailureText(d->port.error(), d->port.errorString());
+        d->port.clearError();
+        if (d->state != PortState::OpenFailed || d->stateText != text) {
+            d->state = PortState::OpenFailed;
+            d->stateText = text;
+            emit stateChanged(d->state, d->stateText);
+        }
+        return false;
+    }
+
+    // Some systems keep the modem lines as the last program left them, so raise both here.
+    d->port.setDataTerminalReady(true);
+    d->port.setRequestToSend(true);
+    d->port.clear(QSerialPort::AllDirections);
+    d->port.clearError();
+
+    d->losing = false;
+    d->sinceLastWrite.start();
+    d->poll.start();
+    d->state = PortState::Open;
+    d->stateText = QStringLiteral("open at %1 baud").arg(kBaudRate);
+    emit stateChanged(d->state, d->stateText);
+    return true;
+}
+
+void TCommPortDriver::Disconnect()
+{
+    d->poll.stop();
+    if (d->port.isOpen()) {
+        // What the line can take at once still goes out; flush() never waits.
+        if (!d->losing)
+            d->port.flush();
+        d->port.close();
+    }
+    d->losing = false;
+    if (d->state == PortState::Open) {
+        d->state = PortState::Closed;
+        d->stateText = QStringLiteral("closed");
+        emit stateChanged(d->state, d->stateText);
+    }
+}
+
+bool TCommPortDriver::Connected() const
+{
+    return d->port.isOpen() && !d->losing;
+}
+
+void TCommPortDriver::SetDTR(bool on)
+{
+    if (d->port.isOpen())
+        d->port.setDataTerminalReady(on);
+}
+
+void TCommPortDriver::send(const std::uint8_t *data, std::size_t size)
+{
+    if (!Connected() || size == 0)
+        return;
+    // The 500 ms without progress count from the first byte handed over.
+    if (d->port.bytesToWrite() == 0)
+        d->sinceLastWrite.restart();
+    d->port.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
+}
+
+TCommPortDriver::PortState TCommPortDriver::State() const
+{
+    return d->state;
+}
+
+QString TCommPortDriver::StateText() const
+{
+    return d->stateText;
+}

@@ -1,0 +1,213 @@
+#include "serial/commportdriver.h"
+#include "tests/serial/pseudoterminal.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using PortState = TCommPortDriver::PortState;
+
+// The component on a pseudo-terminal, with every delivery recorded.
+struct Fixture {
+    PseudoTerminal line;
+    TCommPortDriver driver;
+    QList<QByteArray> chunks;
+
+    Fixture()
+    {
+        driver.SetPortName(line.devicePath());
+        driver.OnReceiveData = [this](QObject *, const void *data, int size) {
+            chunks.append(QByteArray(static_cast<const char *>(data), size));
+        };
+    }
+    void send(const QByteArray &bytes)
+    {
+        driver.send(reinterpret_cast<const std::uint8_t *>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+    }
+};
+
+}  // namespace
+
+class TestCommPortDriver : public QObject {
+    Q_OBJECT
+private slots:
+    void openFailures_data();
+    void openFailures();
+    void opensWithLineSettings();
+    void openEmptiesInput();
+    void sendsNothingWhileClosed();
+    void deliversOneChunkPerTick();
+    void deliversAtMostOneBufferPerTick();
+    void stalledSendIsDropped();
+};
+
+void TestCommPortDriver::openFailures_data()
+{
+    QTest::addColumn<QString>("devicePath");  // empty: a pseudo-terminal someone already holds
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("missing device") << QStringLiteral("/dev/velmora-no-such-port")
+                                    << QStringLiteral("no such device");
+    QTest::newRow("port already open") << QString()
+                                       << QStringLiteral("no permission, or the port is in use by another program");
+    QTest::newRow("not a serial port") << QStringLiteral("/dev/null")
+                                       << QStringLiteral("not a serial port, or its settings cannot be applied");
+}
+
+void TestCommPortDriver::openFailures()
+{
+    QFETCH(QString, devicePath);
+    QFETCH(QString, text);
+
+    PseudoTerminal line;
+    QVERIFY(line.isValid());
+    TCommPortDriver holder;
+    if (devicePath.isEmpty()) {
+        devicePath = line.devicePath();
+        QVERIFY(holder.SetPortName(devicePath));
+        QVERIFY(holder.Connect());
+    }
+
+    TCommPortDriver driver;
+    QSignalSpy changes(&driver, &TCommPortDriver::stateChanged);
+    QVERIFY(driver.SetPortName(devicePath));
+    QVERIFY(!driver.Connect());
+
+    QVERIFY(!driver.Connected());
+    QCOMPARE(driver.State(), PortState::OpenFailed);
+    QCOMPARE(driver.StateText(), text);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(0).value<PortState>(), PortState::OpenFailed);
+    QCOMPARE(changes.at(0).at(1).toString(), text);
+    if (holder.Connected())
+        QCOMPARE(holder.State(), PortState::Open);
+}
+
+void TestCommPortDriver::opensWithLineSettings()
+{
+    Fixture fixture;
+    QVERIFY(fixture.line.isValid());
+    QSignalSpy changes(&fixture.driver, &TCommPortDriver::stateChanged);
+
+    // A pseudo-terminal refuses DTR and RTS; that must not fail the open.
+    QVERIFY(fixture.driver.Connect());
+    QVERIFY(fixture.driver.Connected());
+    QCOMPARE(fixture.driver.State(), PortState::Open);
+    QCOMPARE(fixture.driver.StateText(), QStringLiteral("open at 9600 baud"));
+    QCOMPARE(changes.count(), 1);
+    QVERIFY(!fixture.driver.SetPortName(QStringLiteral("/dev/other")));
+    QCOMPARE(fixture.driver.PortName(), fixture.line.devicePath());
+
+    const termios settings = fixture.line.lineSettings();
+    QCOMPARE(cfgetospeed(&settings), speed_t(B9600));
+    QCOMPARE(cfgetispeed(&settings), speed_t(B9600));
+    QCOMPARE(settings.c_cflag & CSIZE, tcflag_t(CS8));
+    QCOMPARE(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+    QCOMPARE(settings.c_iflag & (IXON | IXOFF), tcflag_t(0));
+
+    fixture.driver.Disconnect();
+    QVERIFY(!fixture.driver.Connected());
+    QCOMPARE(fixture.driver.State(), PortState::Closed);
+    fixture.driver.Disconnect();
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(changes.at(1).at(0).value<PortState>(), PortState::Closed);
+
+    // Closed, the port is free for the next open.
+    QVERIFY(fixture.driver.Connect());
+    QCOMPARE(changes.count(), 3);
+}
+
+void TestCommPortDriver::openEmptiesInput()
+{
+    Fixture fixture;
+    QVERIFY(fixture.line.isValid());
+    QVERIFY(fixture.line.write("stale bytes from before the open"));
+
+    QVERIFY(fixture.driver.Connect());
+    QVERIFY(fixture.line.write("fresh"));
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.chunks.isEmpty(), 5000);
+    QCOMPARE(fixture.chunks.join(), QByteArray("fresh"));
+}
+
+void TestCommPortDriver::sendsNothingWhileClosed()
+{
+    Fixture fixture;
+    QVERIFY(fixture.line.isValid());
+    fixture.send("before the open");
+    QVERIFY(fixture.driver.Connect());
+    fixture.send("open");
+    fixture.driver.Disconnect();
+    fixture.send("after the close");
+
+    QCOMPARE(fixture.line.readAll(), QByteArray("open"));
+}
+
+void TestCommPortDriver::deliversOneChunkPerTick()
+{
+    Fixture fixture;
+    QVERIFY(fixture.line.isValid());
+    QVERIFY(fixture.driver.Connect());
+
+    // Right after a delivery, write two pieces a moment apart, giving the event
+    // loop a turn in between: both must wait for the next tick and come together.
+    const QByteArray first = QByteArray::fromHex("FA11000000");
+    const QByteArray second = QByteArray::fromHex("000011FA1100000000000011");
+    auto deliver = fixture.driver.OnReceiveData;
+    fixture.driver.OnReceiveData = [&](QObject *sender, const void *data, int size) {
+        deliver(sender, data, size);
+        if (fixture.chunks.size() != 1)
+            return;
+        QTimer::singleShot(0, [&] { QVERIFY(fixture.line.write(first)); });
+        QTimer::singleShot(2, [&] { QVERIFY(fixture.line.write(second)); });
+    };
+    QVERIFY(fixture.line.write("start"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.chunks.size(), 2, 5000);
+    QCOMPARE(fixture.chunks.at(0), QByteArray("start"));
+    QCOMPARE(fixture.chunks.at(1), first + second);
+}
+
+void TestCommPortDriver::deliversAtMostOneBufferPerTick()
+{
+    Fixture fixture;
+    QVERIFY(fixture.line.isValid());
+    QVERIFY(fixture.driver.Connect());
+
+    QByteArray burst;
+    for (int index = 0; index < 3 * TCommPortDriver::kMaxChunk + 100; ++index)
+        burst.append(static_cast<char>(index % 251));
+    QVERIFY(fixture.line.write(burst));
+
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.chunks.join().size(), burst.size(), 10000);
+    QCOMPARE(fixture.chunks.join(), burst);
+    qsizetype largest = 0;
+    for (const QByteArray &chunk : fixture.chunks)
+        largest = qMax(largest, chunk.size());
+    QCOMPARE(largest, qsizetype(TCommPortDriver::kMaxChunk));
+}
+
+void TestCommPortDriver::stalledSendIsDropped()
+{
+    Fixture fixture;
+    QVERIFY(fixture.line.isValid());
+    QVERIFY(fixture.driver.Connect());
+
+    // Far more than the line can take while nobody reads the other end.
+    const QByteArray block(256 * 1024, 'x');
+    fixture.send(block);
+    // Nothing is read meanwhile, so no byte can go out: give the send ample time to give up.
+    QTest::qWait(4 * TCommPortDriver::kSendGiveUpMs);
+
+    fixture.send("after");
+    QByteArray received;
+    QTRY_VERIFY_WITH_TIMEOUT((received += fixture.line.readAll()).endsWith("after"), 5000);
+    QVERIFY2(received.size() < block.size(), "the stalled block went out in full");
+    QCOMPARE(received.count('x'), received.size() - 5);
+}
+
+QTEST_GUILESS_MAIN(TestCommPortDriver)
+#include "tst_commportdriver.moc"
