@@ -117,8 +117,8 @@ TForm1::TForm1(const QString &settingsFile, TCommPortDriver *cpd, QWidget *paren
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VELMORA DOWNLOADER Ver.2.1 (08/07/2013)"));
     setFont(fontOf(QStringLiteral("Verdana"), QFont::SansSerif, 11));
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
+    // The palette's window colour is the system's button-face colour.
+    setBackgroundRole(QPalette::Window);
     // The client area of a 523 x 706 window with the usual frame.
     resize(507, 668);
     move(498, 177);
@@ -166,6 +166,8 @@ void TForm1::createControls()
     QPalette green = Label17->palette();
     green.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
     Label17->setPalette(green);
+    // The nearest match for Verdana may be wider; the caption is never cut.
+    Label17->resize(std::max(152, Label17->sizeHint().width()), 16);
 
     PB_Upload = placed(new QProgressBar(this), QStringLiteral("PB_Upload"), 24, 40, 361, 17);
     PB_Upload->setRange(0, kProgressMax);

@@ -112,6 +112,7 @@ private slots:
 
     void startsWithDefaults();
     void tabOrder();
+    void statusLineSaysWhatBecameOfThePort();
     void portChoice_data();
     void portChoice();
     void uploadSendsTheEditedConfiguration();
@@ -214,7 +215,11 @@ void TestMainWindow::startsWithDefaults()
     QVERIFY(cpd->Connected());
     QCOMPARE(cpd->PortName(), peer->devicePath());
     QVERIFY(child<QLabel>("StatusLine")->text().startsWith(QStringLiteral("COM1 (%1): ").arg(peer->devicePath())));
-    QVERIFY(!child<QLabel>("Label17")->isVisible());
+    QLabel *label = child<QLabel>("Label17");
+    QVERIFY(!label->isVisible());
+    QCOMPARE(label->palette().color(label->foregroundRole()), QColor(0x00, 0x80, 0x00));
+    QVERIFY(label->font().bold());
+    QVERIFY(label->width() >= label->sizeHint().width());
     QVERIFY(!child<QTimer>("Timer1")->isActive());
     QCOMPARE(child<QProgressBar>("PB_Upload")->maximum(), 61);
 
@@ -260,6 +265,32 @@ void TestMainWindow::tabOrder()
     QCOMPARE(visited, (QStringList{"SG_SatList", "SG_TPList", "ComboBox1", "Button6", "Lnb2_LLof", "Lnb2_Sw",
                                    "Lnb2_HLof", "Lnb2_22Khz", "Lnb2_Mdu1", "Lnb2_Mdu2", "Lnb2_Mdu3", "Lnb2_Mdu4",
                                    "Lnb2_Name", "Lnb3_LLof"}));
+}
+
+void TestMainWindow::statusLineSaysWhatBecameOfThePort()
+{
+    const QString missing = dir->filePath("no-adapter");
+    writeSettings({}, QStringLiteral("COM1=%1\nCOM2=%2\n").arg(missing, peer->devicePath()));
+    start();
+    QLabel *status = child<QLabel>("StatusLine");
+    QCOMPARE(status->text(), QStringLiteral("COM1 (%1): no such device").arg(missing));
+    QVERIFY(status->geometry().bottom() < form->height());
+    QVERIFY(status->geometry().top() > child<QGroupBox>("GroupBox4")->geometry().bottom());
+    click(child<QPushButton>("Button6"));
+    QCOMPARE(status->text(), QStringLiteral("COM1 (%1): not open (no such device); nothing was sent").arg(missing));
+    QCOMPARE(child<QProgressBar>("PB_Upload")->value(), 0);
+
+    // A port that goes away during the run is said once it is gone.
+    form.reset();
+    const QString device = peer->devicePath();
+    writeSettings("[COMPORT]\nPORT=1\n", QStringLiteral("COM2=%1\n").arg(device));
+    start();
+    status = child<QLabel>("StatusLine");
+    QCOMPARE(status->text(), QStringLiteral("COM2 (%1): open at 9600 baud").arg(device));
+    peer.reset();  // the cable is pulled out
+    QTRY_COMPARE(status->text(),
+                 QStringLiteral("COM2 (%1): connection lost (the device was unplugged or closed)").arg(device));
+    QVERIFY(!cpd->Connected());
 }
 
 void TestMainWindow::portChoice_data()
