@@ -264,11 +264,14 @@ void TForm1::createLnbPanel(int n, int left, int top)
                                                                 panel.Khz22, panel.Mdu[0], panel.Mdu[1],
                                                                 panel.Mdu[2], panel.Mdu[3]})
             input->setEnabled(false);
-        const QPalette labelPalette = box->palette();
-        QPalette captionPalette = labelPalette;
+        QPalette captionPalette = box->palette();
+        QPalette labelPalette = captionPalette;
         const QColor disabledText = captionPalette.color(QPalette::Disabled, QPalette::WindowText);
-        captionPalette.setColor(QPalette::Active, QPalette::WindowText, disabledText);
-        captionPalette.setColor(QPalette::Inactive, QPalette::WindowText, disabledText);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            captionPalette.setColor(group, QPalette::WindowText, disabledText);
+            // Set explicitly, or the labels would inherit the caption's colour.
+            labelPalette.setColor(group, QPalette::WindowText, labelPalette.color(group, QPalette::WindowText));
+        }
         box->setPalette(captionPalette);
         for (QLabel *label : box->findChildren<QLabel *>())
             label->setPalette(labelPalette);

@@ -246,7 +246,15 @@ void TestMainWindow::startsWithDefaults()
         QCOMPARE(child<QCheckBox>(prefix + "Mdu1")->text(), QStringLiteral("MDU5"));
     }
     QVERIFY(!child<QComboBox>("Lnb1_22Khz")->isEnabled());
-    QVERIFY(child<QLabel>("LnbName1")->isEnabled());
+    // Panel 1's labels look like the others', its caption disabled.
+    QLabel *fixedLabel = child<QLabel>("LnbName1");
+    QLabel *freeLabel = child<QLabel>("LnbName2");
+    QVERIFY(fixedLabel->isEnabled());
+    QCOMPARE(fixedLabel->palette().color(fixedLabel->foregroundRole()),
+             freeLabel->palette().color(freeLabel->foregroundRole()));
+    QGroupBox *fixedBox = child<QGroupBox>("GroupBox1");
+    QCOMPARE(fixedBox->palette().color(QPalette::Active, QPalette::WindowText),
+             fixedBox->palette().color(QPalette::Disabled, QPalette::WindowText));
 }
 
 void TestMainWindow::tabOrder()
