@@ -159,6 +159,33 @@ void TStringGrid::keyPressEvent(QKeyEvent *event)
     QTableWidget::keyPressEvent(event);
 }
 
+bool TStringGrid::isFixedCellAt(const QPoint &position) const
+{
+    const QModelIndex index = indexAt(position);
+    return !index.isValid() || index.row() == 0 || index.column() == 0;
+}
+
+// A click on a header cell or beside the cells only takes the focus; it
+// never makes a header the current cell.
+void TStringGrid::mousePressEvent(QMouseEvent *event)
+{
+    if (isFixedCellAt(event->position().toPoint())) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (isFixedCellAt(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QTableWidget::mouseDoubleClickEvent(event);
+}
+
 bool TStringGrid::containsWidget(const QWidget *widget) const
 {
     return widget && (widget == this || isAncestorOf(widget));

@@ -39,11 +39,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class MaskedCellDelegate;
     bool containsWidget(const QWidget *widget) const;
+    bool isFixedCellAt(const QPoint &position) const;
     QWidget *widgetTakingFocusOnPress(QWidget *pressed) const;
     QWidget *neighbourInTabOrder(bool next) const;
     void focusMoved(QWidget *from, QWidget *to);

@@ -401,6 +401,8 @@ void TestMainWindow::transponderEditsFollowTheFocus()
     clickCell(sats, 1, 3);  // stores the edit under satellite 1, then shows satellite 3
     QCOMPARE(tps->Cells(3, 1), QStringLiteral("24444"));
     clickCell(sats, 1, 8);
+    clickCell(sats, 0, 1);  // a header cell selects nothing
+    QCOMPARE(sats->currentRow(), 8);
     clickCell(sats, 1, 1);
     QCOMPARE(tps->Cells(3, 1), QStringLiteral("2750"));
 
