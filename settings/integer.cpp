@@ -64,11 +64,4 @@ std::optional<std::int32_t> parseInteger(std::string_view text)
     return static_cast<std::int32_t>(pattern);
 }
 
-std::int32_t StrToInt(std::string_view text)
-{
-    if (const auto value = parseInteger(text))
-        return *value;
-    throw Error("'" + std::string(text) + "' is not a valid integer value");
-}
-
 }  // namespace settings

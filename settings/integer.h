@@ -14,16 +14,12 @@
 
 namespace settings {
 
-// A failure whose message is shown to the user as it stands. Messages are
-// UTF-8, except that StrToInt quotes its 8-bit text as it was given.
+// A failure whose message, in UTF-8, is shown to the user as it stands.
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
 std::optional<std::int32_t> parseInteger(std::string_view text);
-
-// As parseInteger, but fails with "'<text>' is not a valid integer value".
-std::int32_t StrToInt(std::string_view text);
 
 }  // namespace settings

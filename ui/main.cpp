@@ -38,24 +38,12 @@ QFont fontOf(const QString &family, QFont::StyleHint hint, int pixelSize, bool b
     return font;
 }
 
-// A conversion failure, in the window's own characters.
-class ConvertError : public std::exception {
-public:
-    explicit ConvertError(const QString &text)
-        : message_(QStringLiteral("'%1' is not a valid integer value").arg(text).toUtf8())
-    {
-    }
-    const char *what() const noexcept override { return message_.constData(); }
-
-private:
-    QByteArray message_;
-};
-
+// The failure quotes the text as typed, in the window's own characters.
 std::int32_t StrToInt(const QString &text)
 {
     const std::optional<std::int32_t> value = settings::parseInteger(ui::toBytes(text));
     if (!value || !ui::isEncodable(text))
-        throw ConvertError(text);
+        throw settings::Error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
     return *value;
 }
 

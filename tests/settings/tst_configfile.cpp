@@ -220,7 +220,7 @@ void TestConfigFile::failingLnbStepKeepsLnbSections()
     config.tpTable[8][4].Polarisation = "H";
     config.lnbs[2].Name = "UNSAVED";
     const QString message = errorOf([&] {
-        Save(toPath(path), 5, config, [] { StrToInt("9x"); });
+        Save(toPath(path), 5, config, [] { throw Error("'9x' is not a valid integer value"); });
     });
     QCOMPARE(message, QString("'9x' is not a valid integer value"));
 

@@ -11,8 +11,6 @@ class TestInteger : public QObject {
 private slots:
     void parseInteger_data();
     void parseInteger();
-    void strToInt_data();
-    void strToInt();
 };
 
 void TestInteger::parseInteger_data()
@@ -78,31 +76,6 @@ void TestInteger::parseInteger()
     QCOMPARE(parsed.has_value(), valid);
     if (valid)
         QCOMPARE(*parsed, value);
-}
-
-void TestInteger::strToInt_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("value");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("valid") << QByteArray(" -0x10") << -16 << QString();
-    QTest::newRow("letters") << QByteArray("abc") << 0 << "'abc' is not a valid integer value";
-    QTest::newRow("empty") << QByteArray("") << 0 << "'' is not a valid integer value";
-    QTest::newRow("trailing space") << QByteArray("12 ") << 0 << "'12 ' is not a valid integer value";
-}
-
-void TestInteger::strToInt()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(int, value);
-    QFETCH(QString, message);
-
-    try {
-        QCOMPARE(StrToInt(text.toStdString()), value);
-        QVERIFY2(message.isEmpty(), "no error for an invalid integer");
-    } catch (const Error &error) {
-        QCOMPARE(QString::fromStdString(error.what()), message);
-    }
 }
 
 QTEST_APPLESS_MAIN(TestInteger)
