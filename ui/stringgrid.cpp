@@ -245,6 +245,8 @@ void TStringGrid::focusMoved(QWidget *from, QWidget *to)
 {
     if (!containsWidget(from) || !to || containsWidget(to) || to->window() != window())
         return;
+    // A mouse press or Tab already ran OnExit before the focus moved; running
+    // it again here costs little and also covers focus moved by any other way.
     if (OnExit)
         OnExit();
     closeEditor();

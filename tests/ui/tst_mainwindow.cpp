@@ -3,8 +3,8 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "engine/image.h"
-#include "ptypeer.h"
 #include "serial/commportdriver.h"
+#include "tests/serial/pseudoterminal.h"
 #include "ui/main.h"
 #include "ui/maskedit.h"
 #include "ui/stringgrid.h"
@@ -33,7 +33,7 @@ namespace {
 // frames carry and acknowledges each frame while it is told to.
 class FakeMeter : public QObject {
 public:
-    explicit FakeMeter(PtyPeer &peer) : peer_(peer)
+    explicit FakeMeter(PseudoTerminal &peer) : peer_(peer)
     {
         connect(&timer_, &QTimer::timeout, this, &FakeMeter::poll);
         timer_.start(2);
@@ -45,7 +45,7 @@ public:
 private:
     void poll()
     {
-        pending_ += peer_.readAvailable();
+        pending_ += peer_.readAll();
         while (pending_.size() >= engine::kFrameSize) {
             const QByteArray frame = pending_.left(engine::kFrameSize);
             pending_.remove(0, engine::kFrameSize);
@@ -54,11 +54,11 @@ private:
                 image[static_cast<std::size_t>(address + index)] = static_cast<std::uint8_t>(frame.at(3 + index));
             if (++frames <= answerLimit) {
                 const engine::Frame ack = engine::AckFrame();
-                peer_.write(QByteArray(reinterpret_cast<const char *>(ack.data()), engine::kFrameSize));
+                QVERIFY(peer_.write(QByteArray(reinterpret_cast<const char *>(ack.data()), engine::kFrameSize)));
             }
         }
     }
-    PtyPeer &peer_;
+    PseudoTerminal &peer_;
     QTimer timer_;
     QByteArray pending_;
 };
@@ -145,7 +145,7 @@ private:
     void click(QWidget *widget);
 
     std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<PtyPeer> peer;
+    std::unique_ptr<PseudoTerminal> peer;
     std::unique_ptr<TCommPortDriver> cpd;
     std::unique_ptr<TForm1> form;
 };
@@ -153,7 +153,8 @@ private:
 void TestMainWindow::init()
 {
     dir = std::make_unique<QTemporaryDir>();
-    peer = std::make_unique<PtyPeer>();
+    peer = std::make_unique<PseudoTerminal>();
+    QVERIFY(peer->isValid());
     cpd = std::make_unique<TCommPortDriver>();
 }
 
