@@ -27,10 +27,6 @@ public:
                 grid_->model()->setData(cell, text);
         });
         grid_->editor_ = editor;
-        connect(editor, &QObject::destroyed, grid_, [grid = grid_, editor] {
-            if (grid->editor_ == editor)
-                grid->editor_ = nullptr;
-        });
         return editor;
     }
 

@@ -5,6 +5,7 @@
 // in-place editor whose mask is asked for each time it opens. The editor
 // writes the cell at every change and again when it closes.
 
+#include <QPointer>
 #include <QTableWidget>
 
 #include <functional>
@@ -51,5 +52,7 @@ private:
     QWidget *neighbourInTabOrder(bool next) const;
     void focusMoved(QWidget *from, QWidget *to);
 
-    MaskedCellEditor *editor_ = nullptr;
+    // Cleared by Qt when the editor goes, also while the grid itself is
+    // being destroyed and is no longer a TStringGrid.
+    QPointer<MaskedCellEditor> editor_;
 };
