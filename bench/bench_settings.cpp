@@ -161,5 +161,15 @@ int main(int argc, char **argv)
     report("defaults over the same file", unchanged);
     report("every value changed over the file", rewritten);
     std::printf("target: under 200 ms\n");
+    // One tab-separated line per figure for bench/run-all.sh's table:
+    // result, measure, value, ratio, reference, target.
+    const auto result = [&](const char *name, const std::vector<double> &times) {
+        const double ms = median(times);
+        std::printf("result\tsave: %s\t%.1f ms\t%.2f\t%d flushed replacements (%.1f ms)\tunder 200 ms\n", name, ms,
+                    ms / referenceMs, kKeyWrites, referenceMs);
+    };
+    result("defaults, fresh folder", fresh);
+    result("same values, same file", unchanged);
+    result("every value changed", rewritten);
     return 0;
 }

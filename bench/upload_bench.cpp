@@ -85,6 +85,13 @@ int main(int argc, char **argv)
     report("best", times.front());
     report("median", times[times.size() / 2]);
     report("worst", times.back());
+    // One tab-separated line per figure for bench/run-all.sh's table:
+    // result, measure, value, ratio, reference, target.
+    const double medianSeconds = times[times.size() / 2];
+    std::printf("result\tupload, median of %d\t%.3f s\t%.3f\t64 x 50 ms poll pace (%.2f s)\t1.03 or less\n", runs,
+                medianSeconds, medianSeconds / kPollPaceSeconds, kPollPaceSeconds);
+    std::printf("result\tupload, median of %d\t%.3f s\t%.2f\t9600-baud wire limit (%.3f s)\t-\n", runs, medianSeconds,
+                medianSeconds / kWireLimitSeconds, kWireLimitSeconds);
 
     driver.Disconnect();
     meter.terminate();
