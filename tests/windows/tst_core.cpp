@@ -274,9 +274,10 @@ void replaceWhileOpenForReading()
 }
 
 #ifdef _WIN32
-// With delete sharing, whether an open file may be renamed over depends on
-// the Windows version and its file system (Wine refuses it): either the save
-// fails whole, or it succeeds and the reader still sees the old text.
+// The classic Windows rename, and Wine's, refuse to replace a file that any
+// handle has open; a rename with POSIX semantics on a newer NTFS may allow it
+// when that handle shares delete. Either the save fails whole, or it succeeds
+// and the reader still sees the old text.
 void replaceWhileOpenWithDeleteSharing()
 {
     TempFolder folder;
@@ -306,7 +307,7 @@ void replaceWhileOpenWithDeleteSharing()
     }
 }
 
-// Hidden and archive survive the replacement, as they would a direct write.
+// A hidden config.dat stays hidden, as it would after a direct write.
 void attributesKept()
 {
     TempFolder folder;
