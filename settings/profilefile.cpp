@@ -355,6 +355,9 @@ ProfileFile::ProfileFile(const fs::path &file)
     file_ = fs::absolute(file, error);
     if (error)
         file_ = file;
+    // Windows accepts "/" but spells its paths with "\", and so does the
+    // failure message; elsewhere this changes nothing.
+    file_.make_preferred();
     text_ = readWholeFile(file_).value_or(std::string());
 }
 

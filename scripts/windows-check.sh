@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Cross-builds the Qt-free core (engine/, settings/) and its checks for
+# Windows with mingw-w64, and runs them under Wine in a private prefix,
+# build-windows/wineprefix. Installs what is missing on Debian 12 first.
+# Exits non-zero when the build or any check fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64)
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    "${as_root[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows --parallel 2
+
+# A prefix of our own, so nothing of the user's Wine setup takes part; Mono
+# and Gecko are never needed by a console program, so Wine is not to offer them.
+export WINEPREFIX="$PWD/build-windows/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# The server started here goes away when this script ends, ready or not.
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Creating the Wine prefix $WINEPREFIX"
+    # Its first start reports every step, and that the 32-bit part of Wine
+    # is not there; only a failure matters here.
+    if ! wineboot --init >build-windows/wineboot.log 2>&1; then
+        cat build-windows/wineboot.log >&2
+        exit 1
+    fi
+fi
+
+echo "Running tst_core.exe under $(wine --version)"
+wine build-windows/tests/windows/tst_core.exe
