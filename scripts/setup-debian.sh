@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what building and testing needs on Debian 12, only what is missing.
-# Quiet when everything is already there.
+# Installs what building and testing needs on Debian 12, only what is missing,
+# and any further packages named on the command line (the Windows check and
+# the fuzzers name theirs). Quiet when everything is already there.
 set -euo pipefail
 
 packages=(
     g++ cmake ninja-build
     qt6-base-dev qt6-serialport-dev
     fonts-dejavu-core   # text metrics for the offscreen GUI tests
+    "$@"
 )
 
 missing=()
