@@ -1,5 +1,6 @@
 // The settings file's reader and writer on real files: any starting content,
-// then writes, reads and fresh opens of the file in any order. A reader kept
+// then writes of new values, writes of what a key reads as (a save after a
+// load), and fresh opens of the file, in any order. A reader kept
 // here, written from the reading rules alone, says what every key reads as;
 // after a write the key written must read as the rules read the value written,
 // and every other key as it did before, both through the ProfileFile and in
@@ -24,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -110,32 +112,46 @@ std::vector<std::string> linesOf(std::string text)
     return lines;
 }
 
+// What the rules find in a file: for each section line, its name and its
+// keys in order, each with its value as read.
+struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> keys;
+};
+
 // Blank lines and comments (";" first) are nothing; "[" first makes a
-// section line, named up to the first "]"; any other line with "=" is a key.
-// Only the first section of a name is read, and the first key of a name in it.
-Value referenceRead(const std::string &text, std::string_view section, std::string_view key)
+// section line, named up to the first "]"; any other line with "=" is a key,
+// and belongs to the section above it, if any.
+std::vector<Section> referenceParse(const std::string &text)
 {
-    bool inSection = false;
-    bool sectionSeen = false;
+    std::vector<Section> sections;
     for (const std::string &raw : linesOf(text)) {
         const std::string line = trimmed(raw);
         if (line.empty() || line[0] == ';')
             continue;
         if (line[0] == '[') {
             const std::size_t close = line.find(']');
-            const std::string name =
-                trimmed(close == std::string::npos ? line.substr(1) : line.substr(1, close - 1));
-            if (inSection)
-                return std::nullopt;
-            inSection = !sectionSeen && sameName(name, section);
-            sectionSeen = sectionSeen || inSection;
+            sections.push_back({trimmed(close == std::string::npos ? line.substr(1) : line.substr(1, close - 1)), {}});
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (!inSection || equals == std::string::npos)
+        if (!sections.empty() && equals != std::string::npos)
+            sections.back().keys.emplace_back(trimmed(line.substr(0, equals)), asRead(line.substr(equals + 1)));
+    }
+    return sections;
+}
+
+// Only the first section of a name is read, and the first key of a name in it.
+Value referenceRead(const std::vector<Section> &sections, std::string_view section, std::string_view key)
+{
+    for (const Section &candidate : sections) {
+        if (!sameName(candidate.name, section))
             continue;
-        if (sameName(trimmed(line.substr(0, equals)), key))
-            return asRead(line.substr(equals + 1));
+        for (const auto &[name, value] : candidate.keys) {
+            if (sameName(name, key))
+                return value;
+        }
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -245,18 +261,14 @@ class Session {
 public:
     Session(const fs::path &file, const Names &names) : file_(file), names_(names) {}
 
-    // The ProfileFile and a fresh one on the same file agree with the rules
-    // reading the bytes on disk, for every name.
+    // The ProfileFile agrees with the rules reading the bytes on disk, for
+    // every name. Each read parses the whole file, so this is the costly check.
     void checkAll(const settings::ProfileFile &profile, const char *when) const
     {
-        const std::string text = contentOf(file_);
-        const settings::ProfileFile fresh(file_);
+        const std::vector<Section> onDisk = referenceParse(contentOf(file_));
         for (const std::string &section : names_.sections) {
-            for (const std::string &key : names_.keys) {
-                const Value expected = referenceRead(text, section, key);
-                compare(profile.readString(section, key), expected, section, key, when);
-                compare(fresh.readString(section, key), expected, section, key, when);
-            }
+            for (const std::string &key : names_.keys)
+                compare(profile.readString(section, key), referenceRead(onDisk, section, key), section, key, when);
         }
     }
 
@@ -264,6 +276,7 @@ public:
                const std::string &value, std::uint8_t how)
     {
         const std::string before = contentOf(file_);
+        const std::vector<Section> readBefore = referenceParse(before);
         try {
             profile.writeString(spelled(section, how), spelled(key, static_cast<std::uint8_t>(how >> 4 | how << 4)),
                                 value);
@@ -271,17 +284,19 @@ public:
             fail(std::string("write failed: ") + error.what());
         }
         const std::string after = contentOf(file_);
+        const std::vector<Section> readAfter = referenceParse(after);
 
+        // Every name on disk; the ProfileFile itself for the key written, the
+        // others through it are compared by checkAll.
+        const Value expected = asReadAfterWriting(value);
+        compare(profile.readString(section, key), expected, section, key, "the key just written", &before, &after);
         for (const std::string &otherSection : names_.sections) {
             for (const std::string &otherKey : names_.keys) {
                 const bool written = sameName(otherSection, section) && sameName(otherKey, key);
-                const Value expected =
-                    written ? Value(asReadAfterWriting(value)) : referenceRead(before, otherSection, otherKey);
-                const char *when = written ? "the key just written" : "another key after a write";
-                compare(referenceRead(after, otherSection, otherKey), expected, otherSection, otherKey, when,
-                        &before, &after);
-                compare(profile.readString(otherSection, otherKey), expected, otherSection, otherKey, when,
-                        &before, &after);
+                compare(referenceRead(readAfter, otherSection, otherKey),
+                        written ? expected : referenceRead(readBefore, otherSection, otherKey), otherSection,
+                        otherKey, written ? "the key just written, on disk" : "another key after a write", &before,
+                        &after);
             }
         }
 
@@ -344,9 +359,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 0, names.sections.size() - 1)];
             const std::string &key = names.keys[input.ConsumeIntegralInRange<std::size_t>(0, names.keys.size() - 1)];
             const auto how = input.ConsumeIntegral<std::uint8_t>();
-            switch (action % 8) {
+            switch (action % 16) {
             case 0:
-                session.checkAll(profile, "after writes");
+                session.checkAll(settings::ProfileFile(file), "opened again after writes");
                 break;
             case 1: {
                 // A value long enough to reach the read limit.
@@ -360,12 +375,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 session.write(profile, section, key, value, how);
                 break;
             }
+            case 2:
+            case 3: {
+                // What a key reads as, written back as a save after a load
+                // does, or with blanks or quotes put around it.
+                std::string value = profile.readString(section, key).value_or(std::string());
+                switch (input.ConsumeIntegralInRange(0, 3)) {
+                case 1:
+                    value = " " + value + "\t";
+                    break;
+                case 2:
+                    value = "\"" + value + "\"";
+                    break;
+                case 3:
+                    value = "' " + value + " '";
+                    break;
+                default:
+                    break;
+                }
+                session.write(profile, section, key, value, how);
+                break;
+            }
             default:
                 session.write(profile, section, key, input.ConsumeRandomLengthString(40), how);
                 break;
             }
         }
         session.checkAll(profile, "at the end");
+        session.checkAll(settings::ProfileFile(file), "opened again at the end");
     }
 
     std::error_code error;
