@@ -15,6 +15,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include <signal.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -186,6 +189,8 @@ std::string shown(const Value &value)
 // ---- The files -----------------------------------------------------------------
 
 // A folder of this process's own, removed when the process ends normally.
+// A crash leaves it behind, so the folders of processes that are gone are
+// removed at the start.
 class Folder {
 public:
     Folder()
@@ -195,7 +200,8 @@ public:
         fs::path parent = base && *base ? fs::path(base) : fs::path("/dev/shm");
         if (!fs::is_directory(parent, error))
             parent = fs::temp_directory_path();
-        path_ = parent / ("fuzz_profilefile." + std::to_string(::getpid()));
+        removeLeftovers(parent);
+        path_ = parent / (std::string(kPrefix) + std::to_string(::getpid()));
         fs::create_directories(path_);
     }
     ~Folder()
@@ -206,6 +212,26 @@ public:
     const fs::path &path() const { return path_; }
 
 private:
+    static constexpr std::string_view kPrefix = "fuzz_profilefile.";
+
+    static void removeLeftovers(const fs::path &parent)
+    {
+        std::error_code error;
+        for (auto it = fs::directory_iterator(parent, error); !error && it != fs::directory_iterator();
+             it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (!name.starts_with(kPrefix))
+                continue;
+            const std::string pid = name.substr(kPrefix.size());
+            if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            if (::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) {
+                std::error_code ignored;
+                fs::remove_all(it->path(), ignored);
+            }
+        }
+    }
+
     fs::path path_;
 };
 
