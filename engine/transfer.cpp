@@ -35,7 +35,8 @@ void UploadTransfer::CPDReceiveData(const std::uint8_t *data, int size)
     if (size < 0)
         return;
     // A chunk that does not fit is dropped whole; the buffer keeps what it had.
-    if (size > 0 && rxCount_ + size < kRxBufSize) {
+    // The free room is compared, not the sum, which a count near INT_MAX wraps.
+    if (size > 0 && size < kRxBufSize - rxCount_) {
         std::memcpy(rxBuf_.data() + rxCount_, data, static_cast<std::size_t>(size));
         rxCount_ += size;
     }

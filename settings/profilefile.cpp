@@ -159,8 +159,11 @@ std::string withValue(std::string_view text, std::string_view section, std::stri
         if (line.kind != Line::Kind::Key)
             continue;
         if (sameName(line.name, key)) {
-            // An unchanged value costs no write, and the line keeps its own spelling.
-            if (unquote(line.value) == value)
+            // An unchanged value costs no write, and the line keeps its own
+            // spelling; but only a value that its own line would read back as
+            // it is, since one with blanks or quotes at its ends must read the
+            // same after the write whatever the line held before.
+            if (unquote(line.value) == value && unquote(trimBlanks(value)) == value)
                 return std::string(text);
             std::string result(text.substr(0, line.begin));
             result.append(line.name).append("=").append(value);

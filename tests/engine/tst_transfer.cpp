@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <climits>
+
 using namespace engine;
 
 namespace {
@@ -56,6 +58,8 @@ class TestTransfer : public QObject {
 private slots:
     void receive_data();
     void receive();
+    void chunkCountNearIntMaxDropped_data();
+    void chunkCountNearIntMaxDropped();
     void wholeUpload();
     void startDuringUploadRestarts();
     void transpondersReadAtSendTime();
@@ -106,6 +110,33 @@ void TestTransfer::receive()
     QCOMPARE(fixture.transfer.UploadState(), sentSlots.isEmpty() ? UploadTransfer::kIdle : sentSlots.last());
     QCOMPARE(fixture.transfer.RxCount(), rxCount);
     QCOMPARE(fixture.completions, 0);
+}
+
+void TestTransfer::chunkCountNearIntMaxDropped_data()
+{
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("INT_MAX - 99") << INT_MAX - 99;
+    QTest::newRow("INT_MAX - 7") << INT_MAX - 7;
+    QTest::newRow("INT_MAX") << INT_MAX;
+}
+
+// The count of a chunk that can never fit, with bytes already held, must not
+// wrap the sum with what is held into something small: the chunk is dropped
+// unread. Only one byte is behind the pointer, so a read would run off it.
+void TestTransfer::chunkCountNearIntMaxDropped()
+{
+    QFETCH(int, size);
+
+    Fixture fixture;
+    fixture.transfer.Start();
+    fixture.receive(kAck.left(7));
+    const std::uint8_t oneByte = 0xFA;
+    fixture.transfer.CPDReceiveData(&oneByte, size);
+    QCOMPARE(fixture.transfer.RxCount(), 7);
+    fixture.receive(kAck.mid(7));
+    QCOMPARE(fixture.link.slotNumbers(), (QList<int>{0, 1}));
+    QCOMPARE(fixture.transfer.RxCount(), 0);
 }
 
 void TestTransfer::wholeUpload()
