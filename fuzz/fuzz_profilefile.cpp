@@ -117,9 +117,15 @@ std::vector<std::string> linesOf(std::string text)
 
 // What the rules find in a file: for each section line, its name and its
 // keys in order, each with its value as read.
+struct Key {
+    std::string name;
+    std::string value;  // as read
+    std::string held;   // the whole value the line holds: blanks and one pair of quotes aside
+};
+
 struct Section {
     std::string name;
-    std::vector<std::pair<std::string, std::string>> keys;
+    std::vector<Key> keys;
 };
 
 // Blank lines and comments (";" first) are nothing; "[" first makes a
@@ -138,25 +144,36 @@ std::vector<Section> referenceParse(const std::string &text)
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (!sections.empty() && equals != std::string::npos)
-            sections.back().keys.emplace_back(trimmed(line.substr(0, equals)), asRead(line.substr(equals + 1)));
+        if (!sections.empty() && equals != std::string::npos) {
+            const std::string raw = line.substr(equals + 1);
+            std::string held = trimmed(raw);
+            if (held.size() >= 2 && (held.front() == '"' || held.front() == '\'') && held.back() == held.front())
+                held = held.substr(1, held.size() - 2);
+            sections.back().keys.push_back({trimmed(line.substr(0, equals)), asRead(raw), held});
+        }
     }
     return sections;
 }
 
 // Only the first section of a name is read, and the first key of a name in it.
-Value referenceRead(const std::vector<Section> &sections, std::string_view section, std::string_view key)
+const Key *referenceKey(const std::vector<Section> &sections, std::string_view section, std::string_view key)
 {
     for (const Section &candidate : sections) {
         if (!sameName(candidate.name, section))
             continue;
-        for (const auto &[name, value] : candidate.keys) {
-            if (sameName(name, key))
-                return value;
+        for (const Key &entry : candidate.keys) {
+            if (sameName(entry.name, key))
+                return &entry;
         }
-        return std::nullopt;
+        return nullptr;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+Value referenceRead(const std::vector<Section> &sections, std::string_view section, std::string_view key)
+{
+    const Key *entry = referenceKey(sections, section, key);
+    return entry ? Value(entry->value) : std::nullopt;
 }
 
 // ---- Reporting ---------------------------------------------------------------
@@ -314,7 +331,11 @@ public:
 
         // Every name on disk; the ProfileFile itself for the key written, the
         // others through it are compared by checkAll.
-        const Value expected = asReadAfterWriting(value);
+        // A line that already holds the value is left as it is, so it reads
+        // as before; any other write reads as the rules read the value.
+        const Key *old = referenceKey(readBefore, section, key);
+        const bool kept = old && old->held == value.substr(0, value.find_first_of("\r\n"));
+        const Value expected = kept ? Value(old->value) : Value(asReadAfterWriting(value));
         compare(profile.readString(section, key), expected, section, key, "the key just written", &before, &after);
         for (const std::string &otherSection : names_.sections) {
             for (const std::string &otherKey : names_.keys) {

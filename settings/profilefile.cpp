@@ -160,10 +160,8 @@ std::string withValue(std::string_view text, std::string_view section, std::stri
             continue;
         if (sameName(line.name, key)) {
             // An unchanged value costs no write, and the line keeps its own
-            // spelling; but only a value that its own line would read back as
-            // it is, since one with blanks or quotes at its ends must read the
-            // same after the write whatever the line held before.
-            if (unquote(line.value) == value && unquote(trimBlanks(value)) == value)
+            // spelling, quotes that keep blanks at its ends included.
+            if (unquote(line.value) == value)
                 return std::string(text);
             std::string result(text.substr(0, line.begin));
             result.append(line.name).append("=").append(value);

@@ -135,13 +135,14 @@ void TestProfileFile::write_data()
                                                   << QByteArray("[B]\rY=1\r[A]\r\nK=v\r\n");
     QTest::newRow("same value keeps the line") << true << QByteArray("[A]\n  K = \"v\"  \n") << QByteArray("v")
                                                << QByteArray("[A]\n  K = \"v\"  \n");
-    // A value that does not read back as itself is written out even where
-    // the old line reads as that very value, so the outcome of a write never
-    // depends on how the line looked before it.
+    // Quotes that keep a value's blanks or quotes survive a save of the
+    // value they hold, so a load and save loses nothing.
     QTest::newRow("blank-ended value over its quoted spelling")
-        << true << QByteArray("[A]\r\nK=\" v \"\r\n") << QByteArray(" v ") << QByteArray("[A]\r\nK= v \r\n");
+        << true << QByteArray("[A]\r\nK=\" v \"\r\n") << QByteArray(" v ") << QByteArray("[A]\r\nK=\" v \"\r\n");
     QTest::newRow("quoted value over its doubly quoted spelling")
-        << true << QByteArray("[A]\r\nK=\"'v'\"\r\n") << QByteArray("'v'") << QByteArray("[A]\r\nK='v'\r\n");
+        << true << QByteArray("[A]\r\nK=\"'v'\"\r\n") << QByteArray("'v'") << QByteArray("[A]\r\nK=\"'v'\"\r\n");
+    QTest::newRow("blank-ended value over another value")
+        << true << QByteArray("[A]\r\nK=w\r\n") << QByteArray(" v ") << QByteArray("[A]\r\nK= v \r\n");
     QTest::newRow("value cut at a line break") << true << QByteArray("[A]\r\nK=1\r\n")
                                                << QByteArray("a\r\n[B]\r\nY=1") << QByteArray("[A]\r\nK=a\r\n");
     QTest::newRow("value with equals") << true << QByteArray("[A]\r\n") << QByteArray("x=y")
