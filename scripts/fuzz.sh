@@ -34,6 +34,7 @@ done
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+bash scripts/setup-debian.sh clang libclang-rt-14-dev
 build=build-fuzz
 if [[ ! -f $build/build.ninja ]]; then
     cmake --preset fuzz >/dev/null
