@@ -40,7 +40,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Typing in a grid edits the current cell; it never searches the cells.
+    void keyboardSearch(const QString &search) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -52,4 +55,5 @@ private:
     void focusMoved(QWidget *from, QWidget *to);
 
     MaskedCellEditor *editor_ = nullptr;
+    bool pressedCurrentCell_ = false;  // between a press on the current cell and its release
 };

@@ -117,6 +117,8 @@ private slots:
     void portChoice();
     void uploadSendsTheEditedConfiguration();
     void transponderEditsFollowTheFocus();
+    void typingRightAfterAClickEditsThatCell_data();
+    void typingRightAfterAClickEditsThatCell();
     void failedConversionStopsTheClick();
     void closeKeepsOpenEdits();
     void failedSaveKeepsTheWindowOpen();
@@ -409,6 +411,42 @@ void TestMainWindow::transponderEditsFollowTheFocus()
 
     QVERIFY(form->close());
     QVERIFY(savedSettings().contains("[TPLIST1]\r\nFREQ1=11919\r\nPOL1=V\r\nBAUD1=2750\r\n"));
+}
+
+void TestMainWindow::typingRightAfterAClickEditsThatCell_data()
+{
+    QTest::addColumn<bool>("enterFirst");
+    QTest::newRow("typing") << false;
+    QTest::newRow("Enter, then typing") << true;
+}
+
+// A quick typist clicks the current cell and types at once; every key goes to
+// that cell, none to a search that moves to a row with matching text.
+void TestMainWindow::typingRightAfterAClickEditsThatCell()
+{
+    QFETCH(bool, enterFirst);
+
+    start();
+    TStringGrid *tps = grid("SG_TPList");
+    QCOMPARE(tps->currentRow(), 1);
+    QCOMPARE(tps->currentColumn(), 1);
+    clickCell(tps, 1, 1);
+    QVERIFY(tps->editor());  // at once, not a double-click interval later
+    if (enterFirst)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    for (const QChar digit : QStringLiteral("12000"))
+        QTest::keyClick(QApplication::focusWidget(), digit.toLatin1());
+
+    QCOMPARE(tps->Cells(1, 1), QStringLiteral("12000"));
+    QCOMPARE(tps->Cells(1, 2), QStringLiteral("11919"));
+    QCOMPARE(tps->currentRow(), 1);
+    QVERIFY(tps->editor());
+
+    // A click on another cell only selects it.
+    clickCell(tps, 3, 2);
+    QVERIFY(!tps->editor());
+    QCOMPARE(tps->currentRow(), 2);
+    QCOMPARE(tps->Cells(1, 1), QStringLiteral("12000"));
 }
 
 void TestMainWindow::failedConversionStopsTheClick()
