@@ -113,6 +113,8 @@ private slots:
     void startsWithDefaults();
     void tabOrder();
     void statusLineSaysWhatBecameOfThePort();
+    void statusLineForAPortInUse();
+    void statusLineWhenTheLineDropsMidUpload();
     void portChoice_data();
     void portChoice();
     void uploadSendsTheEditedConfiguration();
@@ -302,6 +304,50 @@ void TestMainWindow::statusLineSaysWhatBecameOfThePort()
     QTRY_COMPARE(status->text(),
                  QStringLiteral("COM2 (%1): connection lost (the device was unplugged or closed)").arg(device));
     QVERIFY(!cpd->Connected());
+}
+
+// A second copy of the program finds the port held by the first.
+void TestMainWindow::statusLineForAPortInUse()
+{
+    TCommPortDriver holder;
+    QVERIFY(holder.SetPortName(peer->devicePath()));
+    QVERIFY(holder.Connect());
+    start();
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    QCOMPARE(status->text(), port + QStringLiteral("no permission, or the port is in use by another program"));
+    QVERIFY(!cpd->Connected());
+
+    click(child<QPushButton>("Button6"));
+    QCOMPARE(status->text(),
+             port + QStringLiteral("not open (no permission, or the port is in use by another program); nothing was sent"));
+    QTest::qWait(3 * TCommPortDriver::kPollIntervalMs);
+    QCOMPARE(peer->readAll(), QByteArray());
+    QVERIFY(holder.Connected());
+}
+
+// The cable is pulled out while slots are going out: the line says so, and
+// a Send after it says that nothing was sent.
+void TestMainWindow::statusLineWhenTheLineDropsMidUpload()
+{
+    start();
+    auto meter = std::make_unique<FakeMeter>(*peer);
+    meter->answerLimit = 10;
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(meter->frames, 11);
+    QCOMPARE(status->text(), port + QStringLiteral("sending slot 10 of 63"));
+
+    meter.reset();
+    peer.reset();
+    const QString lost = QStringLiteral("connection lost (the device was unplugged or closed)");
+    QTRY_COMPARE(status->text(), port + lost);
+    QCOMPARE(child<QProgressBar>("PB_Upload")->value(), 10);
+    QVERIFY(!child<QTimer>("Timer1")->isActive());
+
+    click(child<QPushButton>("Button6"));
+    QCOMPARE(status->text(), port + QStringLiteral("not open (%1); nothing was sent").arg(lost));
 }
 
 void TestMainWindow::portChoice_data()
