@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -101,10 +101,11 @@ Line classify(std::string_view text, std::size_t begin, std::size_t contentEnd, 
     return line;
 }
 
-// Lines end with CR LF, LF or CR; the last one may have no break at all.
-std::vector<Line> splitLines(std::string_view text)
+// Hands each line to visit in turn, until visit returns false. Lines end
+// with CR LF, LF or CR; the last one may have no break at all.
+template <typename Visit>
+void forEachLine(std::string_view text, Visit visit)
 {
-    std::vector<Line> lines;
     // A byte-order mark is not part of the first line, so that a section
     // header right after it is still recognised.
     std::size_t begin = text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
@@ -118,9 +119,19 @@ std::vector<Line> splitLines(std::string_view text)
         } else {
             end = contentEnd + 1;
         }
-        lines.push_back(classify(text, begin, contentEnd, end));
+        if (!visit(classify(text, begin, contentEnd, end)))
+            return;
         begin = end;
     }
+}
+
+std::vector<Line> splitLines(std::string_view text)
+{
+    std::vector<Line> lines;
+    forEachLine(text, [&lines](const Line &line) {
+        lines.push_back(line);
+        return true;
+    });
     return lines;
 }
 
@@ -134,15 +145,35 @@ std::size_t findSection(const std::vector<Line> &lines, std::string_view section
     return lines.size();
 }
 
-// The text of the whole file after setting key in section; the text as it
-// stands when the key already reads as that value.
-std::string withValue(std::string_view text, std::string_view section, std::string_view key,
-                      std::string_view value)
+// The text of the whole file after setting key in section; nothing when the
+// key already reads as that value.
+std::optional<std::string> withValue(std::string_view text, std::string_view section, std::string_view key,
+                                     std::string_view value)
 {
-    const std::vector<Line> lines = splitLines(text);
-    const std::size_t sectionLine = findSection(lines, section);
+    // The lines are looked at only up to the end of the section, so that
+    // whatever follows it costs nothing however long it is.
+    bool inSection = false;
+    std::optional<Line> found;
+    Line before;  // the section's last key line, or the section line itself
+    forEachLine(text, [&](const Line &line) {
+        if (!inSection) {
+            inSection = line.kind == Line::Kind::Section && sameName(line.name, section);
+            before = line;
+            return true;
+        }
+        if (line.kind == Line::Kind::Section)
+            return false;
+        if (line.kind == Line::Kind::Key) {
+            if (sameName(line.name, key)) {
+                found = line;
+                return false;
+            }
+            before = line;
+        }
+        return true;
+    });
 
-    if (sectionLine == lines.size()) {
+    if (!inSection) {
         std::string result(text);
         const bool endsInBreak = result.empty() || result.back() == '\n' || result.back() == '\r' ||
                                  std::string_view(result) == kUtf8Bom;
@@ -153,25 +184,17 @@ std::string withValue(std::string_view text, std::string_view section, std::stri
         return result;
     }
 
-    std::size_t lastKeyLine = sectionLine;
-    for (std::size_t i = sectionLine + 1; i < lines.size() && lines[i].kind != Line::Kind::Section; ++i) {
-        const Line &line = lines[i];
-        if (line.kind != Line::Kind::Key)
-            continue;
-        if (sameName(line.name, key)) {
-            // An unchanged value costs no write, and the line keeps its own
-            // spelling, quotes that keep blanks at its ends included.
-            if (unquote(line.value) == value)
-                return std::string(text);
-            std::string result(text.substr(0, line.begin));
-            result.append(line.name).append("=").append(value);
-            result.append(text.substr(line.contentEnd));
-            return result;
-        }
-        lastKeyLine = i;
+    if (found) {
+        // An unchanged value costs no write, and the line keeps its own
+        // spelling, quotes that keep blanks at its ends included.
+        if (unquote(found->value) == value)
+            return std::nullopt;
+        std::string result(text.substr(0, found->begin));
+        result.append(found->name).append("=").append(value);
+        result.append(text.substr(found->contentEnd));
+        return result;
     }
 
-    const Line &before = lines[lastKeyLine];
     std::string result(text.substr(0, before.end));
     if (before.contentEnd == before.end)
         result += kLineBreak;  // the file's last line had no break of its own
@@ -185,7 +208,16 @@ std::optional<std::string> readWholeFile(const fs::path &file)
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // In large blocks into room made once, since a save reads the file again
+    // for every key it writes.
+    std::string text;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (!error)
+        text.reserve(static_cast<std::size_t>(size));
+    std::vector<char> block(1 << 16);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
     if (in.bad())
         return std::nullopt;
     return text;
@@ -350,6 +382,10 @@ bool replaceAtomically(const fs::path &file, std::string_view content, const Tar
 
 }  // namespace
 
+struct ProfileFile::Lines {
+    std::vector<Line> items;
+};
+
 ProfileFile::ProfileFile(const fs::path &file)
 {
     std::error_code error;
@@ -362,9 +398,13 @@ ProfileFile::ProfileFile(const fs::path &file)
     text_ = readWholeFile(file_).value_or(std::string());
 }
 
+ProfileFile::~ProfileFile() = default;
+
 std::optional<std::string> ProfileFile::readString(std::string_view section, std::string_view key) const
 {
-    const std::vector<Line> lines = splitLines(text_);
+    if (!lines_)
+        lines_ = std::make_unique<Lines>(Lines{splitLines(text_)});
+    const std::vector<Line> &lines = lines_->items;
     for (std::size_t i = findSection(lines, section) + 1;
          i < lines.size() && lines[i].kind != Line::Kind::Section; ++i) {
         if (lines[i].kind == Line::Kind::Key && sameName(lines[i].name, key))
@@ -406,10 +446,11 @@ void ProfileFile::writeString(std::string_view section, std::string_view key, st
     }
 
     value = value.substr(0, value.find_first_of("\r\n"));
-    std::string updated = withValue(current, section, key, value);
-    if (updated != current && !replaceAtomically(target, updated, state))
+    std::optional<std::string> updated = withValue(current, section, key, value);
+    if (updated && !replaceAtomically(target, *updated, state))
         throw failure();
-    text_ = std::move(updated);
+    text_ = updated ? std::move(*updated) : std::move(current);
+    lines_.reset();
 }
 
 }  // namespace settings

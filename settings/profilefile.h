@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ public:
 
     // Reads the file once; a file that is missing or unreadable reads as empty.
     explicit ProfileFile(const std::filesystem::path &file);
+    ~ProfileFile();
+    ProfileFile(const ProfileFile &) = delete;
+    ProfileFile &operator=(const ProfileFile &) = delete;
 
     // The full path, as it appears in the failure message.
     const std::filesystem::path &path() const { return file_; }
@@ -40,8 +44,13 @@ public:
     void writeString(std::string_view section, std::string_view key, std::string_view value);
 
 private:
+    struct Lines;
+
     std::filesystem::path file_;
     std::string text_;  // as last read or written
+    // text_ split into lines, once for all the reads of a load: splitting a
+    // long file again for every key made a load cost keys times its length.
+    mutable std::unique_ptr<Lines> lines_;
 };
 
 }  // namespace settings

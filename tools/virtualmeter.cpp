@@ -51,7 +51,7 @@ const char kUsage[] =
     "  --latency MS        wait MS milliseconds before each acknowledgement\n"
     "  --noise N           send N noise bytes before each acknowledgement\n"
     "  --split             send each acknowledgement in two writes, 20 ms apart\n"
-    "  --damage-every N    give every Nth acknowledgement a bad checksum\n"
+    "  --damage-every N    give every Nth acknowledgement a bad checksum, and say so\n"
     "  --silent-after N    answer the first N frames, then no more\n"
     "  --hangup-after N    answer the first N frames, then hang up at the next one\n"
     "                      as a pulled-out cable does\n"
@@ -395,8 +395,12 @@ private:
         // Bytes 2 to 6 are not examined by the program; echoing the address helps reading a trace.
         engine::Frame ack = engine::AckFrame({frame[2], 0, 0, 0, 0});
         ++acksSent_;
-        if (options_.damageEvery > 0 && acksSent_ % options_.damageEvery == 0)
+        if (options_.damageEvery > 0 && acksSent_ % options_.damageEvery == 0) {
             ack[7] ^= 0xFF;
+            // Said as it happens, so that whoever watches knows the program is now left waiting.
+            std::printf("damaged acknowledgement %d (slot %d)\n", acksSent_, frame[2] / engine::kSlotSize);
+            std::fflush(stdout);
+        }
 
         std::vector<std::uint8_t> bytes;
         // A fixed pattern with lead and command bytes in it, which never forms

@@ -80,8 +80,9 @@ TStringGrid::TStringGrid(int columnCount, int rowCount, QWidget *parent) : QTabl
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
-                   | QAbstractItemView::AnyKeyPressed);
+    // Not SelectedClicked: Qt opens that editor a double-click interval late
+    // and refuses Enter and typing until then; mouseReleaseEvent opens it.
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -165,12 +166,29 @@ bool TStringGrid::isFixedCellAt(const QPoint &position) const
 // never makes a header the current cell.
 void TStringGrid::mousePressEvent(QMouseEvent *event)
 {
+    pressedCurrentCell_ = false;
     if (isFixedCellAt(event->position().toPoint())) {
         setFocus(Qt::MouseFocusReason);
         event->accept();
         return;
     }
+    pressedCurrentCell_ = event->button() == Qt::LeftButton && indexAt(event->position().toPoint()) == currentIndex();
     QTableWidget::mousePressEvent(event);
+}
+
+// A click that starts and ends on the current cell opens its editor at once.
+void TStringGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool clickedCurrentCell = pressedCurrentCell_ && event->button() == Qt::LeftButton
+                                    && indexAt(event->position().toPoint()) == currentIndex();
+    pressedCurrentCell_ = false;
+    QTableWidget::mouseReleaseEvent(event);
+    if (clickedCurrentCell && state() != EditingState && currentIndex().isValid())
+        edit(currentIndex());
+}
+
+void TStringGrid::keyboardSearch(const QString &)
+{
 }
 
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent *event)

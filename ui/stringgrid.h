@@ -41,7 +41,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Typing in a grid edits the current cell; it never searches the cells.
+    void keyboardSearch(const QString &search) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -55,4 +58,5 @@ private:
     // Cleared by Qt when the editor goes, also while the grid itself is
     // being destroyed and is no longer a TStringGrid.
     QPointer<MaskedCellEditor> editor_;
+    bool pressedCurrentCell_ = false;  // between a press on the current cell and its release
 };

@@ -9,6 +9,11 @@
 
 #include <time.h>
 
+#ifdef __linux__
+#include <signal.h>
+#include <sys/prctl.h>
+#endif
+
 class MeterProcess {
 public:
     ~MeterProcess() { stop(); }
@@ -16,6 +21,10 @@ public:
     // Starts the meter and waits for its first line, which names the device.
     bool start(const QStringList &arguments)
     {
+#ifdef __linux__
+        // The meter ends with the test even when the test is killed.
+        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
         process_.start(QStringLiteral(VIRTUAL_METER_PATH), arguments);
         if (!process_.waitForStarted(10000))
             return false;

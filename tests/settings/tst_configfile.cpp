@@ -24,25 +24,6 @@ Configuration defaultsWith(const std::function<void(Configuration &)> &change)
     return config;
 }
 
-// The file a save of the defaults creates: every section in order, CR LF.
-QByteArray defaultFile()
-{
-    QByteArray text = "[COMPORT]\r\nPORT=0\r\n[SATLIST]\r\n";
-    for (int s = 1; s <= 8; ++s)
-        text += "NO" + QByteArray::number(s) + "=TURKSAT\r\n";
-    for (int s = 1; s <= 8; ++s) {
-        text += "[TPLIST" + QByteArray::number(s) + "]\r\n";
-        for (int t = 1; t <= 4; ++t) {
-            const QByteArray n = QByteArray::number(t);
-            text += "FREQ" + n + "=11919\r\nPOL" + n + "=V\r\nBAUD" + n + "=24444\r\n";
-        }
-    }
-    text += "[LNBLIST1]\r\nNAME=UNIVERSAL\r\nLLOF=9750\r\nSW=11700\r\nHLOF=10600\r\n";
-    for (int n = 2; n <= 4; ++n)
-        text += "[LNBLIST" + QByteArray::number(n) + "]\r\nNAME=UNIVERS\r\nLLOF=9750\r\nSW=11700\r\nHLOF=10600\r\n";
-    return text;
-}
-
 void saveNoLnbStep(const QString &path, int port, const Configuration &config)
 {
     Save(toPath(path), port, config, [] {});
@@ -69,6 +50,7 @@ private slots:
     void saveThenLoad();
     void saveRewritesOnlyChangedLines();
     void failingLnbStepKeepsLnbSections();
+    void longFileIsReadOnceNotOncePerKey();
     void unwritableFileIsLeftAsItWas_data();
     void unwritableFileIsLeftAsItWas();
     void portMap_data();
@@ -232,6 +214,36 @@ void TestConfigFile::failingLnbStepKeepsLnbSections()
                      "[TPLIST8]\r\nFREQ1=11919\r\nPOL1=V\r\nBAUD1=24444\r\nFREQ2=11919\r\nPOL2=V\r\nBAUD2=24444\r\n"
                      "FREQ3=11919\r\nPOL3=V\r\nBAUD3=24444\r\nFREQ4=11919\r\nPOL4=H\r\n");
     QCOMPARE(readBytes(path), expected);
+}
+
+// A settings file with a long log written into it loads and saves in about
+// the time it takes to read it a few times, not once for each of its keys.
+// Both take a tenth of their bound here; once per key, they took several times it.
+void TestConfigFile::longFileIsReadOnceNotOncePerKey()
+{
+    QByteArray log = "[LOG]\r\n";
+    for (int line = 0; log.size() < 16 * 1024 * 1024; ++line)
+        log += "2013-07-08 12:00:00 frame " + QByteArray::number(line) + " acknowledged\r\n";
+    QTemporaryDir folder;
+    const QString path = folder.filePath("config.dat");
+    QVERIFY(writeBytes(path, defaultFile() + log));
+
+    QElapsedTimer timer;
+    timer.start();
+    const LoadedSettings loaded = Load(toPath(path));
+    const qint64 loadMs = timer.elapsed();
+    QVERIFY(loaded.config == defaultsWith([](Configuration &c) { c.lnbs[1].Name = "UNIVERSAL"; }));
+
+    const Configuration changed = defaultsWith([](Configuration &c) { c.tpTable[8][4].Frequency = 12000; });
+    timer.restart();
+    saveNoLnbStep(path, 0, changed);
+    const qint64 saveMs = timer.elapsed();
+    QByteArray expected = defaultFile();
+    expected.replace(expected.lastIndexOf("FREQ4=11919"), 11, "FREQ4=12000");
+    QCOMPARE(readBytes(path), expected + log);
+
+    QVERIFY2(loadMs < 2000, qPrintable(QStringLiteral("the load took %1 ms").arg(loadMs)));
+    QVERIFY2(saveMs < 5000, qPrintable(QStringLiteral("the save took %1 ms").arg(saveMs)));
 }
 
 void TestConfigFile::unwritableFileIsLeftAsItWas_data()

@@ -75,6 +75,7 @@ class TestVirtualMeter : public QObject {
     Q_OBJECT
 private slots:
     void answersValidFramesOnceThenExits();
+    void saysWhichAcknowledgementItDamaged();
     void stopsCleanlyOnSignal_data();
     void stopsCleanlyOnSignal();
     void rejectsBadOptions_data();
@@ -124,6 +125,28 @@ void TestVirtualMeter::answersValidFramesOnceThenExits()
     QVERIFY(meter.output().contains("satellite 2 \"EUTELSAT 7A\"\n  transponder 1"));
     QVERIFY(meter.output().contains("satellite 3 \"TURKSAT    \"\n  transponder 1: 11919 MHz V, symbol rate 24444\n"
                                     "  transponder 2: 12245 MHz H, symbol rate 27500\n"));
+}
+
+// Whoever watches the meter learns when the program has been left waiting.
+void TestVirtualMeter::saysWhichAcknowledgementItDamaged()
+{
+    MeterProcess meter;
+    QVERIFY(meter.start({QStringLiteral("--damage-every"), QStringLiteral("2")}));
+    RawLine line(meter.device());
+    QVERIFY(line.isValid());
+
+    const Configuration config;
+    const std::string names = SatNameBlock(config.satNames);
+    const LnbOutBlock lnbOut = buildLnbOutBlock(config.lnbs);
+    for (int slot = 0; slot < 3; ++slot) {
+        QVERIFY(line.write(bytesOf(UploadFrame(slot, buildSlot(slot, config.tpTable, names, lnbOut)))));
+        const QByteArray ack = line.read(kFrameSize);
+        QCOMPARE(ack.size(), kFrameSize);
+        QCOMPARE(isAcknowledgement(reinterpret_cast<const std::uint8_t *>(ack.constData())), slot != 1);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(meter.output().contains("damaged acknowledgement 2 (slot 1)\n"), 5000);
+    QVERIFY(!meter.output().contains("damaged acknowledgement 1 "));
+    QVERIFY(!meter.output().contains("damaged acknowledgement 3 "));
 }
 
 void TestVirtualMeter::stopsCleanlyOnSignal_data()

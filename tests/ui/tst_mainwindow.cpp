@@ -113,10 +113,14 @@ private slots:
     void startsWithDefaults();
     void tabOrder();
     void statusLineSaysWhatBecameOfThePort();
+    void statusLineForAPortInUse();
+    void statusLineWhenTheLineDropsMidUpload();
     void portChoice_data();
     void portChoice();
     void uploadSendsTheEditedConfiguration();
     void transponderEditsFollowTheFocus();
+    void typingRightAfterAClickEditsThatCell_data();
+    void typingRightAfterAClickEditsThatCell();
     void failedConversionStopsTheClick();
     void closeKeepsOpenEdits();
     void failedSaveKeepsTheWindowOpen();
@@ -302,6 +306,50 @@ void TestMainWindow::statusLineSaysWhatBecameOfThePort()
     QVERIFY(!cpd->Connected());
 }
 
+// A second copy of the program finds the port held by the first.
+void TestMainWindow::statusLineForAPortInUse()
+{
+    TCommPortDriver holder;
+    QVERIFY(holder.SetPortName(peer->devicePath()));
+    QVERIFY(holder.Connect());
+    start();
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    QCOMPARE(status->text(), port + QStringLiteral("no permission, or the port is in use by another program"));
+    QVERIFY(!cpd->Connected());
+
+    click(child<QPushButton>("Button6"));
+    QCOMPARE(status->text(),
+             port + QStringLiteral("not open (no permission, or the port is in use by another program); nothing was sent"));
+    QTest::qWait(3 * TCommPortDriver::kPollIntervalMs);
+    QCOMPARE(peer->readAll(), QByteArray());
+    QVERIFY(holder.Connected());
+}
+
+// The cable is pulled out while slots are going out: the line says so, and
+// a Send after it says that nothing was sent.
+void TestMainWindow::statusLineWhenTheLineDropsMidUpload()
+{
+    start();
+    auto meter = std::make_unique<FakeMeter>(*peer);
+    meter->answerLimit = 10;
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(meter->frames, 11);
+    QCOMPARE(status->text(), port + QStringLiteral("sending slot 10 of 63"));
+
+    meter.reset();
+    peer.reset();
+    const QString lost = QStringLiteral("connection lost (the device was unplugged or closed)");
+    QTRY_COMPARE(status->text(), port + lost);
+    QCOMPARE(child<QProgressBar>("PB_Upload")->value(), 10);
+    QVERIFY(!child<QTimer>("Timer1")->isActive());
+
+    click(child<QPushButton>("Button6"));
+    QCOMPARE(status->text(), port + QStringLiteral("not open (%1); nothing was sent").arg(lost));
+}
+
 void TestMainWindow::portChoice_data()
 {
     QTest::addColumn<QByteArray>("port");
@@ -409,6 +457,42 @@ void TestMainWindow::transponderEditsFollowTheFocus()
 
     QVERIFY(form->close());
     QVERIFY(savedSettings().contains("[TPLIST1]\r\nFREQ1=11919\r\nPOL1=V\r\nBAUD1=2750\r\n"));
+}
+
+void TestMainWindow::typingRightAfterAClickEditsThatCell_data()
+{
+    QTest::addColumn<bool>("enterFirst");
+    QTest::newRow("typing") << false;
+    QTest::newRow("Enter, then typing") << true;
+}
+
+// A quick typist clicks the current cell and types at once; every key goes to
+// that cell, none to a search that moves to a row with matching text.
+void TestMainWindow::typingRightAfterAClickEditsThatCell()
+{
+    QFETCH(bool, enterFirst);
+
+    start();
+    TStringGrid *tps = grid("SG_TPList");
+    QCOMPARE(tps->currentRow(), 1);
+    QCOMPARE(tps->currentColumn(), 1);
+    clickCell(tps, 1, 1);
+    QVERIFY(tps->editor());  // at once, not a double-click interval later
+    if (enterFirst)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    for (const QChar digit : QStringLiteral("12000"))
+        QTest::keyClick(QApplication::focusWidget(), digit.toLatin1());
+
+    QCOMPARE(tps->Cells(1, 1), QStringLiteral("12000"));
+    QCOMPARE(tps->Cells(1, 2), QStringLiteral("11919"));
+    QCOMPARE(tps->currentRow(), 1);
+    QVERIFY(tps->editor());
+
+    // A click on another cell only selects it.
+    clickCell(tps, 3, 2);
+    QVERIFY(!tps->editor());
+    QCOMPARE(tps->currentRow(), 2);
+    QCOMPARE(tps->Cells(1, 1), QStringLiteral("12000"));
 }
 
 void TestMainWindow::failedConversionStopsTheClick()

@@ -1,0 +1,321 @@
+#pragma once
+
+// A private X server for the end-to-end tests, and the ways a user and a
+// window manager act on it: xdotool moves the pointer, clicks and types with
+// real input events, and a WM_DELETE_WINDOW message closes a window the way a
+// window manager's close button does.
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QRgb>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#ifdef __linux__
+#include <signal.h>
+#include <sys/prctl.h>
+#endif
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+class Desktop {
+public:
+    // Wide enough for ten windows side by side, in two rows of five.
+    static constexpr int kScreenWidth = 2600;
+    static constexpr int kScreenHeight = 1400;
+
+    ~Desktop() { stop(); }
+
+    // Starts Xvfb on a display number it finds free itself. Returns why not,
+    // or nothing.
+    QString start()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return QStringLiteral("Xvfb is not installed (Debian package xvfb)");
+        xdotool_ = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool_.isEmpty())
+            return QStringLiteral("xdotool is not installed (Debian package xdotool)");
+
+        // -displayfd 1 has the server print the display it took once it is
+        // ready for clients; -ac lets programs run as another user connect.
+        // What it says on its error output goes to a file, which never fills.
+        if (!log_.open())
+            return QStringLiteral("no temporary file for the X server's messages");
+        server_.setStandardErrorFile(log_.fileName());
+        endsWithTheTest(server_);
+        server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                             QStringLiteral("0"),
+                             QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
+                             QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp"), QStringLiteral("-ac")});
+        if (!server_.waitForStarted(10000))
+            return QStringLiteral("Xvfb did not start: %1").arg(server_.errorString());
+        QDeadlineTimer deadline(30000);
+        while (!server_.canReadLine()) {
+            if (server_.state() == QProcess::NotRunning || deadline.hasExpired())
+                return QStringLiteral("Xvfb gave no display number: %1").arg(QString::fromLocal8Bit(log_.readAll()));
+            server_.waitForReadyRead(100);
+        }
+        bool ok = false;
+        const int number = server_.readLine().trimmed().toInt(&ok);
+        if (!ok)
+            return QStringLiteral("Xvfb printed no display number");
+        display_ = QStringLiteral(":%1").arg(number);
+        return {};
+    }
+
+    void stop()
+    {
+        if (server_.state() == QProcess::NotRunning)
+            return;
+        server_.terminate();
+        if (!server_.waitForFinished(10000))
+            server_.kill();
+        server_.waitForFinished(5000);
+    }
+
+    QString display() const { return display_; }
+
+    // The environment a program needs to show its windows here.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display_);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("XAUTHORITY"));
+        return environment;
+    }
+
+    // Runs xdotool with arguments; its output, or nothing when it failed.
+    std::optional<QByteArray> xdotool(const QStringList &arguments)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(environment());
+        tool.start(xdotool_, arguments);
+        if (!tool.waitForFinished(10000)) {
+            tool.kill();
+            tool.waitForFinished(1000);
+            return std::nullopt;
+        }
+        if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return std::nullopt;
+        return tool.readAllStandardOutput();
+    }
+
+    // The viewable top-level windows of process pid whose name matches the
+    // regular expression; none when there is none yet.
+    QList<std::uint32_t> windows(qint64 pid, const QString &namePattern)
+    {
+        QList<std::uint32_t> found;
+        const std::optional<QByteArray> output =
+            xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                     QString::number(pid), QStringLiteral("--name"), namePattern});
+        if (!output)
+            return found;
+        for (const QByteArray &line : output->split('\n')) {
+            bool ok = false;
+            const std::uint32_t id = line.trimmed().toUInt(&ok);
+            if (ok)
+                found << id;
+        }
+        return found;
+    }
+
+    // Waits for exactly one such window and returns it; 0 when none came.
+    std::uint32_t waitForWindow(qint64 pid, const QString &namePattern, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        do {
+            const QList<std::uint32_t> found = windows(pid, namePattern);
+            if (found.size() == 1)
+                return found.first();
+            QThread::msleep(50);
+        } while (!deadline.hasExpired());
+        return 0;
+    }
+
+    // Where the window's client area is on the screen.
+    std::optional<QRect> geometry(std::uint32_t window)
+    {
+        const std::optional<QByteArray> output =
+            xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
+        if (!output)
+            return std::nullopt;
+        int x = -1, y = -1, width = -1, height = -1;
+        for (const QByteArray &line : output->split('\n')) {
+            const QList<QByteArray> parts = line.trimmed().split('=');
+            if (parts.size() != 2)
+                continue;
+            const int value = parts.at(1).toInt();
+            if (parts.at(0) == "X")
+                x = value;
+            else if (parts.at(0) == "Y")
+                y = value;
+            else if (parts.at(0) == "WIDTH")
+                width = value;
+            else if (parts.at(0) == "HEIGHT")
+                height = value;
+        }
+        if (width <= 0 || height <= 0)
+            return std::nullopt;
+        return QRect(x, y, width, height);
+    }
+
+    // Moves a window so that its client area's top left is at the point; true
+    // once the window is seen there.
+    bool moveWindow(std::uint32_t window, QPoint topLeft)
+    {
+        if (!xdotool({QStringLiteral("windowmove"), QString::number(window), QString::number(topLeft.x()),
+                      QString::number(topLeft.y())}))
+            return false;
+        QDeadlineTimer deadline(10000);
+        do {
+            const std::optional<QRect> where = geometry(window);
+            if (where && where->topLeft() == topLeft)
+                return true;
+            QThread::msleep(20);
+        } while (!deadline.hasExpired());
+        return false;
+    }
+
+    // A left click at a point of the screen. The server takes the move and
+    // the click in the order sent; xdotool's --sync would wait for ever when
+    // the pointer is already there.
+    bool click(QPoint point)
+    {
+        return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                        QStringLiteral("click"), QStringLiteral("1")})
+            .has_value();
+    }
+
+    // Types text, as the keyboard does, into whatever has the focus.
+    bool type(const QString &text)
+    {
+        return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}).has_value();
+    }
+
+    // Presses and releases a key by its X name ("Return").
+    bool key(const QString &name)
+    {
+        return xdotool({QStringLiteral("key"), name}).has_value();
+    }
+
+    // Gives a window the keyboard and presses a key there.
+    bool keyInWindow(std::uint32_t window, const QString &name)
+    {
+        return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window),
+                        QStringLiteral("key"), name})
+            .has_value();
+    }
+
+    // Asks the window to close, as a window manager does for its close
+    // button: a WM_DELETE_WINDOW client message. The program decides.
+    bool closeWindow(std::uint32_t window)
+    {
+        int screen = 0;
+        const QByteArray name = display_.toLocal8Bit();
+        xcb_connection_t *connection = xcb_connect(name.constData(), &screen);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return false;
+        }
+        const xcb_atom_t protocols = atom(connection, "WM_PROTOCOLS");
+        const xcb_atom_t deleteWindow = atom(connection, "WM_DELETE_WINDOW");
+        bool sent = false;
+        if (protocols != XCB_ATOM_NONE && deleteWindow != XCB_ATOM_NONE) {
+            // xcb sends 32 bytes whatever the event's own size is.
+            char buffer[32] = {};
+            auto *message = reinterpret_cast<xcb_client_message_event_t *>(buffer);
+            message->response_type = XCB_CLIENT_MESSAGE;
+            message->format = 32;
+            message->window = window;
+            message->type = protocols;
+            message->data.data32[0] = deleteWindow;
+            message->data.data32[1] = XCB_CURRENT_TIME;
+            const xcb_void_cookie_t cookie =
+                xcb_send_event_checked(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, buffer);
+            xcb_generic_error_t *error = xcb_request_check(connection, cookie);
+            sent = error == nullptr;
+            std::free(error);
+        }
+        xcb_disconnect(connection);
+        return sent;
+    }
+
+    // How many pixels of exactly this colour the window shows in an area of
+    // its client coordinates; nothing when they cannot be read.
+    std::optional<int> countPixels(std::uint32_t window, QRect area, QRgb colour)
+    {
+        int screen = 0;
+        const QByteArray name = display_.toLocal8Bit();
+        xcb_connection_t *connection = xcb_connect(name.constData(), &screen);
+        std::optional<int> count;
+        if (!xcb_connection_has_error(connection)) {
+            const xcb_setup_t *setup = xcb_get_setup(connection);
+            xcb_get_image_reply_t *image = xcb_get_image_reply(
+                connection,
+                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(area.x()),
+                              static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
+                              static_cast<std::uint16_t>(area.height()), ~0u),
+                nullptr);
+            // Xvfb's 24-bit screen keeps each pixel in 32 bits, red, green and
+            // blue from the high byte down.
+            const int length = image ? xcb_get_image_data_length(image) : 0;
+            if (image && image->depth == 24 && length == area.width() * area.height() * 4) {
+                const std::uint8_t *data = xcb_get_image_data(image);
+                const bool lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+                count = 0;
+                for (int offset = 0; offset < length; offset += 4) {
+                    const std::uint8_t *pixel = data + offset;
+                    const QRgb value = lsbFirst ? qRgb(pixel[2], pixel[1], pixel[0]) : qRgb(pixel[1], pixel[2], pixel[3]);
+                    if (value == (colour | 0xFF000000u))
+                        ++*count;
+                }
+            }
+            std::free(image);
+        }
+        xcb_disconnect(connection);
+        return count;
+    }
+
+    // Has the process end when the test does, however the test ends; a
+    // program that drops its privileges loses this, but ends with the X
+    // server all the same.
+    static void endsWithTheTest(QProcess &process)
+    {
+#ifdef __linux__
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#else
+        Q_UNUSED(process);
+#endif
+    }
+
+private:
+    static xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    }
+
+    QTemporaryFile log_;
+    QProcess server_;
+    QString xdotool_;
+    QString display_;
+};

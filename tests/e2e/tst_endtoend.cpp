@@ -1,0 +1,620 @@
+// The built program itself, as an installer and a hostile world use it: a
+// copy of the executable in a folder of its own with a config.dat of the
+// test's own, shown on a private X server, driven with real pointer and
+// keyboard events, closed the way a window manager closes it, and uploading
+// to the virtual meter. What counts is what leaves the program: the image the
+// meter received, the config.dat it saved, how it ends.
+
+#include "engine/image.h"
+#include "engine/model.h"
+#include "settings/configfile.h"
+#include "tests/e2e/desktop.h"
+#include "tests/e2e/session.h"
+#include "tests/settings/testfiles.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <random>
+
+using engine::Configuration;
+
+Q_DECLARE_METATYPE(engine::Configuration)
+
+namespace {
+
+// COM1 leads to the session's virtual meter.
+const QByteArray kPortMap = "[PORTMAP]\r\nCOM1=@METER@\r\n";
+
+QByteArray bytesOf(const engine::DeviceImage &image)
+{
+    return QByteArray(reinterpret_cast<const char *>(image.data()), engine::kImageSize);
+}
+
+QByteArray imageOf(const Configuration &config)
+{
+    return bytesOf(engine::buildDeviceImage(config));
+}
+
+Configuration defaultsWith(const std::function<void(Configuration &)> &change)
+{
+    Configuration config;
+    change(config);
+    return config;
+}
+
+// The configuration as the saved file reads back: LNB 1 is always saved as
+// the fixed universal LNB.
+Configuration asSaved(Configuration config)
+{
+    config.lnbs[1] = {std::string(engine::kLnb1Name), engine::kDefaultLowLof, engine::kDefaultSwitchFreq,
+                      engine::kDefaultHighLof};
+    return config;
+}
+
+// The defaults' worked example, the frames the engine's own tests check too:
+// slots and their four bytes.
+const QList<std::pair<int, QByteArray>> kWorkedExample{
+    {0, QByteArray::fromHex("2E8F5F7C")},  {1, QByteArray::fromHex("2E8F5F7C")},
+    {32, QByteArray::fromHex("5455524B")}, {33, QByteArray::fromHex("53415420")},
+    {54, QByteArray::fromHex("26162DB4")}, {58, QByteArray::fromHex("2968554E")},
+    {63, QByteArray::fromHex("45525320")},
+};
+
+// The text of a config.dat the program wrote, with a change to one key.
+QByteArray withValue(QByteArray text, const QByteArray &section, const QByteArray &line, const QByteArray &newLine)
+{
+    const qsizetype at = text.indexOf(line, text.indexOf("[" + section + "]\r\n"));
+    return text.replace(at, line.size(), newLine);
+}
+
+struct SettingsFileCase {
+    QByteArray file;  // "@METER@" stands for the meter's device
+    Configuration expected;
+    QByteArray savedWhole;         // when not empty, the saved file exactly
+    QByteArray savedPrefix;        // what the saved file must still begin with
+    QList<QByteArray> savedKeeps;  // what it must still hold somewhere
+};
+
+const std::map<QString, SettingsFileCase> &settingsFileCases()
+{
+    static const std::map<QString, SettingsFileCase> cases = [] {
+        std::map<QString, SettingsFileCase> table;
+
+        table["the example file"] = {defaultFile() + kPortMap, Configuration(), defaultFile() + kPortMap, {}, {}};
+
+        // A port map alone: every value is missing, and the save adds them all.
+        table["a port map alone"] = {kPortMap, Configuration(), kPortMap + defaultFile(), {}, {}};
+
+        table["MDU presets, hexadecimal, long and 8-bit names"] = {
+            "[COMPORT]\r\nPORT=0x0\r\n"
+            "[SATLIST]\r\nNO1=T\xDCRK\xDE" "AT 42.0E\r\nNO2=A NAME OF TWENTY CH\r\n"
+            "[TPLIST1]\r\nFREQ1=0x2E8F\r\nFREQ2=$2EE0\r\nPOL2=H\r\nBAUD2=x6B6C\r\n"
+            "[LNBLIST2]\r\nNAME=ANY\r\nLLOF=12977\r\nSW=54321\r\nHLOF=12647\r\n"
+            "[LNBLIST3]\r\nNAME=X\r\nLLOF=0x254E\r\nSW=0xD431\r\nHLOF=0X26C5\r\n"
+            "[LNBLIST4]\r\nNAME=\xC7" "ANAK KALE\r\nLLOF=0x6616\r\nSW=11700\r\nHLOF=10600\r\n" + kPortMap,
+            defaultsWith([](Configuration &c) {
+                c.satNames[1] = "T\xDCRK\xDE" "AT 42.0E";
+                c.satNames[2] = "A NAME OF TWENTY CH";
+                c.tpTable[1][2] = {12000, "H", 27500};
+                c.lnbs[2] = {"MDU5", 12977, 54321, 12647};
+                c.lnbs[3] = {"MDU2", 9550, 54321, 9925};
+                c.lnbs[4] = {"\xC7" "ANAK KALE", 9750 | 0x4000, 11700, 10600};
+            }),
+            {},
+            "[COMPORT]\r\nPORT=0\r\n[SATLIST]\r\nNO1=T\xDCRK\xDE" "AT 42.0E\r\nNO2=A NAME OF TWENTY CH\r\n",
+            {"[TPLIST1]\r\nFREQ1=11919\r\nFREQ2=12000\r\nPOL2=H\r\nBAUD2=27500\r\n",
+             "[LNBLIST2]\r\nNAME=MDU5\r\nLLOF=12977\r\nSW=54321\r\nHLOF=12647\r\n",
+             "[LNBLIST3]\r\nNAME=MDU2\r\nLLOF=9550\r\nSW=54321\r\nHLOF=9925\r\n",
+             "[LNBLIST4]\r\nNAME=\xC7" "ANAK KALE\r\nLLOF=26134\r\nSW=11700\r\nHLOF=10600\r\n"}};
+
+        // Random bytes from a fixed seed, then a value the reader must still find.
+        QByteArray junk(4096, '\0');
+        std::mt19937 random(1254);
+        for (char &byte : junk)
+            byte = static_cast<char>(random() & 0xFF);
+        table["binary junk"] = {junk + "\r\n[TPLIST3]\r\nFREQ2=12000\r\n" + kPortMap,
+                                defaultsWith([](Configuration &c) { c.tpTable[3][2].Frequency = 12000; }),
+                                {},
+                                junk,
+                                {"[TPLIST3]\r\nFREQ2=12000\r\n"}};
+
+        // A whole settings file with ten megabytes of a log written into it.
+        QByteArray log = "[LOG]\r\n";
+        for (int line = 0; log.size() < 10 * 1024 * 1024; ++line)
+            log += "2013-07-08 12:00:00 meter answered, frame " + QByteArray::number(line) + " acknowledged\r\n";
+        QByteArray settings = withValue(defaultFile(), "SATLIST", "NO1=TURKSAT", "NO1=ASTRA");
+        settings = withValue(settings, "TPLIST2", "FREQ1=11919", "FREQ1=$2EE0");
+        settings = withValue(settings, "TPLIST2", "BAUD1=24444", "BAUD1=27 500");
+        // Only the two values that change are written, in place.
+        QByteArray saved = withValue(settings, "TPLIST2", "FREQ1=$2EE0", "FREQ1=12000");
+        saved = withValue(saved, "TPLIST2", "BAUD1=27 500", "BAUD1=24444");
+        table["10 MB"] = {kPortMap + settings + log, defaultsWith([](Configuration &c) {
+                              c.satNames[1] = "ASTRA";
+                              c.tpTable[2][1].Frequency = 12000;
+                          }),
+                          kPortMap + saved + log,
+                          {},
+                          {}};
+
+        // A value is read through a 2048-character buffer; a line the program
+        // does not know is kept whatever its length.
+        QByteArray longName(1024 * 1024, 'A');
+        for (qsizetype index = 0; index < longName.size(); ++index)
+            longName[index] = static_cast<char>('A' + index % 26);
+        const QByteArray longNote = QByteArray(1024 * 1024, 'n');
+        table["a line of 1 MB"] = {
+            "[SATLIST]\r\nNO3=" + longName + "\r\n[NOTES]\r\nTEXT=" + longNote + "\r\n" + kPortMap,
+            defaultsWith([&](Configuration &c) { c.satNames[3] = longName.left(2047).toStdString(); }),
+            {},
+            "[SATLIST]\r\nNO3=" + longName.left(2047) + "\r\n",
+            {"[NOTES]\r\nTEXT=" + longNote + "\r\n"}};
+
+        // Text is bytes: a NUL inside a name is part of it. A number with one
+        // is not a number, and a key name with one is another key.
+        table["NUL bytes"] = {raw("[SATLIST]\r\nNO1=AB\0CD\r\nNO2\0=X\r\n"
+                                  "[TPLIST1]\r\nFREQ1=12\0" "000\r\n\0\0\0\0\r\nFREQ2=12000\r\n") + kPortMap,
+                              defaultsWith([](Configuration &c) {
+                                  c.satNames[1] = std::string("AB\0CD", 5);
+                                  c.tpTable[1][2].Frequency = 12000;
+                              }),
+                              {},
+                              raw("[SATLIST]\r\nNO1=AB\0CD\r\nNO2\0=X\r\n"),
+                              {raw("[TPLIST1]\r\nFREQ1=11919\r\n\0\0\0\0\r\nFREQ2=12000\r\n")}};
+
+        table["a UTF-8 byte-order mark"] = {"\xEF\xBB\xBF[SATLIST]\r\nNO1=ASTRA\r\n" + kPortMap,
+                                           defaultsWith([](Configuration &c) { c.satNames[1] = "ASTRA"; }),
+                                           {},
+                                           "\xEF\xBB\xBF[SATLIST]\r\nNO1=ASTRA\r\n",
+                                           {}};
+
+        table["CR line ends"] = {"[SATLIST]\rNO1=ASTRA\rNO2=HOT BIRD\r[TPLIST1]\rFREQ1=12000\rPOL1=H\r"
+                                 "[PORTMAP]\rCOM1=@METER@\r",
+                                 defaultsWith([](Configuration &c) {
+                                     c.satNames[1] = "ASTRA";
+                                     c.satNames[2] = "HOT BIRD";
+                                     c.tpTable[1][1] = {12000, "H", engine::kDefaultSymbolRate};
+                                 }),
+                                 {},
+                                 "[SATLIST]\rNO1=ASTRA\rNO2=HOT BIRD\r",
+                                 {"[TPLIST1]\rFREQ1=12000\rPOL1=H\r"}};
+        return table;
+    }();
+    return cases;
+}
+
+// Line faults the upload must come through.
+const std::map<QString, QStringList> &lineFaultCases()
+{
+    static const std::map<QString, QStringList> cases{
+        {"noise before each acknowledgement", {"--noise", "13"}},
+        {"acknowledgements in two parts", {"--split"}},
+        {"9600 baud timing", {"--wire-timing"}},
+    };
+    return cases;
+}
+
+// After how many answered frames the meter hangs up.
+const std::map<QString, int> &hangUpCases()
+{
+    static const std::map<QString, int> cases{
+        {"at the first frame", 0},
+        {"in the middle of the upload", 30},
+    };
+    return cases;
+}
+
+// Where the window of the n-th of several side-by-side sessions goes: two
+// rows of five, none covering another.
+QPoint placeOf(int index)
+{
+    return {(index % 5) * 520, (index / 5) * 700};
+}
+
+}  // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void firstStartWritesTheDefaults();
+    void settingsFiles_data();
+    void settingsFiles();
+    void typedTransponderIsSentAndSaved();
+    void failedSaveKeepsTheWindowOpen_data();
+    void failedSaveKeepsTheWindowOpen();
+    void meterHangsUp_data();
+    void meterHangsUp();
+    void secondInstanceLeavesTheUploadAlone();
+    void lineFaults_data();
+    void lineFaults();
+    void damagedAcknowledgementWaitsForTheNextSend();
+
+private:
+    // The rows of one table run side by side: the first row to run starts
+    // every row's session and presses Send in each, since every upload
+    // takes 64 polls of 50 ms; each row then checks its own session.
+    struct Launch {
+        QStringList meterOptions;
+        QByteArray settings;
+    };
+    std::unique_ptr<Session> sideBySide(const std::map<QString, Launch> &launches);
+    // Why this row's session could not be started.
+    QString sideBySideFailure() const;
+
+    // Waits for the upload to complete and checks the image the meter got.
+    void checkUpload(Session &session, int upload, const Configuration &expected);
+    // Types into a transponder cell through its editor.
+    void typeIntoTransponderCell(Session &session, int column, int row, const QString &text);
+
+    Desktop desktop_;
+    QString sideBySideFunction_;
+    std::map<QString, std::unique_ptr<Session>> sideBySide_;
+    std::map<QString, QString> sideBySideFailures_;
+};
+
+void TestEndToEnd::initTestCase()
+{
+    const QString failure = desktop_.start();
+    if (!failure.isEmpty())
+        QFAIL(qPrintable(QStringLiteral("No desktop for the end-to-end tests: %1").arg(failure)));
+}
+
+void TestEndToEnd::cleanupTestCase()
+{
+    sideBySide_.clear();
+    desktop_.stop();
+}
+
+std::unique_ptr<Session> TestEndToEnd::sideBySide(const std::map<QString, Launch> &launches)
+{
+    if (sideBySideFunction_ != QLatin1String(QTest::currentTestFunction())) {
+        sideBySideFunction_ = QLatin1String(QTest::currentTestFunction());
+        sideBySide_.clear();
+        sideBySideFailures_.clear();
+        for (const auto &[tag, launch] : launches) {
+            auto session = std::make_unique<Session>(desktop_);
+            if (!session->startMeter(launch.meterOptions) || !session->writeSettings(launch.settings)
+                || !session->launch())
+                sideBySideFailures_[tag] = session->why();
+            sideBySide_[tag] = std::move(session);
+        }
+        // Each window opens where every other does, so all are placed
+        // before the first click, which another could otherwise catch.
+        int index = 0;
+        for (auto &[tag, session] : sideBySide_) {
+            const QPoint place = placeOf(index++);
+            if (!sideBySideFailures_.count(tag) && (!session->waitForWindow() || !session->moveWindow(place)))
+                sideBySideFailures_[tag] = session->why();
+        }
+        for (auto &[tag, session] : sideBySide_) {
+            if (!sideBySideFailures_.count(tag) && !session->clickSend())
+                sideBySideFailures_[tag] = session->why();
+        }
+    }
+    const QString tag = QLatin1String(QTest::currentDataTag());
+    auto found = sideBySide_.find(tag);
+    if (found == sideBySide_.end() || sideBySideFailures_.count(tag))
+        return nullptr;
+    std::unique_ptr<Session> session = std::move(found->second);
+    sideBySide_.erase(found);
+    return session;
+}
+
+QString TestEndToEnd::sideBySideFailure() const
+{
+    const auto found = sideBySideFailures_.find(QLatin1String(QTest::currentDataTag()));
+    return found == sideBySideFailures_.end() ? QStringLiteral("no session for this row") : found->second;
+}
+
+void TestEndToEnd::checkUpload(Session &session, int upload, const Configuration &expected)
+{
+    const QByteArray done = "upload " + QByteArray::number(upload) + " complete";
+    QVERIFY2(session.waitForMeter(done + "\n"), qPrintable(session.why()));
+    QVERIFY2(!session.meterReport().contains(done + ", slots never received"), session.meterReport().constData());
+    // The meter reports before it acknowledges the last slot; the program
+    // has taken that acknowledgement once it shows the upload complete.
+    QVERIFY2(session.waitForCompletionShown(), qPrintable(session.why()));
+    // The meter prints the report a moment before it puts the image in place.
+    QTRY_COMPARE_WITH_TIMEOUT(session.image(), imageOf(expected), 5000);
+}
+
+void TestEndToEnd::typeIntoTransponderCell(Session &session, int column, int row, const QString &text)
+{
+    QVERIFY2(session.clickTransponderCell(column, row), qPrintable(session.why()));
+    // The click selects the cell, or opens the editor of the one already
+    // current; Enter opens or closes that editor, and the typing goes into
+    // the cell either way, as it does for a user who types at once.
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    QVERIFY2(session.type(text), qPrintable(session.why()));
+}
+
+// Without config.dat the program starts on the defaults and the close writes
+// them all. It runs unprivileged here: its default port is the machine's
+// first serial port, which a test has no business opening.
+void TestEndToEnd::firstStartWritesTheDefaults()
+{
+    Session session(desktop_);
+    QVERIFY2(session.start(/*unprivileged=*/true), qPrintable(session.why()));
+    QVERIFY(!QFile::exists(session.settingsPath()));
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    QCOMPARE(session.settings(), defaultFile());
+    QCOMPARE(folderEntries(session.folder()), (QStringList{"config.dat", "velmora-downloader"}));
+}
+
+void TestEndToEnd::settingsFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &[name, row] : settingsFileCases())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// Whatever config.dat holds, the program starts, reads what it can, sends
+// it, and a save keeps what it does not know.
+void TestEndToEnd::settingsFiles()
+{
+    QFETCH(QString, name);
+    const SettingsFileCase &row = settingsFileCases().at(name);
+
+    std::map<QString, Launch> launches;
+    for (const auto &[tag, each] : settingsFileCases())
+        launches[tag] = {{}, each.file};
+    std::unique_ptr<Session> session = sideBySide(launches);
+    QVERIFY2(session, qPrintable(sideBySideFailure()));
+
+    checkUpload(*session, 1, row.expected);
+    if (QTest::currentTestFailed())
+        return;
+    if (row.expected == Configuration()) {
+        const QByteArray image = session->image();
+        for (const auto &[slot, bytes] : kWorkedExample)
+            QCOMPARE(image.mid(slot * engine::kSlotSize, engine::kSlotSize).toHex(' '), bytes.toHex(' '));
+    }
+
+    QVERIFY2(session->requestClose(), qPrintable(session->why()));
+    QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
+    const QByteArray saved = session->settings();
+    QByteArray device = session->meterDevice().toLocal8Bit();
+    const auto withDevice = [&](QByteArray text) { return text.replace("@METER@", device); };
+    if (!row.savedWhole.isEmpty())
+        QCOMPARE(saved, withDevice(row.savedWhole));
+    QVERIFY2(saved.startsWith(withDevice(row.savedPrefix)), "the save changed the start of the file");
+    for (const QByteArray &kept : row.savedKeeps)
+        QVERIFY2(saved.contains(withDevice(kept)), qPrintable("the save lost " + kept.left(60).toPercentEncoding(" ")));
+
+    // Read back, the file gives what was sent, and the same port.
+    const settings::LoadedSettings reread = settings::Load(toPath(session->settingsPath()));
+    QCOMPARE(reread.portIndex, 0);
+    QCOMPARE(QByteArray::fromStdString(reread.portMap[1]), device);
+    QVERIFY(reread.config == asSaved(row.expected));
+    QCOMPARE(folderEntries(session->folder()), (QStringList{"config.dat", "velmora-downloader"}));
+}
+
+// A transponder edited by typing reaches the meter when Send takes the
+// focus from the grid, and the saved file.
+void TestEndToEnd::typedTransponderIsSentAndSaved()
+{
+    Session session(desktop_);
+    QVERIFY2(session.startMeter(), qPrintable(session.why()));
+    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+
+    QVERIFY2(session.clickSatellite(3), qPrintable(session.why()));
+    typeIntoTransponderCell(session, 1, 2, QStringLiteral("12345"));
+    if (QTest::currentTestFailed())
+        return;
+    // Another cell of the grid closes the editor; typing opens this one's.
+    QVERIFY2(session.clickTransponderCell(2, 2), qPrintable(session.why()));
+    QVERIFY2(session.type(QStringLiteral("H")), qPrintable(session.why()));
+    QCOMPARE(session.showsCompletion(), std::optional<bool>(false));
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+
+    const Configuration expected = defaultsWith([](Configuration &c) { c.tpTable[3][2] = {12345, "H", 24444}; });
+    checkUpload(session, 1, expected);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    QVERIFY(session.settings().contains("[TPLIST3]\r\nFREQ1=11919\r\nPOL1=V\r\nBAUD1=24444\r\n"
+                                        "FREQ2=12345\r\nPOL2=H\r\nBAUD2=24444\r\n"));
+    QVERIFY(settings::Load(toPath(session.settingsPath())).config == asSaved(expected));
+}
+
+void TestEndToEnd::failedSaveKeepsTheWindowOpen_data()
+{
+    QTest::addColumn<bool>("folderLocked");  // else config.dat is read-only
+    QTest::newRow("read-only config.dat") << false;
+    // Root may write into any folder, so the program runs as nobody here.
+    QTest::newRow("a folder the program may not write") << true;
+}
+
+// The close's save fails: the error box shows, the window stays, and once
+// the file can be written a second close saves everything, the edit made
+// before the failure included.
+void TestEndToEnd::failedSaveKeepsTheWindowOpen()
+{
+    QFETCH(bool, folderLocked);
+
+    Session session(desktop_);
+    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    QVERIFY2(session.start(/*unprivileged=*/folderLocked), qPrintable(session.why()));
+    const QByteArray folder = QFile::encodeName(session.folder());
+    const QByteArray file = QFile::encodeName(session.settingsPath());
+    if (folderLocked)
+        QCOMPARE(::chmod(folder.constData(), 0555), 0);
+    else
+        QCOMPARE(::chmod(file.constData(), 0444), 0);
+    const QByteArray before = session.settings();
+    const QStringList entries = folderEntries(session.folder());
+
+    // The grid still has the focus at the close; its edit is taken all the same.
+    typeIntoTransponderCell(session, 3, 4, QStringLiteral("27500"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    const std::uint32_t box = session.waitForErrorBox();
+    QVERIFY2(box != 0, "no error box showed");
+    QVERIFY(session.isRunning());
+    QVERIFY(session.windowIsShown());
+    QVERIFY2(session.dismissErrorBox(box), qPrintable(session.why()));
+    QVERIFY(session.isRunning());
+    QVERIFY(session.windowIsShown());
+    QCOMPARE(session.settings(), before);
+    QCOMPARE(folderEntries(session.folder()), entries);
+
+    if (folderLocked)
+        QCOMPARE(::chmod(folder.constData(), 0755), 0);
+    else
+        QCOMPARE(::chmod(file.constData(), 0644), 0);
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    const Configuration expected = defaultsWith([](Configuration &c) { c.tpTable[1][4].SymbolRate = 27500; });
+    QVERIFY(session.settings().startsWith(before));
+    QVERIFY(settings::Load(toPath(session.settingsPath())).config == asSaved(expected));
+    QCOMPARE(folderEntries(session.folder()), entries);
+}
+
+void TestEndToEnd::meterHangsUp_data()
+{
+    QTest::addColumn<int>("frames");
+    for (const auto &[name, frames] : hangUpCases())
+        QTest::newRow(qPrintable(name)) << frames;
+}
+
+// The cable is pulled out during an upload: the program neither crashes nor
+// spins, and still closes and saves.
+void TestEndToEnd::meterHangsUp()
+{
+    QFETCH(int, frames);
+
+    std::map<QString, Launch> launches;
+    for (const auto &[tag, each] : hangUpCases())
+        launches[tag] = {{QStringLiteral("--hangup-after"), QString::number(each)}, kPortMap};
+    std::unique_ptr<Session> owned = sideBySide(launches);
+    QVERIFY2(owned, qPrintable(sideBySideFailure()));
+    Session &session = *owned;
+
+    QVERIFY2(session.waitForMeter("hanging up after " + QByteArray::number(frames) + " frames\n"),
+             qPrintable(session.why()));
+    QVERIFY(session.meter().process().waitForFinished(Session::kTimeoutMs));
+
+    // A few polls for the program to find the line gone, then a second of watching.
+    QTest::qWait(200);
+    const std::optional<double> before = session.cpuSeconds();
+    QTest::qWait(1000);
+    const std::optional<double> after = session.cpuSeconds();
+    QVERIFY(before && after);
+    QVERIFY2(*after - *before < 0.3, qPrintable(QStringLiteral("the program used %1 s of processor time in a second "
+                                                               "after the hang-up")
+                                                    .arg(*after - *before)));
+    QVERIFY(session.isRunning());
+    QVERIFY(session.windowIsShown());
+    QVERIFY2(session.showsNoCompletionFor(600), qPrintable(session.why()));
+
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    QCOMPARE(session.settings(), QByteArray(kPortMap).replace("@METER@", session.meterDevice().toLocal8Bit()) + defaultFile());
+}
+
+// A second copy of the program on the same port can neither open it nor
+// disturb the first one's upload, not by its start, its Send or its close.
+void TestEndToEnd::secondInstanceLeavesTheUploadAlone()
+{
+    Session first(desktop_);
+    QVERIFY2(first.startMeter(), qPrintable(first.why()));
+    QVERIFY2(first.writeSettings("[SATLIST]\r\nNO1=FIRST\r\n" + kPortMap), qPrintable(first.why()));
+    QVERIFY2(first.start(), qPrintable(first.why()));
+    QVERIFY2(first.moveWindow(placeOf(0)), qPrintable(first.why()));
+
+    Session second(desktop_);
+    const QByteArray device = first.meterDevice().toLocal8Bit();
+    QVERIFY2(second.writeSettings("[SATLIST]\r\nNO1=SECOND\r\n[PORTMAP]\r\nCOM1=" + device + "\r\n"),
+             qPrintable(second.why()));
+    QVERIFY2(second.start(), qPrintable(second.why()));
+    QVERIFY2(second.moveWindow(placeOf(1)), qPrintable(second.why()));
+
+    QVERIFY2(second.clickSend(), qPrintable(second.why()));
+    QVERIFY2(first.clickSend(), qPrintable(first.why()));
+    QVERIFY2(second.clickSend(), qPrintable(second.why()));
+    QVERIFY2(second.requestClose(), qPrintable(second.why()));
+    QVERIFY2(second.waitForCleanExit(), qPrintable(second.why()));
+
+    checkUpload(first, 1, defaultsWith([](Configuration &c) { c.satNames[1] = "FIRST"; }));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(!first.meterReport().contains("upload 2"), first.meterReport().constData());
+
+    QVERIFY2(first.requestClose(), qPrintable(first.why()));
+    QVERIFY2(first.waitForCleanExit(), qPrintable(first.why()));
+    QVERIFY(second.settings().contains("NO1=SECOND\r\n"));
+    QVERIFY(first.settings().contains("NO1=FIRST\r\n"));
+}
+
+void TestEndToEnd::lineFaults_data()
+{
+    QTest::addColumn<QStringList>("options");
+    for (const auto &[name, options] : lineFaultCases())
+        QTest::newRow(qPrintable(name)) << options;
+}
+
+void TestEndToEnd::lineFaults()
+{
+    QFETCH(QStringList, options);
+
+    std::map<QString, Launch> launches;
+    for (const auto &[tag, each] : lineFaultCases())
+        launches[tag] = {each, kPortMap};
+    std::unique_ptr<Session> session = sideBySide(launches);
+    QVERIFY2(session, qPrintable(QStringLiteral("meter %1: %2").arg(options.join(u' '), sideBySideFailure())));
+
+    checkUpload(*session, 1, Configuration());
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(session->requestClose(), qPrintable(session->why()));
+    QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
+}
+
+// No retry: a damaged acknowledgement leaves the upload waiting, and the
+// next Send starts it over from slot 0.
+void TestEndToEnd::damagedAcknowledgementWaitsForTheNextSend()
+{
+    // The first upload takes acknowledgements 1 to 64; the second's 63rd,
+    // the one for slot 62, is the 127th.
+    Session session(desktop_);
+    QVERIFY2(session.startMeter({QStringLiteral("--damage-every"), QStringLiteral("127")}), qPrintable(session.why()));
+    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    checkUpload(session, 1, Configuration());
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    QVERIFY2(session.waitForMeter("damaged acknowledgement 127 (slot 62)\n"), qPrintable(session.why()));
+    // Had the program taken it, slot 63 would follow at its next poll, the
+    // meter would report the upload complete and the window would say so.
+    QVERIFY2(session.showsNoCompletionFor(600), qPrintable(session.why()));
+    QVERIFY2(!session.meterReport().contains("upload 2 complete"), session.meterReport().constData());
+
+    // An edit of slot 0's transponder shows that the next Send starts over.
+    typeIntoTransponderCell(session, 1, 1, QStringLiteral("12000"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    checkUpload(session, 2, defaultsWith([](Configuration &c) { c.tpTable[1][1].Frequency = 12000; }));
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+}
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"
