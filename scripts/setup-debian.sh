@@ -8,6 +8,7 @@ packages=(
     g++ cmake ninja-build
     qt6-base-dev qt6-serialport-dev
     fonts-dejavu-core   # text metrics for the offscreen GUI tests
+    xvfb xdotool libxcb1-dev   # the end-to-end tests: a private X server, input events, the close message
     "$@"
 )
 
