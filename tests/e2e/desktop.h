@@ -50,7 +50,9 @@ public:
             return QStringLiteral("xdotool is not installed (Debian package xdotool)");
 
         // -displayfd 1 has the server print the display it took once it is
-        // ready for clients; -ac lets programs run as another user connect.
+        // ready for clients; -ac lets programs run as another user connect;
+        // -noreset keeps it from resetting whenever its last client leaves,
+        // which refuses a program that connects at that moment.
         // What it says on its error output goes to a file, which never fills.
         if (!log_.open())
             return QStringLiteral("no temporary file for the X server's messages");
@@ -60,7 +62,7 @@ public:
                              QStringLiteral("0"),
                              QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
                              QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp"), QStringLiteral("-ac")});
+                             QStringLiteral("tcp"), QStringLiteral("-ac"), QStringLiteral("-noreset")});
         if (!server_.waitForStarted(10000))
             return QStringLiteral("Xvfb did not start: %1").arg(server_.errorString());
         QDeadlineTimer deadline(30000);
