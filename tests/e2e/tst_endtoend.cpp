@@ -564,6 +564,8 @@ void TestEndToEnd::lineFaults_data()
         QTest::newRow(qPrintable(name)) << options;
 }
 
+// The upload comes through a line that is noisy, that splits the
+// acknowledgements, or that takes as long as 9600 baud does.
 void TestEndToEnd::lineFaults()
 {
     QFETCH(QStringList, options);
