@@ -145,6 +145,32 @@ int main(int argc, char **argv)
                 replaceFlushed(referenceFile, content);
         }));
     }
+
+    // A config.dat with a long log written into it: a load and a one-key save
+    // should cost a few readings of the file, not one for each key. Each is
+    // set against the least it must do: one plain reading of the file, and
+    // one plain flushed replacement of it.
+    std::vector<double> longRead, longLoad, longReplace, longSave;
+    std::size_t longSize = 0;
+    {
+        const fs::path folder = root / "long";
+        fs::create_directories(folder);
+        const fs::path file = folder / "config.dat";
+        settings::Save(file, 0, defaults, noLnbStep);
+        std::string content = readAll(file) + "[LOG]\r\n";
+        for (int line = 0; content.size() < 16 * 1024 * 1024; ++line)
+            content += "2013-07-08 12:00:00 frame " + std::to_string(line) + " acknowledged\r\n";
+        longSize = content.size();
+        replaceFlushed(file, content);
+        engine::Configuration oneChanged = defaults;
+        for (int run = 0; run < kRuns; ++run) {
+            longRead.push_back(millisecondsOf([&] { (void)readAll(file); }));
+            longLoad.push_back(millisecondsOf([&] { (void)settings::Load(file); }));
+            longReplace.push_back(millisecondsOf([&] { replaceFlushed(file, readAll(file)); }));
+            oneChanged.tpTable[8][4].Frequency = 12000 + run;
+            longSave.push_back(millisecondsOf([&] { settings::Save(file, 0, oneChanged, noLnbStep); }));
+        }
+    }
     fs::remove_all(root);
 
     const double referenceMs = median(reference);
@@ -171,5 +197,17 @@ int main(int argc, char **argv)
     result("defaults, fresh folder", fresh);
     result("same values, same file", unchanged);
     result("every value changed", rewritten);
+
+    const double readMs = median(longRead);
+    const double replaceMs = median(longReplace);
+    std::printf("a %zu-byte config.dat with a long log\n", longSize);
+    std::printf("  %-34s %7.1f ms  %5.2f x one plain reading (%.1f ms)\n", "load", median(longLoad),
+                median(longLoad) / readMs, readMs);
+    std::printf("  %-34s %7.1f ms  %5.2f x one plain flushed replacement (%.1f ms)\n", "save of one changed key",
+                median(longSave), median(longSave) / replaceMs, replaceMs);
+    std::printf("result\tload: 16 MB file\t%.1f ms\t%.2f\tone plain reading (%.1f ms)\t-\n", median(longLoad),
+                median(longLoad) / readMs, readMs);
+    std::printf("result\tsave: one key, 16 MB file\t%.1f ms\t%.2f\tone plain flushed replacement (%.1f ms)\t-\n",
+                median(longSave), median(longSave) / replaceMs, replaceMs);
     return 0;
 }

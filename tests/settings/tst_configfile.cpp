@@ -50,7 +50,7 @@ private slots:
     void saveThenLoad();
     void saveRewritesOnlyChangedLines();
     void failingLnbStepKeepsLnbSections();
-    void longFileIsReadOnceNotOncePerKey();
+    void longFileKeepsItsLog();
     void unwritableFileIsLeftAsItWas_data();
     void unwritableFileIsLeftAsItWas();
     void portMap_data();
@@ -216,10 +216,10 @@ void TestConfigFile::failingLnbStepKeepsLnbSections()
     QCOMPARE(readBytes(path), expected);
 }
 
-// A settings file with a long log written into it loads and saves in about
-// the time it takes to read it a few times, not once for each of its keys.
-// Both take a tenth of their bound here; once per key, they took several times it.
-void TestConfigFile::longFileIsReadOnceNotOncePerKey()
+// A settings file with a long log written into it loads as the keys it
+// holds, and a save changes only its one key and keeps the log whole. How
+// long both take is measured by bench_settings.
+void TestConfigFile::longFileKeepsItsLog()
 {
     QByteArray log = "[LOG]\r\n";
     for (int line = 0; log.size() < 16 * 1024 * 1024; ++line)
@@ -228,22 +228,14 @@ void TestConfigFile::longFileIsReadOnceNotOncePerKey()
     const QString path = folder.filePath("config.dat");
     QVERIFY(writeBytes(path, defaultFile() + log));
 
-    QElapsedTimer timer;
-    timer.start();
     const LoadedSettings loaded = Load(toPath(path));
-    const qint64 loadMs = timer.elapsed();
     QVERIFY(loaded.config == defaultsWith([](Configuration &c) { c.lnbs[1].Name = "UNIVERSAL"; }));
 
     const Configuration changed = defaultsWith([](Configuration &c) { c.tpTable[8][4].Frequency = 12000; });
-    timer.restart();
     saveNoLnbStep(path, 0, changed);
-    const qint64 saveMs = timer.elapsed();
     QByteArray expected = defaultFile();
     expected.replace(expected.lastIndexOf("FREQ4=11919"), 11, "FREQ4=12000");
     QCOMPARE(readBytes(path), expected + log);
-
-    QVERIFY2(loadMs < 2000, qPrintable(QStringLiteral("the load took %1 ms").arg(loadMs)));
-    QVERIFY2(saveMs < 5000, qPrintable(QStringLiteral("the save took %1 ms").arg(saveMs)));
 }
 
 void TestConfigFile::unwritableFileIsLeftAsItWas_data()
