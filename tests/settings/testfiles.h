@@ -3,6 +3,8 @@
 // Small file helpers for the tests that work on real settings files in a
 // temporary folder: the settings tests and the end-to-end tests.
 
+#include "defaultfile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -45,21 +47,7 @@ inline QStringList folderEntries(const QString &folder)
                                   QDir::Name);
 }
 
-// The file a save of the defaults creates: every section in order, CR LF.
 inline QByteArray defaultFile()
 {
-    QByteArray text = "[COMPORT]\r\nPORT=0\r\n[SATLIST]\r\n";
-    for (int s = 1; s <= 8; ++s)
-        text += "NO" + QByteArray::number(s) + "=TURKSAT\r\n";
-    for (int s = 1; s <= 8; ++s) {
-        text += "[TPLIST" + QByteArray::number(s) + "]\r\n";
-        for (int t = 1; t <= 4; ++t) {
-            const QByteArray n = QByteArray::number(t);
-            text += "FREQ" + n + "=11919\r\nPOL" + n + "=V\r\nBAUD" + n + "=24444\r\n";
-        }
-    }
-    text += "[LNBLIST1]\r\nNAME=UNIVERSAL\r\nLLOF=9750\r\nSW=11700\r\nHLOF=10600\r\n";
-    for (int n = 2; n <= 4; ++n)
-        text += "[LNBLIST" + QByteArray::number(n) + "]\r\nNAME=UNIVERS\r\nLLOF=9750\r\nSW=11700\r\nHLOF=10600\r\n";
-    return text;
+    return QByteArray::fromStdString(defaultFileText());
 }

@@ -6,6 +6,7 @@
 
 #include "check.h"
 #include "files.h"
+#include "tests/settings/defaultfile.h"
 
 #include "engine/image.h"
 #include "engine/model.h"
@@ -64,25 +65,6 @@ std::string repeated(std::string_view text, int count)
     for (int i = 0; i < count; ++i)
         result += text;
     return result;
-}
-
-// The file a save of the defaults creates: every section in order, CR LF.
-std::string defaultFile()
-{
-    std::string text = "[COMPORT]\r\nPORT=0\r\n[SATLIST]\r\n";
-    for (int s = 1; s <= 8; ++s)
-        text += "NO" + std::to_string(s) + "=TURKSAT\r\n";
-    for (int s = 1; s <= 8; ++s) {
-        text += "[TPLIST" + std::to_string(s) + "]\r\n";
-        for (int t = 1; t <= 4; ++t) {
-            const std::string n = std::to_string(t);
-            text += "FREQ" + n + "=11919\r\nPOL" + n + "=V\r\nBAUD" + n + "=24444\r\n";
-        }
-    }
-    text += "[LNBLIST1]\r\nNAME=UNIVERSAL\r\nLLOF=9750\r\nSW=11700\r\nHLOF=10600\r\n";
-    for (int n = 2; n <= 4; ++n)
-        text += "[LNBLIST" + std::to_string(n) + "]\r\nNAME=UNIVERS\r\nLLOF=9750\r\nSW=11700\r\nHLOF=10600\r\n";
-    return text;
 }
 
 void replaceOnce(std::string &text, std::string_view from, std::string_view to)
@@ -467,7 +449,7 @@ void pathsWithSpacesAndNonAsciiNames()
         CHECK(loaded.config == expectedConfig);
         CHECK_EQ(files::entries(where), kOnlyConfig);
         CHECK_EQ(files::entries(where.parent_path()), std::vector<std::u16string>{row.lastName});
-        std::string expected = defaultFile();
+        std::string expected = defaultFileText();
         replaceOnce(expected, "PORT=0", "PORT=7");
         replaceOnce(expected, "NO1=TURKSAT", "NO1=HOT BIRD");
         replaceOnce(expected, "POL4=V\r\nBAUD4=24444\r\n[LNBLIST1]", "POL4=H\r\nBAUD4=27500\r\n[LNBLIST1]");
@@ -483,7 +465,7 @@ void saveDefaultsGivesTheExampleFile()
     TempFolder folder;
     const fs::path path = folder / "config.dat";
     saveDefaults(path);
-    CHECK_EQ(files::readBytes(path), std::optional(defaultFile()));
+    CHECK_EQ(files::readBytes(path), std::optional(defaultFileText()));
     CHECK_EQ(files::entries(folder.path()), kOnlyConfig);
 
     Configuration expected;
@@ -494,7 +476,7 @@ void saveDefaultsGivesTheExampleFile()
 
     // A second save of the same values leaves every byte where it was.
     saveDefaults(path);
-    CHECK_EQ(files::readBytes(path), std::optional(defaultFile()));
+    CHECK_EQ(files::readBytes(path), std::optional(defaultFileText()));
 }
 
 void load()
@@ -539,7 +521,7 @@ void load()
 // port map all survive a save into a CR LF file; only changed lines differ.
 void saveRewritesOnlyChangedLines()
 {
-    std::string before = defaultFile();
+    std::string before = defaultFileText();
     before.insert(0, "; meter settings\r\n\r\n");
     replaceOnce(before, "[SATLIST]\r\n", "[PORTMAP]\r\nCOM1=\\\\.\\COM12\r\n[SATLIST]\r\n");
     replaceOnce(before, "NO8=TURKSAT\r\n", "NO8=TURKSAT\r\nNOTE=keep me\r\n");
@@ -569,7 +551,7 @@ void saveRewritesOnlyChangedLines()
 // sections keep their earlier content, and the step's message comes through.
 void failingLnbStep()
 {
-    std::string before = defaultFile();
+    std::string before = defaultFileText();
     replaceOnce(before, "[LNBLIST2]\r\nNAME=UNIVERS\r\nLLOF=9750\r\n", "[LNBLIST2]\r\nNAME=OLD\r\nLLOF=26134\r\n");
     TempFolder folder;
     const fs::path path = folder / "config.dat";
