@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Cross-builds Qt Base 6.4.2 and Qt Serial Port 6.4.2 for 64-bit Windows with
+# mingw-w64, once, into a cache outside the clone, and prints the installed
+# prefix on its last line. A later run with the same Qt version, configure
+# options and compiler reuses the cache; any change builds a new one.
+#
+#   VELMORA_QT_CACHE  the cache folder (default ~/.cache/velmora-downloader/qt-mingw)
+#
+# Qt Base is Debian 12's own source package qt6-base, fetched with
+# apt-get source through a private deb-src list; Qt Serial Port comes from
+# ../shared/third-party/, checked against its SHA256SUMS first.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+third_party="${VELMORA_THIRD_PARTY:-$repo/../shared/third-party}"
+
+bash "$repo/scripts/setup-debian.sh" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev >&2
+
+qt_version=6.4.2
+debian_version=6.4.2+dfsg-10
+serialport_archive=qtserialport-everywhere-src-$qt_version.tar.gz
+
+# What a Windows user needs of Qt: Core, Gui and Widgets with the Windows
+# platform plugin and its styles, and Serial Port. Everything third-party is
+# Qt's bundled copy, so no DLL beyond Qt's own has to travel with the program.
+# Debian's source lacks src/3rdparty/wintab, which tablet events need.
+# OpenGL stays at its default (dynamic): the Windows platform plugin of 6.4.2
+# does not compile without it.
+qt_options=(
+    -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_SHARED_LIBS=ON
+    -DQT_BUILD_EXAMPLES=OFF
+    -DQT_BUILD_TESTS=OFF
+    -DQT_BUILD_BENCHMARKS=OFF
+    -DFEATURE_network=OFF
+    -DFEATURE_sql=OFF
+    -DFEATURE_dbus=OFF
+    -DFEATURE_printsupport=OFF
+    -DFEATURE_testlib=OFF
+    -DFEATURE_concurrent=OFF
+    -DFEATURE_tabletevent=OFF
+    -DFEATURE_system_zlib=OFF
+    -DFEATURE_system_pcre2=OFF
+    -DFEATURE_system_harfbuzz=OFF
+    -DFEATURE_system_freetype=OFF
+    -DFEATURE_system_doubleconversion=OFF
+    -DFEATURE_system_libpng=OFF
+    -DFEATURE_system_jpeg=OFF
+    -DFEATURE_accessibility=ON
+)
+
+compiler_version="$(x86_64-w64-mingw32-g++-posix --version | head -n 1)"
+key="$( { echo "$qt_version $debian_version"; echo "$compiler_version";
+          printf '%s\n' "${qt_options[@]}"; cat "$repo/cmake/mingw-w64-shared.cmake"; } \
+        | sha256sum | cut -c1-16)"
+cache="${VELMORA_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmora-downloader/qt-mingw}"
+work="$cache/$qt_version-$key"
+prefix="$work/install"
+
+if [ -f "$prefix/.complete" ]; then
+    echo "Qt $qt_version for Windows: cached in $prefix" >&2
+    echo "$prefix"
+    exit 0
+fi
+
+mkdir -p "$work"
+start=$(date +%s)
+
+# Qt Serial Port's archive is ours to check before anything is unpacked.
+(cd "$third_party" && sha256sum --check --quiet SHA256SUMS) || {
+    echo "The third-party sources in $third_party do not match SHA256SUMS" >&2
+    exit 1
+}
+
+# Qt Base: Debian's source package through a private deb-src list made from
+# the machine's own sources, leaving the system's apt configuration untouched.
+source_dir="$work/src/qt6-base-6.4.2+dfsg"
+if [ ! -f "$source_dir/CMakeLists.txt" ]; then
+    apt_dir="$work/apt"
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts" "$work/src"
+    sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$apt_dir/parts/source.sources"
+    apt_options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/parts"
+                 -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+    apt-get "${apt_options[@]}" update -qq >&2
+    (cd "$work/src" && apt-get "${apt_options[@]}" source -qq "qt6-base=$debian_version" >&2)
+fi
+
+# Qt Serial Port, from the checked archive.
+serialport_dir="$work/src/qtserialport-everywhere-src-$qt_version"
+if [ ! -f "$serialport_dir/CMakeLists.txt" ]; then
+    tar -xzf "$third_party/$serialport_archive" -C "$work/src"
+fi
+
+echo "Building Qt $qt_version for Windows in $work (about half an hour on two cores)" >&2
+cmake -S "$source_dir" -B "$work/build-base" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-shared.cmake" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    "${qt_options[@]}" >"$work/configure-base.log" 2>&1 || {
+    tail -n 40 "$work/configure-base.log" >&2
+    exit 1
+}
+cmake --build "$work/build-base" --parallel "$(nproc)" >"$work/build-base.log" 2>&1 || {
+    grep -m 20 -B 2 -A 10 'error' "$work/build-base.log" >&2 || tail -n 40 "$work/build-base.log" >&2
+    exit 1
+}
+cmake --install "$work/build-base" >"$work/install-base.log" 2>&1
+
+"$prefix/bin/qt-cmake" -S "$serialport_dir" -B "$work/build-serialport" -G Ninja \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_BUILD_TYPE=Release >"$work/configure-serialport.log" 2>&1 || {
+    tail -n 40 "$work/configure-serialport.log" >&2
+    exit 1
+}
+cmake --build "$work/build-serialport" --parallel "$(nproc)" >"$work/build-serialport.log" 2>&1 || {
+    tail -n 40 "$work/build-serialport.log" >&2
+    exit 1
+}
+cmake --install "$work/build-serialport" >"$work/install-serialport.log" 2>&1
+
+echo "$(( $(date +%s) - start )) s" >"$prefix/.complete"
+echo "Qt $qt_version for Windows built in $(cat "$prefix/.complete") into $prefix" >&2
+echo "$prefix"
