@@ -25,6 +25,7 @@
 
 #include <climits>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -115,6 +116,9 @@ private slots:
     void statusLineSaysWhatBecameOfThePort();
     void statusLineForAPortInUse();
     void statusLineWhenTheLineDropsMidUpload();
+    void statusLineNamesThePortInUse_data();
+    void statusLineNamesThePortInUse();
+    void statusLineAfterASendThatSentNothing();
     void portChoice_data();
     void portChoice();
     void uploadSendsTheEditedConfiguration();
@@ -348,6 +352,83 @@ void TestMainWindow::statusLineWhenTheLineDropsMidUpload()
 
     click(child<QPushButton>("Button6"));
     QCOMPARE(status->text(), port + QStringLiteral("not open (%1); nothing was sent").arg(lost));
+}
+
+void TestMainWindow::statusLineNamesThePortInUse_data()
+{
+    QTest::addColumn<QByteArray>("storedPort");
+    QTest::addColumn<int>("meterPort");  // the entry that leads to the line; the others lead nowhere
+    QTest::addColumn<QList<int>>("choices");
+    QTest::addColumn<QString>("afterChoice");  // {COMn} stands for the entry and its device
+    QTest::addColumn<QString>("afterSend");
+
+    QTest::newRow("a port that did not open, another chosen")
+        << QByteArray("2") << 8 << QList<int>{7} << "{COM3}: no such device; {COM8} is used from the next start"
+        << "{COM3}: not open (no such device); nothing was sent; {COM8} is used from the next start";
+    QTest::newRow("the open port, another chosen")
+        << QByteArray("0") << 1 << QList<int>{6} << "{COM1}: open at 9600 baud; {COM7} is used from the next start"
+        << "{COM1}: sending slot 0 of 63; {COM7} is used from the next start";
+    QTest::newRow("no entry stored, one chosen")
+        << QByteArray("-1") << 8 << QList<int>{0} << "{COM8}: open at 9600 baud; {COM1} is used from the next start"
+        << "{COM8}: sending slot 0 of 63; {COM1} is used from the next start";
+    QTest::newRow("another chosen, then the one in use again")
+        << QByteArray("2") << 8 << QList<int>{7, 2} << "{COM3}: no such device"
+        << "{COM3}: not open (no such device); nothing was sent";
+}
+
+// The line speaks of the port the program opened, or tried to, at start-up;
+// a choice in the list is named as the one for the next start.
+void TestMainWindow::statusLineNamesThePortInUse()
+{
+    QFETCH(QByteArray, storedPort);
+    QFETCH(int, meterPort);
+    QFETCH(QList<int>, choices);
+    QFETCH(QString, afterChoice);
+    QFETCH(QString, afterSend);
+
+    QString map;
+    std::map<int, QString> devices;
+    for (int number = 1; number <= 8; ++number) {
+        devices[number] = number == meterPort ? peer->devicePath() : dir->filePath(QStringLiteral("missing-COM%1").arg(number));
+        map += QStringLiteral("COM%1=%2\n").arg(number).arg(devices[number]);
+    }
+    const auto expand = [&](QString text) {
+        for (const auto &[number, device] : devices)
+            text.replace(QStringLiteral("{COM%1}").arg(number), QStringLiteral("COM%1 (%2)").arg(number).arg(device));
+        return text;
+    };
+    writeSettings("[COMPORT]\nPORT=" + storedPort + "\n", map);
+    start();
+    for (const int index : choices)
+        child<QComboBox>("ComboBox1")->setCurrentIndex(index);
+    QLabel *status = child<QLabel>("StatusLine");
+    QCOMPARE(status->text(), expand(afterChoice));
+    click(child<QPushButton>("Button6"));
+    QCOMPARE(status->text(), expand(afterSend));
+}
+
+// A Send that sends nothing says so, not what the Send before it did, and
+// says it while its error box is still open.
+void TestMainWindow::statusLineAfterASendThatSentNothing()
+{
+    start();
+    FakeMeter meter(*peer);
+    BoxAnswerer boxes;
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), port + QStringLiteral("download complete"), 15000);
+
+    child<QLineEdit>("Lnb3_Sw")->setText(QStringLiteral("11 700"));
+    QString shownWithTheBox;
+    boxes.whileOpen = [&] { shownWithTheBox = status->text(); };
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    const QString expected = port + QStringLiteral("open at 9600 baud; nothing was sent ('11 700' is not a valid integer value)");
+    QCOMPARE(shownWithTheBox, expected);
+    QCOMPARE(status->text(), expected);
+    QTest::qWait(200);
+    QCOMPARE(meter.frames, 64);
 }
 
 void TestMainWindow::portChoice_data()
