@@ -203,6 +203,11 @@ void TForm1::createControls()
     }
     for (qsizetype index = 1; index < tabOrder.size(); ++index)
         setTabOrder(tabOrder.at(index - 1), tabOrder.at(index));
+
+    // As on Windows, Enter and the keypad's Enter press the push button that
+    // has the keyboard focus, as Space does; Qt does so only in dialogs.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(true);
 }
 
 void TForm1::createLnbPanel(int n, int left, int top)

@@ -242,6 +242,7 @@ private slots:
     void damagedAcknowledgementWaitsForTheNextSend();
     void statusLineNamesThePortInUse();
     void statusLineSaysWhatEachSendDid();
+    void enterPressesTheFocusedSend();
 
 private:
     // The rows of one table run side by side: the first row to run starts
@@ -687,6 +688,35 @@ void TestEndToEnd::statusLineSaysWhatEachSendDid()
     QVERIFY2(session.clickAt(layout::kLnb2LowLof.center()), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("ctrl+a")), qPrintable(session.why()));
     QVERIFY2(session.type(QStringLiteral("9750")), qPrintable(session.why()));
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+}
+
+// Send is reached with Tab and pressed with Enter, then with the keypad's
+// Enter, as on Windows.
+void TestEndToEnd::enterPressesTheFocusedSend()
+{
+    Session session(desktop_);
+    QVERIFY2(session.startMeter(), qPrintable(session.why()));
+    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+
+    // From the satellite grid, Tab goes to the transponder grid, the port list, then Send.
+    QVERIFY2(session.clickSatellite(2), qPrintable(session.why()));
+    for (int step = 0; step < 3; ++step)
+        QVERIFY2(session.key(QStringLiteral("Tab")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    QVERIFY2(session.waitForMeter("upload 1 complete\n", 10000), qPrintable(session.why()));
+    checkUpload(session, 1, Configuration());
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(session.key(QStringLiteral("KP_Enter")), qPrintable(session.why()));
+    QVERIFY2(session.waitForMeter("upload 2 complete\n", 10000), qPrintable(session.why()));
+    checkUpload(session, 2, Configuration());
+    if (QTest::currentTestFailed())
+        return;
+
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
 }

@@ -119,6 +119,8 @@ private slots:
     void statusLineNamesThePortInUse_data();
     void statusLineNamesThePortInUse();
     void statusLineAfterASendThatSentNothing();
+    void enterPressesAFocusedButton_data();
+    void enterPressesAFocusedButton();
     void portChoice_data();
     void portChoice();
     void uploadSendsTheEditedConfiguration();
@@ -429,6 +431,37 @@ void TestMainWindow::statusLineAfterASendThatSentNothing()
     QCOMPARE(status->text(), expected);
     QTest::qWait(200);
     QCOMPARE(meter.frames, 64);
+}
+
+void TestMainWindow::enterPressesAFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("the keypad's Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+}
+
+// As on Windows, a push button with the keyboard focus is pressed by Enter
+// as well as by Space.
+void TestMainWindow::enterPressesAFocusedButton()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    start();
+    FakeMeter meter(*peer);
+    meter.answerLimit = 0;  // slot 0 alone shows that Send was pressed
+    const QList<QPushButton *> buttons = form->findChildren<QPushButton *>();
+    QVERIFY(buttons.contains(child<QPushButton>("Button6")));
+    for (QPushButton *button : buttons) {
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        QTest::keyClick(button, static_cast<Qt::Key>(key), modifiers);
+        QVERIFY2(clicked.size() == 1, qPrintable(button->objectName()));
+    }
+    QTRY_COMPARE(meter.frames, 1);
 }
 
 void TestMainWindow::portChoice_data()
