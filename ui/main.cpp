@@ -72,10 +72,18 @@ void limitTyping(QLineEdit *edit, int maxTyped)
     edit->setMaxLength(std::max<int>(maxTyped, static_cast<int>(edit->text().size())));
 }
 
+// A text the program puts into a field shows from its first character; the
+// field would otherwise scroll to the cursor, which setText leaves at the end.
+void fillField(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
 void setUncut(QLineEdit *edit, const QString &text)
 {
     edit->setMaxLength(std::max(edit->maxLength(), static_cast<int>(text.size())));
-    edit->setText(text);
+    fillField(edit, text);
 }
 
 QLabel *labelAt(QWidget *parent, const QString &text, int left, int top, const QString &name = {})
@@ -453,7 +461,7 @@ void TForm1::fillLnbPanels()
         if (preset) {
             panel.Mdu[static_cast<std::size_t>(*preset)]->setChecked(true);
             const std::string label(engine::kMduPresets[static_cast<std::size_t>(*preset)].label);
-            panel.Name->setText(ui::fromBytes(label));
+            fillField(panel.Name, ui::fromBytes(label));
             lnb.Name = label;
             continue;
         }
@@ -465,9 +473,9 @@ void TForm1::fillLnbPanels()
         case engine::Tone22k::Auto: panel.Khz22->setCurrentIndex(2); break;
         case engine::Tone22k::Off: panel.Khz22->setCurrentIndex(0); break;
         }
-        panel.LLof->setText(QString::number(engine::LnbWord::lof(lnb.LowLof)));
-        panel.Sw->setText(QString::number(lnb.SwitchFreq));
-        panel.HLof->setText(QString::number(lnb.HighLof));
+        fillField(panel.LLof, QString::number(engine::LnbWord::lof(lnb.LowLof)));
+        fillField(panel.Sw, QString::number(lnb.SwitchFreq));
+        fillField(panel.HLof, QString::number(lnb.HighLof));
         showLnbValueFields(n, true);
     }
 }
@@ -485,7 +493,7 @@ void TForm1::LnbMduClick(int n, int k)
     }
     showLnbValueFields(n, false);
     const std::string label(engine::kMduPresets[static_cast<std::size_t>(k - 1)].label);
-    panel.Name->setText(ui::fromBytes(label));
+    fillField(panel.Name, ui::fromBytes(label));
     model_.lnbs[n].Name = label;
 }
 

@@ -243,6 +243,7 @@ private slots:
     void statusLineNamesThePortInUse();
     void statusLineSaysWhatEachSendDid();
     void enterPressesTheFocusedSend();
+    void longLnbNameShowsItsBeginning();
 
 private:
     // The rows of one table run side by side: the first row to run starts
@@ -716,6 +717,23 @@ void TestEndToEnd::enterPressesTheFocusedSend()
     checkUpload(session, 2, Configuration());
     if (QTest::currentTestFailed())
         return;
+
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+}
+
+// A name longer than its field shows from its first letter: selecting from
+// the field's left edge onwards takes the whole name.
+void TestEndToEnd::longLnbNameShowsItsBeginning()
+{
+    Session session(desktop_);
+    QVERIFY2(session.writeSettings("[LNBLIST2]\r\nNAME=LONGNAME12\r\n" + QByteArray(kPortMap)),
+             qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+    const QRect field = layout::kLnb2Name;
+    const QPoint leftEdge(field.left() + 2, field.center().y());
+    const QPoint pastTheEnd(field.right() + 30, field.center().y());
+    QCOMPARE(readable(session.selectByDragging(leftEdge, pastTheEnd), session), QStringLiteral("LONGNAME12"));
 
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));

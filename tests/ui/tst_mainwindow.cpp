@@ -121,6 +121,7 @@ private slots:
     void statusLineAfterASendThatSentNothing();
     void enterPressesAFocusedButton_data();
     void enterPressesAFocusedButton();
+    void programFilledFieldsShowTheirBeginning();
     void portChoice_data();
     void portChoice();
     void uploadSendsTheEditedConfiguration();
@@ -462,6 +463,23 @@ void TestMainWindow::enterPressesAFocusedButton()
         QVERIFY2(clicked.size() == 1, qPrintable(button->objectName()));
     }
     QTRY_COMPARE(meter.frames, 1);
+}
+
+// The program's own texts show from their first character, however long:
+// the field does not scroll to the cursor at the end.
+void TestMainWindow::programFilledFieldsShowTheirBeginning()
+{
+    writeSettings("[LNBLIST2]\nNAME=LONGNAME12\nLLOF=9750\nSW=-2147483648\nHLOF=2147483647\n");
+    start();
+    for (const char *name : {"Lnb2_Name", "Lnb2_Sw", "Lnb2_HLof"}) {
+        QLineEdit *edit = child<QLineEdit>(QString::fromLatin1(name));
+        // The field is too short for its text.
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width(), name);
+        edit->grab();  // lays the text out as it is shown
+        const int middle = edit->height() / 2;
+        QVERIFY2(edit->cursorPositionAt(QPoint(0, middle)) == 0, name);
+        QVERIFY2(edit->cursorPositionAt(QPoint(edit->width() - 1, middle)) < edit->text().size(), name);
+    }
 }
 
 void TestMainWindow::portChoice_data()
