@@ -45,11 +45,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     // Typing in a grid edits the current cell; it never searches the cells.
     void keyboardSearch(const QString &search) override;
+    // A cell already partly in view is not scrolled sideways into full view,
+    // which would push the fixed first column partly out of it.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class MaskedCellDelegate;
     bool containsWidget(const QWidget *widget) const;
+    // Whether typing now goes to the current cell: the grid itself, not an
+    // editor, has the focus, in the active window.
+    bool showsFocus() const;
     bool isFixedCellAt(const QPoint &position) const;
     QWidget *widgetTakingFocusOnPress(QWidget *pressed) const;
     QWidget *neighbourInTabOrder(bool next) const;

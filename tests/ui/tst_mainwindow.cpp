@@ -23,7 +23,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <QScrollBar>
+
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -97,6 +101,54 @@ private:
     bool busy_ = false;
 };
 
+// How a grid draws its current cell: filled with the selection highlight or
+// not, and with a focus rectangle along its edges or not. The left and right
+// edges are looked at, which the cell's text never reaches, as far as they are
+// in view; a frame too faint to be seen against the fill does not count.
+struct CurrentCellLook {
+    bool highlighted = false;
+    bool focusRectangle = false;
+    bool operator==(const CurrentCellLook &) const = default;
+};
+
+char *toString(const CurrentCellLook &look)
+{
+    return qstrdup(QByteArray(look.highlighted ? "highlighted" : "not highlighted")
+                   + (look.focusRectangle ? ", with a focus rectangle" : ", without a focus rectangle"));
+}
+
+int colourDistance(const QColor &one, const QColor &other)
+{
+    return std::max({std::abs(one.red() - other.red()), std::abs(one.green() - other.green()),
+                     std::abs(one.blue() - other.blue())});
+}
+
+CurrentCellLook currentCellLook(TStringGrid *grid)
+{
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect whole = grid->visualRect(grid->currentIndex());
+    const QRect cell = whole & image.rect();
+    const QColor fill = image.pixelColor(cell.right() - 3, cell.center().y());
+    QList<int> edges;
+    for (const int x : {whole.left(), whole.right()}) {
+        if (x >= cell.left() && x <= cell.right())
+            edges << x;
+    }
+    int edge = 0;
+    int marked = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (const int x : edges) {
+            ++edge;
+            if (colourDistance(image.pixelColor(x, y), fill) >= 64)
+                ++marked;
+        }
+    }
+    const QPalette::ColorGroup group = grid->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    const QColor highlight = grid->palette().color(group, QPalette::Highlight);
+    const QColor base = grid->palette().color(group, QPalette::Base);
+    return {colourDistance(fill, highlight) < colourDistance(fill, base), marked * 3 >= edge};
+}
+
 QByteArray crlf(const QByteArray &lines)
 {
     QByteArray text = lines;
@@ -122,6 +174,8 @@ private slots:
     void enterPressesAFocusedButton_data();
     void enterPressesAFocusedButton();
     void programFilledFieldsShowTheirBeginning();
+    void currentCellShowsWhichGridHasTheFocus();
+    void gridsStartUnscrolled();
     void portChoice_data();
     void portChoice();
     void uploadSendsTheEditedConfiguration();
@@ -480,6 +534,73 @@ void TestMainWindow::programFilledFieldsShowTheirBeginning()
         QVERIFY2(edit->cursorPositionAt(QPoint(0, middle)) == 0, name);
         QVERIFY2(edit->cursorPositionAt(QPoint(edit->width() - 1, middle)) < edit->text().size(), name);
     }
+}
+
+// The grid with the focus draws its current cell as the one typing goes to:
+// not highlighted, inside a focus rectangle. The other grid, and both while
+// another window is active, draw it highlighted without one.
+void TestMainWindow::currentCellShowsWhichGridHasTheFocus()
+{
+    start();
+    TStringGrid *sats = grid("SG_SatList");
+    TStringGrid *tps = grid("SG_TPList");
+    const CurrentCellLook focused{false, true};
+    const CurrentCellLook unfocused{true, false};
+
+    QVERIFY(sats->hasFocus());
+    QCOMPARE(currentCellLook(sats), focused);
+    QCOMPARE(currentCellLook(tps), unfocused);
+
+    QTest::keyClick(sats, Qt::Key_Tab);
+    QVERIFY(tps->hasFocus());
+    QCOMPARE(currentCellLook(sats), unfocused);
+    QCOMPARE(currentCellLook(tps), focused);
+
+    clickCell(sats, 1, 3);
+    QVERIFY(sats->hasFocus());
+    QCOMPARE(currentCellLook(sats), focused);
+    QCOMPARE(currentCellLook(tps), unfocused);
+
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QCOMPARE(currentCellLook(sats), unfocused);
+    QCOMPARE(currentCellLook(tps), unfocused);
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(currentCellLook(sats), focused);
+    QCOMPARE(currentCellLook(tps), unfocused);
+}
+
+// The satellite grid's columns are wider than its inside; still, neither
+// grid is scrolled at start-up, nor by choosing and editing cells.
+void TestMainWindow::gridsStartUnscrolled()
+{
+    start();
+    TStringGrid *sats = grid("SG_SatList");
+    TStringGrid *tps = grid("SG_TPList");
+    QVERIFY(sats->columnWidth(0) + sats->columnWidth(1) > sats->viewport()->width());
+    const auto unscrolled = [](TStringGrid *grid) {
+        return grid->columnViewportPosition(0) == 0 && grid->rowViewportPosition(0) == 0
+               && grid->horizontalScrollBar()->value() == 0 && grid->verticalScrollBar()->value() == 0;
+    };
+    QVERIFY(unscrolled(sats));
+    QVERIFY(unscrolled(tps));
+
+    clickCell(sats, 1, 8);
+    // A click scrolls to its cell only after a double-click's time.
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    QVERIFY(unscrolled(sats));
+    QTest::keyClick(sats, Qt::Key_Up);
+    QVERIFY(unscrolled(sats));
+    typeIntoCell(sats, 1, 4, QStringLiteral("ASTRA"));
+    QVERIFY(unscrolled(sats));
+    typeIntoCell(tps, 3, 4, QStringLiteral("27500"));
+    QVERIFY(unscrolled(tps));
+    QVERIFY(unscrolled(sats));
 }
 
 void TestMainWindow::portChoice_data()
