@@ -225,8 +225,31 @@ public:
             .has_value();
     }
 
+    // Empties the X selection (PRIMARY): the selection is taken by a window
+    // that then goes, which leaves it without an owner. A selection made
+    // after this is then known to be new once it has an owner again.
+    bool clearPrimarySelection()
+    {
+        int screenNumber = 0;
+        const QByteArray name = display_.toLocal8Bit();
+        xcb_connection_t *connection = xcb_connect(name.constData(), &screenNumber);
+        bool cleared = false;
+        if (!xcb_connection_has_error(connection)) {
+            const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+            const xcb_window_t owner = xcb_generate_id(connection);
+            xcb_create_window(connection, 0, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                              XCB_COPY_FROM_PARENT, 0, nullptr);
+            xcb_set_selection_owner(connection, owner, XCB_ATOM_PRIMARY, XCB_CURRENT_TIME);
+            xcb_destroy_window(connection, owner);
+            cleared = selectionOwner(connection) == XCB_WINDOW_NONE;
+        }
+        xcb_disconnect(connection);
+        return cleared;
+    }
+
     // The text of the X selection (PRIMARY), as a program pasting it with the
-    // middle button gets it; nothing when no program holds a selection.
+    // middle button gets it, once some program holds a selection; nothing
+    // when none does within the time.
     std::optional<QByteArray> primarySelection(int timeoutMs = 5000)
     {
         int screenNumber = 0;
@@ -236,6 +259,11 @@ public:
             xcb_disconnect(connection);
             return std::nullopt;
         }
+        QDeadlineTimer deadline(timeoutMs);
+        // The program takes the selection when it has handled the clicks,
+        // which may be after xdotool has sent them.
+        while (selectionOwner(connection) == XCB_WINDOW_NONE && !deadline.hasExpired())
+            QThread::msleep(20);
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
         const xcb_window_t requestor = xcb_generate_id(connection);
         xcb_create_window(connection, 0, requestor, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
@@ -247,7 +275,6 @@ public:
 
         // The holder answers with a SelectionNotify once the text is in place.
         bool delivered = false;
-        QDeadlineTimer deadline(timeoutMs);
         while (!deadline.hasExpired() && !xcb_connection_has_error(connection)) {
             xcb_generic_event_t *event = xcb_poll_for_event(connection);
             if (!event) {
@@ -380,6 +407,15 @@ public:
     }
 
 private:
+    static xcb_window_t selectionOwner(xcb_connection_t *connection)
+    {
+        xcb_get_selection_owner_reply_t *reply =
+            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, XCB_ATOM_PRIMARY), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+        std::free(reply);
+        return owner;
+    }
+
     static xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     {
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(

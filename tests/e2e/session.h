@@ -226,6 +226,10 @@ public:
         // Clicks soon after the last ones would count on from them.
         QThread::msleep(500);
         const std::optional<QRect> where = desktop_.geometry(window_);
+        if (!desktop_.clearPrimarySelection()) {
+            fail(QStringLiteral("the X selection could not be emptied"));
+            return std::nullopt;
+        }
         if (!where || !desktop_.tripleClick(where->topLeft() + layout::kStatusLineText)) {
             fail(QStringLiteral("xdotool could not click the status line"));
             return std::nullopt;
@@ -238,6 +242,10 @@ public:
     std::optional<QString> selectByDragging(QPoint from, QPoint to)
     {
         const std::optional<QRect> where = desktop_.geometry(window_);
+        if (!desktop_.clearPrimarySelection()) {
+            fail(QStringLiteral("the X selection could not be emptied"));
+            return std::nullopt;
+        }
         if (!where || !desktop_.drag(where->topLeft() + from, where->topLeft() + to)) {
             fail(QStringLiteral("xdotool could not drag"));
             return std::nullopt;
@@ -372,12 +380,22 @@ public:
     }
 
 private:
+    // The selection once the program has taken it and stopped changing it:
+    // the first clicks of several may select less than the last one does.
     std::optional<QString> selection()
     {
-        const std::optional<QByteArray> text = desktop_.primarySelection();
-        if (!text) {
-            fail(QStringLiteral("the program holds no selection"));
-            return std::nullopt;
+        std::optional<QByteArray> text = desktop_.primarySelection();
+        QDeadlineTimer deadline(kTimeoutMs);
+        for (;;) {
+            if (!text) {
+                fail(QStringLiteral("the program holds no selection"));
+                return std::nullopt;
+            }
+            QThread::msleep(150);
+            const std::optional<QByteArray> again = desktop_.primarySelection();
+            if (again == text || deadline.hasExpired())
+                break;
+            text = again;
         }
         return QString::fromUtf8(*text);
     }
