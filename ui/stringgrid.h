@@ -27,6 +27,10 @@ public:
     // Writes the open editor's text into its cell and closes it.
     void closeEditor();
 
+    // A cell already partly in view is not scrolled sideways into full view,
+    // which would push the fixed first column partly out of it.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
     // Asked each time an editor opens.
     std::function<QString(int column, int row)> OnGetEditMask;
     // Called with the new cell when another cell becomes the current one.
@@ -45,9 +49,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     // Typing in a grid edits the current cell; it never searches the cells.
     void keyboardSearch(const QString &search) override;
-    // A cell already partly in view is not scrolled sideways into full view,
-    // which would push the fixed first column partly out of it.
-    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
