@@ -72,10 +72,18 @@ void limitTyping(QLineEdit *edit, int maxTyped)
     edit->setMaxLength(std::max<int>(maxTyped, static_cast<int>(edit->text().size())));
 }
 
+// A text the program puts into a field shows from its first character; the
+// field would otherwise scroll to the cursor, which setText leaves at the end.
+void fillField(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
 void setUncut(QLineEdit *edit, const QString &text)
 {
     edit->setMaxLength(std::max(edit->maxLength(), static_cast<int>(text.size())));
-    edit->setText(text);
+    fillField(edit, text);
 }
 
 QLabel *labelAt(QWidget *parent, const QString &text, int left, int top, const QString &name = {})
@@ -116,11 +124,11 @@ TForm1::TForm1(const QString &settingsFile, TCommPortDriver *cpd, QWidget *paren
     transfer_.onProgress = [this](int slot) {
         PB_Upload->setValue(std::min(slot, kProgressMax));
         if (CPD->Connected())
-            setStatus(tr("%1: sending slot %2 of 63").arg(portLabel()).arg(slot));
+            showStatus(tr("sending slot %1 of 63").arg(slot));
     };
     transfer_.onComplete = [this] {
         Timer1->start();
-        setStatus(tr("%1: download complete").arg(portLabel()));
+        showStatus(tr("download complete"));
     };
     CPD->OnReceiveData = [this](QObject *Sender, const void *DataPtr, int DataSize) {
         CPDReceiveData(Sender, DataPtr, DataSize);
@@ -184,8 +192,10 @@ void TForm1::createControls()
     createLnbPanel(3, 24, 416);
     createLnbPanel(4, 210, 416);
 
-    StatusLine = placed(new QLabel(this), QStringLiteral("StatusLine"), 24, 604, 473, 20);
+    // Two lines high, for the port in use and the one chosen for the next start.
+    StatusLine = placed(new QLabel(this), QStringLiteral("StatusLine"), 24, 604, 473, 34);
     StatusLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StatusLine->setWordWrap(true);
     StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     Timer1 = new QTimer(this);
@@ -201,6 +211,11 @@ void TForm1::createControls()
     }
     for (qsizetype index = 1; index < tabOrder.size(); ++index)
         setTabOrder(tabOrder.at(index - 1), tabOrder.at(index));
+
+    // As on Windows, Enter and the keypad's Enter press the push button that
+    // has the keyboard focus, as Space does; Qt does so only in dialogs.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(true);
 }
 
 void TForm1::createLnbPanel(int n, int left, int top)
@@ -295,7 +310,7 @@ void TForm1::FormCreate()
 
     // The component starts on COM8 until a port is chosen.
     CPD->SetPortName(devicePath(8));
-    cpdComNumber_ = 8;
+    portInUse_ = 8;
     {
         const QSignalBlocker quiet(ComboBox1);
         const bool known = loaded.portIndex >= 0 && loaded.portIndex < settings::kPortCount;
@@ -304,8 +319,9 @@ void TForm1::FormCreate()
     const int index = ComboBox1->currentIndex();
     if (index >= 0 && index < settings::kPortCount) {
         CPD->SetPortName(devicePath(index + 1));
-        cpdComNumber_ = index + 1;
+        portInUse_ = index + 1;
     }
+    portInUseDevice_ = CPD->PortName();
 
     for (int s = 1; s <= engine::kSatelliteCount; ++s)
         SG_SatList->SetCells(1, s, ui::fromBytes(model_.satNames[s]));
@@ -329,28 +345,30 @@ void TForm1::ComboBox1Change()
     const int index = ComboBox1->currentIndex();
     if (index < 0 || index >= settings::kPortCount)
         return;
-    // The component takes a new port only while closed, so an open port stays
-    // in use until the next start, which opens the saved choice.
-    if (CPD->SetPortName(devicePath(index + 1))) {
-        cpdComNumber_ = index + 1;
-        if (!CPD->Connected())
-            setStatus(tr("%1: chosen; it opens at the next start").arg(portLabel()));
-    } else {
-        setStatus(tr("%1 (%2) is used from the next start; %3 stays open until then")
-                      .arg(ComboBox1->itemText(index), devicePath(index + 1), portLabel()));
-    }
+    // The component takes a new port only while closed, and nothing opens it
+    // again during this run: the port in use stays so until the next start,
+    // which opens the saved choice.
+    CPD->SetPortName(devicePath(index + 1));
+    showPortState();
 }
 
 void TForm1::Button6Click()
 {
     Timer1->stop();
     Label17->hide();
-    if (!guarded([this] { CollectLnbSettings(); }))
+    // Each Send says what it did, before its error box opens if it has one.
+    try {
+        CollectLnbSettings();
+    } catch (const std::exception &failure) {
+        const QString message = QString::fromUtf8(failure.what());
+        showStatus(tr("%1; nothing was sent (%2)").arg(CPD->StateText(), message));
+        showErrorBox(message);
         return;
+    }
     copySatNamesFromGrid();
-    transfer_.Start();
+    transfer_.Start();  // says which slot went out, when the port is open
     if (!CPD->Connected())
-        setStatus(tr("%1: not open (%2); nothing was sent").arg(portLabel(), CPD->StateText()));
+        showStatus(tr("not open (%1); nothing was sent").arg(CPD->StateText()));
 }
 
 void TForm1::Timer1Timer()
@@ -443,7 +461,7 @@ void TForm1::fillLnbPanels()
         if (preset) {
             panel.Mdu[static_cast<std::size_t>(*preset)]->setChecked(true);
             const std::string label(engine::kMduPresets[static_cast<std::size_t>(*preset)].label);
-            panel.Name->setText(ui::fromBytes(label));
+            fillField(panel.Name, ui::fromBytes(label));
             lnb.Name = label;
             continue;
         }
@@ -455,9 +473,9 @@ void TForm1::fillLnbPanels()
         case engine::Tone22k::Auto: panel.Khz22->setCurrentIndex(2); break;
         case engine::Tone22k::Off: panel.Khz22->setCurrentIndex(0); break;
         }
-        panel.LLof->setText(QString::number(engine::LnbWord::lof(lnb.LowLof)));
-        panel.Sw->setText(QString::number(lnb.SwitchFreq));
-        panel.HLof->setText(QString::number(lnb.HighLof));
+        fillField(panel.LLof, QString::number(engine::LnbWord::lof(lnb.LowLof)));
+        fillField(panel.Sw, QString::number(lnb.SwitchFreq));
+        fillField(panel.HLof, QString::number(lnb.HighLof));
         showLnbValueFields(n, true);
     }
 }
@@ -475,7 +493,7 @@ void TForm1::LnbMduClick(int n, int k)
     }
     showLnbValueFields(n, false);
     const std::string label(engine::kMduPresets[static_cast<std::size_t>(k - 1)].label);
-    panel.Name->setText(ui::fromBytes(label));
+    fillField(panel.Name, ui::fromBytes(label));
     model_.lnbs[n].Name = label;
 }
 
@@ -546,16 +564,25 @@ void TForm1::showErrorBox(const QString &message)
 
 QString TForm1::portLabel() const
 {
-    return QStringLiteral("COM%1 (%2)").arg(cpdComNumber_).arg(CPD->PortName());
+    return QStringLiteral("COM%1 (%2)").arg(portInUse_).arg(portInUseDevice_);
 }
 
-void TForm1::setStatus(const QString &text)
+QString TForm1::nextStartNote() const
 {
+    const int index = ComboBox1->currentIndex();
+    if (index < 0 || index >= settings::kPortCount || index + 1 == portInUse_)
+        return {};
+    return tr("; %1 (%2) is used from the next start").arg(ComboBox1->itemText(index), devicePath(index + 1));
+}
+
+void TForm1::showStatus(const QString &what)
+{
+    const QString text = tr("%1: %2").arg(portLabel(), what) + nextStartNote();
     StatusLine->setText(text);
     StatusLine->setToolTip(text);
 }
 
 void TForm1::showPortState()
 {
-    setStatus(tr("%1: %2").arg(portLabel(), CPD->StateText()));
+    showStatus(CPD->StateText());
 }

@@ -82,8 +82,14 @@ private:
     bool guarded(Handler handler);
     void showErrorBox(const QString &message);
 
+    // The port opened, or tried, at start-up: its list entry and device.
     QString portLabel() const;
-    void setStatus(const QString &text);
+    // When the list shows another entry than the port in use, names it as
+    // the port of the next start; the port in use stays until then.
+    QString nextStartNote() const;
+    // The status line: the port in use, what became of it or of the last
+    // Send, and the port of the next start.
+    void showStatus(const QString &what);
     void showPortState();
 
     // The device opened for port list entry COM<number>.
@@ -95,7 +101,8 @@ private:
     engine::UploadTransfer transfer_;
     settings::PortMap portMap_;
     int CurrentSat = 1;
-    int cpdComNumber_ = 8;
+    int portInUse_ = 8;
+    QString portInUseDevice_;
 
     QComboBox *ComboBox1 = nullptr;
     QPushButton *Button6 = nullptr;

@@ -6,8 +6,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWindow>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QWindow>
 
 class MaskedCellDelegate : public QStyledItemDelegate {
 public:
@@ -28,6 +30,34 @@ public:
         });
         grid_->editor_ = editor;
         return editor;
+    }
+
+    // As a desktop string grid draws it, the cell that typing goes to is not
+    // highlighted but framed by a dotted focus rectangle; every other time the
+    // current cell is drawn highlighted only. The style's own focus frame is
+    // left out: some styles draw it too faintly to be seen on the highlight.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        cell.state &= ~QStyle::State_HasFocus;
+        const bool typingGoesHere = index == grid_->currentIndex() && grid_->showsFocus();
+        if (typingGoesHere) {
+            cell.state &= ~QStyle::State_Selected;
+            // The view has already filled the cell's row panel as selected.
+            painter->fillRect(option.rect, option.palette.brush(QPalette::Base));
+        }
+        QStyledItemDelegate::paint(painter, cell, index);
+        if (!typingGoesHere)
+            return;
+        painter->save();
+        QPen dotted(option.palette.color(QPalette::Text), 1);
+        dotted.setCosmetic(true);
+        dotted.setDashPattern({1.0, 1.0});
+        painter->setPen(dotted);
+        painter->setBrush(Qt::NoBrush);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
     }
 
     // The editor is filled once, when it opens; the cell it writes at each
@@ -198,6 +228,21 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     QTableWidget::mouseDoubleClickEvent(event);
+}
+
+void TStringGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    const QRect cell = visualRect(index);
+    const bool partlyInViewAcross = cell.isValid() && cell.right() >= 0 && cell.left() < viewport()->width();
+    const int across = horizontalScrollBar()->value();
+    QTableWidget::scrollTo(index, hint);
+    if (hint == EnsureVisible && partlyInViewAcross)
+        horizontalScrollBar()->setValue(across);
+}
+
+bool TStringGrid::showsFocus() const
+{
+    return hasFocus() && isActiveWindow();
 }
 
 bool TStringGrid::containsWidget(const QWidget *widget) const

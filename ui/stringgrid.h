@@ -27,6 +27,10 @@ public:
     // Writes the open editor's text into its cell and closes it.
     void closeEditor();
 
+    // A cell already partly in view is not scrolled sideways into full view,
+    // which would push the fixed first column partly out of it.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
     // Asked each time an editor opens.
     std::function<QString(int column, int row)> OnGetEditMask;
     // Called with the new cell when another cell becomes the current one.
@@ -50,6 +54,9 @@ protected:
 private:
     friend class MaskedCellDelegate;
     bool containsWidget(const QWidget *widget) const;
+    // Whether typing now goes to the current cell: the grid itself, not an
+    // editor, has the focus, in the active window.
+    bool showsFocus() const;
     bool isFixedCellAt(const QPoint &position) const;
     QWidget *widgetTakingFocusOnPress(QWidget *pressed) const;
     QWidget *neighbourInTabOrder(bool next) const;

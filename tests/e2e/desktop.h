@@ -204,6 +204,106 @@ public:
             .has_value();
     }
 
+    // Three quick clicks at a point of the screen, as a user selects a whole
+    // line of text; the program puts what it selected into the X selection.
+    bool tripleClick(QPoint point)
+    {
+        return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
+                        QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")})
+            .has_value();
+    }
+
+    // Presses the left button at one point, moves to another with it held
+    // and lets go there, as a user selects text by dragging.
+    bool drag(QPoint from, QPoint to)
+    {
+        return xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                        QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                        QString::number(to.x()), QString::number(to.y()), QStringLiteral("mouseup"),
+                        QStringLiteral("1")})
+            .has_value();
+    }
+
+    // Empties the X selection (PRIMARY): the selection is taken by a window
+    // that then goes, which leaves it without an owner. A selection made
+    // after this is then known to be new once it has an owner again.
+    bool clearPrimarySelection()
+    {
+        int screenNumber = 0;
+        const QByteArray name = display_.toLocal8Bit();
+        xcb_connection_t *connection = xcb_connect(name.constData(), &screenNumber);
+        bool cleared = false;
+        if (!xcb_connection_has_error(connection)) {
+            const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+            const xcb_window_t owner = xcb_generate_id(connection);
+            xcb_create_window(connection, 0, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                              XCB_COPY_FROM_PARENT, 0, nullptr);
+            xcb_set_selection_owner(connection, owner, XCB_ATOM_PRIMARY, XCB_CURRENT_TIME);
+            xcb_destroy_window(connection, owner);
+            cleared = selectionOwner(connection) == XCB_WINDOW_NONE;
+        }
+        xcb_disconnect(connection);
+        return cleared;
+    }
+
+    // The text of the X selection (PRIMARY), as a program pasting it with the
+    // middle button gets it, once some program holds a selection; nothing
+    // when none does within the time.
+    std::optional<QByteArray> primarySelection(int timeoutMs = 5000)
+    {
+        int screenNumber = 0;
+        const QByteArray name = display_.toLocal8Bit();
+        xcb_connection_t *connection = xcb_connect(name.constData(), &screenNumber);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return std::nullopt;
+        }
+        QDeadlineTimer deadline(timeoutMs);
+        // The program takes the selection when it has handled the clicks,
+        // which may be after xdotool has sent them.
+        while (selectionOwner(connection) == XCB_WINDOW_NONE && !deadline.hasExpired())
+            QThread::msleep(20);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const xcb_window_t requestor = xcb_generate_id(connection);
+        xcb_create_window(connection, 0, requestor, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+        const xcb_atom_t property = atom(connection, "VELMORA_TEST_SELECTION");
+        xcb_convert_selection(connection, requestor, XCB_ATOM_PRIMARY, utf8, property, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+
+        // The holder answers with a SelectionNotify once the text is in place.
+        bool delivered = false;
+        while (!deadline.hasExpired() && !xcb_connection_has_error(connection)) {
+            xcb_generic_event_t *event = xcb_poll_for_event(connection);
+            if (!event) {
+                QThread::msleep(10);
+                continue;
+            }
+            const bool notify = (event->response_type & ~0x80) == XCB_SELECTION_NOTIFY;
+            if (notify)
+                delivered = reinterpret_cast<xcb_selection_notify_event_t *>(event)->property != XCB_ATOM_NONE;
+            std::free(event);
+            if (notify)
+                break;
+        }
+        std::optional<QByteArray> text;
+        if (delivered) {
+            xcb_get_property_reply_t *reply = xcb_get_property_reply(
+                connection,
+                xcb_get_property(connection, 1, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+                nullptr);
+            if (reply && reply->format == 8)
+                text = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                                  xcb_get_property_value_length(reply));
+            std::free(reply);
+        }
+        xcb_destroy_window(connection, requestor);
+        xcb_disconnect(connection);
+        return text;
+    }
+
     // Types text, as the keyboard does, into whatever has the focus.
     bool type(const QString &text)
     {
@@ -307,6 +407,15 @@ public:
     }
 
 private:
+    static xcb_window_t selectionOwner(xcb_connection_t *connection)
+    {
+        xcb_get_selection_owner_reply_t *reply =
+            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, XCB_ATOM_PRIMARY), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+        std::free(reply);
+        return owner;
+    }
+
     static xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     {
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(

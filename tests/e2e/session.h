@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -37,6 +38,14 @@ inline constexpr QPoint kSend{120 + 75 / 2, 8 + 25 / 2};
 // "Download Successful", in green, which blinks once an upload is complete.
 inline constexpr QRect kCompletionLabel{216, 12, 152, 16};
 inline constexpr QRgb kCompletionGreen = 0x008000;
+
+// The status line along the bottom, and where a click in it hits its first line of text.
+inline constexpr QRect kStatusLine{24, 604, 473, 34};
+inline constexpr QPoint kStatusLineText{24 + 12, 604 + 8};
+
+// The fields of LNB panel 2, whose group box is at 210, 232.
+inline constexpr QRect kLnb2Name{210 + 88, 232 + 16, 73, 21};
+inline constexpr QRect kLnb2LowLof{210 + 88, 232 + 40, 57, 21};
 
 // The grids draw their cells inside a frame of a pixel or two; the middle of
 // a cell is inside it whatever that frame's exact width.
@@ -210,6 +219,40 @@ public:
     bool clickSatellite(int row) { return clickAt(layout::satelliteCell(row)); }
     bool clickTransponderCell(int column, int row) { return clickAt(layout::transponderCell(column, row)); }
 
+    // What the status line says, taken as a user takes it: a triple click
+    // selects the whole text, which the X selection then holds.
+    std::optional<QString> statusLine()
+    {
+        // Clicks soon after the last ones would count on from them.
+        QThread::msleep(500);
+        const std::optional<QRect> where = desktop_.geometry(window_);
+        if (!desktop_.clearPrimarySelection()) {
+            fail(QStringLiteral("the X selection could not be emptied"));
+            return std::nullopt;
+        }
+        if (!where || !desktop_.tripleClick(where->topLeft() + layout::kStatusLineText)) {
+            fail(QStringLiteral("xdotool could not click the status line"));
+            return std::nullopt;
+        }
+        return selection();
+    }
+
+    // The text selected by dragging from one point of the window's client
+    // area to another.
+    std::optional<QString> selectByDragging(QPoint from, QPoint to)
+    {
+        const std::optional<QRect> where = desktop_.geometry(window_);
+        if (!desktop_.clearPrimarySelection()) {
+            fail(QStringLiteral("the X selection could not be emptied"));
+            return std::nullopt;
+        }
+        if (!where || !desktop_.drag(where->topLeft() + from, where->topLeft() + to)) {
+            fail(QStringLiteral("xdotool could not drag"));
+            return std::nullopt;
+        }
+        return selection();
+    }
+
     bool type(const QString &text) { return desktop_.type(text) || fail(QStringLiteral("xdotool could not type")); }
     bool key(const QString &name) { return desktop_.key(name) || fail(QStringLiteral("xdotool could not press a key")); }
 
@@ -337,6 +380,26 @@ public:
     }
 
 private:
+    // The selection once the program has taken it and stopped changing it:
+    // the first clicks of several may select less than the last one does.
+    std::optional<QString> selection()
+    {
+        std::optional<QByteArray> text = desktop_.primarySelection();
+        QDeadlineTimer deadline(kTimeoutMs);
+        for (;;) {
+            if (!text) {
+                fail(QStringLiteral("the program holds no selection"));
+                return std::nullopt;
+            }
+            QThread::msleep(150);
+            const std::optional<QByteArray> again = desktop_.primarySelection();
+            if (again == text || deadline.hasExpired())
+                break;
+            text = again;
+        }
+        return QString::fromUtf8(*text);
+    }
+
     bool fail(const QString &why)
     {
         why_ = why;

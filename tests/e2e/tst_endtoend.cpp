@@ -207,6 +207,12 @@ const std::map<QString, int> &hangUpCases()
     return cases;
 }
 
+// Text read from a session's window, or why it could not be read.
+QString readable(const std::optional<QString> &text, const Session &session)
+{
+    return text ? *text : QStringLiteral("(nothing read: %1)").arg(session.why());
+}
+
 // Where the window of the n-th of several side-by-side sessions goes: two
 // rows of five, none covering another.
 QPoint placeOf(int index)
@@ -234,6 +240,10 @@ private slots:
     void lineFaults_data();
     void lineFaults();
     void damagedAcknowledgementWaitsForTheNextSend();
+    void statusLineNamesThePortInUse();
+    void statusLineSaysWhatEachSendDid();
+    void enterPressesTheFocusedSend();
+    void longLnbNameShowsItsBeginning();
 
 private:
     // The rows of one table run side by side: the first row to run starts
@@ -613,6 +623,117 @@ void TestEndToEnd::damagedAcknowledgementWaitsForTheNextSend()
     checkUpload(session, 2, defaultsWith([](Configuration &c) { c.tpTable[1][1].Frequency = 12000; }));
     if (QTest::currentTestFailed())
         return;
+
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+}
+
+// The port stored in config.dat has no device and another one is chosen in
+// the list: the line speaks of the stored port, and of the chosen one only as
+// the port of the next start.
+void TestEndToEnd::statusLineNamesThePortInUse()
+{
+    Session session(desktop_);
+    QVERIFY2(session.startMeter(), qPrintable(session.why()));
+    const QString missing = session.folder() + QStringLiteral("/no-adapter");
+    QVERIFY2(session.writeSettings("[COMPORT]\r\nPORT=2\r\n[PORTMAP]\r\nCOM3=" + missing.toLocal8Bit()
+                                   + "\r\nCOM8=@METER@\r\n"),
+             qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+    const QString inUse = QStringLiteral("COM3 (%1): ").arg(missing);
+    QCOMPARE(readable(session.statusLine(), session), inUse + QStringLiteral("no such device"));
+
+    // The port list is two Tabs on from the satellite grid; COM8 is five entries down.
+    QVERIFY2(session.clickSatellite(2), qPrintable(session.why()));
+    for (const char *key : {"Tab", "Tab", "Down", "Down", "Down", "Down", "Down"})
+        QVERIFY2(session.key(QString::fromLatin1(key)), qPrintable(session.why()));
+    const QString next = QStringLiteral("; COM8 (%1) is used from the next start").arg(session.meterDevice());
+    QCOMPARE(readable(session.statusLine(), session), inUse + QStringLiteral("no such device") + next);
+
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    QCOMPARE(readable(session.statusLine(), session),
+             inUse + QStringLiteral("not open (no such device); nothing was sent") + next);
+
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    QVERIFY(session.settings().startsWith("[COMPORT]\r\nPORT=7\r\n"));
+    QVERIFY2(!session.meterReport().contains("upload"), session.meterReport().constData());
+}
+
+// After a complete upload, a Send stopped by an LNB value that is not a
+// number says that it sent nothing; "download complete" is gone.
+void TestEndToEnd::statusLineSaysWhatEachSendDid()
+{
+    Session session(desktop_);
+    QVERIFY2(session.startMeter(), qPrintable(session.why()));
+    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+    const QString port = QStringLiteral("COM1 (%1): ").arg(session.meterDevice());
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    checkUpload(session, 1, Configuration());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(readable(session.statusLine(), session), port + QStringLiteral("download complete"));
+
+    QVERIFY2(session.clickAt(layout::kLnb2LowLof.center()), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("ctrl+a")), qPrintable(session.why()));
+    QVERIFY2(session.type(QStringLiteral("x")), qPrintable(session.why()));
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    const std::uint32_t box = session.waitForErrorBox();
+    QVERIFY2(box != 0, "no error box showed");
+    QVERIFY2(session.dismissErrorBox(box), qPrintable(session.why()));
+    QCOMPARE(readable(session.statusLine(), session),
+             port + QStringLiteral("open at 9600 baud; nothing was sent ('x' is not a valid integer value)"));
+    QVERIFY2(!session.meterReport().contains("upload 2"), session.meterReport().constData());
+
+    QVERIFY2(session.clickAt(layout::kLnb2LowLof.center()), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("ctrl+a")), qPrintable(session.why()));
+    QVERIFY2(session.type(QStringLiteral("9750")), qPrintable(session.why()));
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+}
+
+// Send is reached with Tab and pressed with Enter, then with the keypad's
+// Enter, as on Windows.
+void TestEndToEnd::enterPressesTheFocusedSend()
+{
+    Session session(desktop_);
+    QVERIFY2(session.startMeter(), qPrintable(session.why()));
+    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+
+    // From the satellite grid, Tab goes to the transponder grid, the port list, then Send.
+    QVERIFY2(session.clickSatellite(2), qPrintable(session.why()));
+    for (int step = 0; step < 3; ++step)
+        QVERIFY2(session.key(QStringLiteral("Tab")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    QVERIFY2(session.waitForMeter("upload 1 complete\n", 10000), qPrintable(session.why()));
+    checkUpload(session, 1, Configuration());
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(session.key(QStringLiteral("KP_Enter")), qPrintable(session.why()));
+    QVERIFY2(session.waitForMeter("upload 2 complete\n", 10000), qPrintable(session.why()));
+    checkUpload(session, 2, Configuration());
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+}
+
+// A name longer than its field shows from its first letter: selecting from
+// the field's left edge onwards takes the whole name.
+void TestEndToEnd::longLnbNameShowsItsBeginning()
+{
+    Session session(desktop_);
+    QVERIFY2(session.writeSettings("[LNBLIST2]\r\nNAME=LONGNAME12\r\n" + QByteArray(kPortMap)),
+             qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+    const QRect field = layout::kLnb2Name;
+    const QPoint leftEdge(field.left() + 2, field.center().y());
+    const QPoint pastTheEnd(field.right() + 30, field.center().y());
+    QCOMPARE(readable(session.selectByDragging(leftEdge, pastTheEnd), session), QStringLiteral("LONGNAME12"));
 
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));

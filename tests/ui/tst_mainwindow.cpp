@@ -23,8 +23,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <QScrollBar>
+
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -96,6 +101,54 @@ private:
     bool busy_ = false;
 };
 
+// How a grid draws its current cell: filled with the selection highlight or
+// not, and with a focus rectangle along its edges or not. The left and right
+// edges are looked at, which the cell's text never reaches, as far as they are
+// in view; a frame too faint to be seen against the fill does not count.
+struct CurrentCellLook {
+    bool highlighted = false;
+    bool focusRectangle = false;
+    bool operator==(const CurrentCellLook &) const = default;
+};
+
+char *toString(const CurrentCellLook &look)
+{
+    return qstrdup(QByteArray(look.highlighted ? "highlighted" : "not highlighted")
+                   + (look.focusRectangle ? ", with a focus rectangle" : ", without a focus rectangle"));
+}
+
+int colourDistance(const QColor &one, const QColor &other)
+{
+    return std::max({std::abs(one.red() - other.red()), std::abs(one.green() - other.green()),
+                     std::abs(one.blue() - other.blue())});
+}
+
+CurrentCellLook currentCellLook(TStringGrid *grid)
+{
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect whole = grid->visualRect(grid->currentIndex());
+    const QRect cell = whole & image.rect();
+    const QColor fill = image.pixelColor(cell.right() - 3, cell.center().y());
+    QList<int> edges;
+    for (const int x : {whole.left(), whole.right()}) {
+        if (x >= cell.left() && x <= cell.right())
+            edges << x;
+    }
+    int edge = 0;
+    int marked = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (const int x : edges) {
+            ++edge;
+            if (colourDistance(image.pixelColor(x, y), fill) >= 64)
+                ++marked;
+        }
+    }
+    const QPalette::ColorGroup group = grid->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    const QColor highlight = grid->palette().color(group, QPalette::Highlight);
+    const QColor base = grid->palette().color(group, QPalette::Base);
+    return {colourDistance(fill, highlight) < colourDistance(fill, base), marked * 3 >= edge};
+}
+
 QByteArray crlf(const QByteArray &lines)
 {
     QByteArray text = lines;
@@ -115,6 +168,14 @@ private slots:
     void statusLineSaysWhatBecameOfThePort();
     void statusLineForAPortInUse();
     void statusLineWhenTheLineDropsMidUpload();
+    void statusLineNamesThePortInUse_data();
+    void statusLineNamesThePortInUse();
+    void statusLineAfterASendThatSentNothing();
+    void enterPressesAFocusedButton_data();
+    void enterPressesAFocusedButton();
+    void programFilledFieldsShowTheirBeginning();
+    void currentCellShowsWhichGridHasTheFocus();
+    void gridsStartUnscrolled();
     void portChoice_data();
     void portChoice();
     void uploadSendsTheEditedConfiguration();
@@ -348,6 +409,198 @@ void TestMainWindow::statusLineWhenTheLineDropsMidUpload()
 
     click(child<QPushButton>("Button6"));
     QCOMPARE(status->text(), port + QStringLiteral("not open (%1); nothing was sent").arg(lost));
+}
+
+void TestMainWindow::statusLineNamesThePortInUse_data()
+{
+    QTest::addColumn<QByteArray>("storedPort");
+    QTest::addColumn<int>("meterPort");  // the entry that leads to the line; the others lead nowhere
+    QTest::addColumn<QList<int>>("choices");
+    QTest::addColumn<QString>("afterChoice");  // {COMn} stands for the entry and its device
+    QTest::addColumn<QString>("afterSend");
+
+    QTest::newRow("a port that did not open, another chosen")
+        << QByteArray("2") << 8 << QList<int>{7} << "{COM3}: no such device; {COM8} is used from the next start"
+        << "{COM3}: not open (no such device); nothing was sent; {COM8} is used from the next start";
+    QTest::newRow("the open port, another chosen")
+        << QByteArray("0") << 1 << QList<int>{6} << "{COM1}: open at 9600 baud; {COM7} is used from the next start"
+        << "{COM1}: sending slot 0 of 63; {COM7} is used from the next start";
+    QTest::newRow("no entry stored, one chosen")
+        << QByteArray("-1") << 8 << QList<int>{0} << "{COM8}: open at 9600 baud; {COM1} is used from the next start"
+        << "{COM8}: sending slot 0 of 63; {COM1} is used from the next start";
+    QTest::newRow("another chosen, then the one in use again")
+        << QByteArray("2") << 8 << QList<int>{7, 2} << "{COM3}: no such device"
+        << "{COM3}: not open (no such device); nothing was sent";
+}
+
+// The line speaks of the port the program opened, or tried to, at start-up;
+// a choice in the list is named as the one for the next start.
+void TestMainWindow::statusLineNamesThePortInUse()
+{
+    QFETCH(QByteArray, storedPort);
+    QFETCH(int, meterPort);
+    QFETCH(QList<int>, choices);
+    QFETCH(QString, afterChoice);
+    QFETCH(QString, afterSend);
+
+    QString map;
+    std::map<int, QString> devices;
+    for (int number = 1; number <= 8; ++number) {
+        devices[number] = number == meterPort ? peer->devicePath() : dir->filePath(QStringLiteral("missing-COM%1").arg(number));
+        map += QStringLiteral("COM%1=%2\n").arg(number).arg(devices[number]);
+    }
+    const auto expand = [&](QString text) {
+        for (const auto &[number, device] : devices)
+            text.replace(QStringLiteral("{COM%1}").arg(number), QStringLiteral("COM%1 (%2)").arg(number).arg(device));
+        return text;
+    };
+    writeSettings("[COMPORT]\nPORT=" + storedPort + "\n", map);
+    start();
+    for (const int index : choices)
+        child<QComboBox>("ComboBox1")->setCurrentIndex(index);
+    QLabel *status = child<QLabel>("StatusLine");
+    QCOMPARE(status->text(), expand(afterChoice));
+    click(child<QPushButton>("Button6"));
+    QCOMPARE(status->text(), expand(afterSend));
+}
+
+// A Send that sends nothing says so, not what the Send before it did, and
+// says it while its error box is still open.
+void TestMainWindow::statusLineAfterASendThatSentNothing()
+{
+    start();
+    FakeMeter meter(*peer);
+    BoxAnswerer boxes;
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), port + QStringLiteral("download complete"), 15000);
+
+    child<QLineEdit>("Lnb3_Sw")->setText(QStringLiteral("11 700"));
+    QString shownWithTheBox;
+    boxes.whileOpen = [&] { shownWithTheBox = status->text(); };
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    const QString expected = port + QStringLiteral("open at 9600 baud; nothing was sent ('11 700' is not a valid integer value)");
+    QCOMPARE(shownWithTheBox, expected);
+    QCOMPARE(status->text(), expected);
+    QTest::qWait(200);
+    QCOMPARE(meter.frames, 64);
+}
+
+void TestMainWindow::enterPressesAFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("the keypad's Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+}
+
+// As on Windows, a push button with the keyboard focus is pressed by Enter
+// as well as by Space.
+void TestMainWindow::enterPressesAFocusedButton()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    start();
+    FakeMeter meter(*peer);
+    meter.answerLimit = 0;  // slot 0 alone shows that Send was pressed
+    const QList<QPushButton *> buttons = form->findChildren<QPushButton *>();
+    QVERIFY(buttons.contains(child<QPushButton>("Button6")));
+    for (QPushButton *button : buttons) {
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        QTest::keyClick(button, static_cast<Qt::Key>(key), modifiers);
+        QVERIFY2(clicked.size() == 1, qPrintable(button->objectName()));
+    }
+    QTRY_COMPARE(meter.frames, 1);
+}
+
+// The program's own texts show from their first character, however long:
+// the field does not scroll to the cursor at the end.
+void TestMainWindow::programFilledFieldsShowTheirBeginning()
+{
+    writeSettings("[LNBLIST2]\nNAME=LONGNAME12\nLLOF=9750\nSW=-2147483648\nHLOF=2147483647\n");
+    start();
+    for (const char *name : {"Lnb2_Name", "Lnb2_Sw", "Lnb2_HLof"}) {
+        QLineEdit *edit = child<QLineEdit>(QString::fromLatin1(name));
+        // The field is too short for its text.
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width(), name);
+        edit->grab();  // lays the text out as it is shown
+        const int middle = edit->height() / 2;
+        QVERIFY2(edit->cursorPositionAt(QPoint(0, middle)) == 0, name);
+        QVERIFY2(edit->cursorPositionAt(QPoint(edit->width() - 1, middle)) < edit->text().size(), name);
+    }
+}
+
+// The grid with the focus draws its current cell as the one typing goes to:
+// not highlighted, inside a focus rectangle. The other grid, and both while
+// another window is active, draw it highlighted without one.
+void TestMainWindow::currentCellShowsWhichGridHasTheFocus()
+{
+    start();
+    TStringGrid *sats = grid("SG_SatList");
+    TStringGrid *tps = grid("SG_TPList");
+    const CurrentCellLook focused{false, true};
+    const CurrentCellLook unfocused{true, false};
+
+    QVERIFY(sats->hasFocus());
+    QCOMPARE(currentCellLook(sats), focused);
+    QCOMPARE(currentCellLook(tps), unfocused);
+
+    QTest::keyClick(sats, Qt::Key_Tab);
+    QVERIFY(tps->hasFocus());
+    QCOMPARE(currentCellLook(sats), unfocused);
+    QCOMPARE(currentCellLook(tps), focused);
+
+    clickCell(sats, 1, 3);
+    QVERIFY(sats->hasFocus());
+    QCOMPARE(currentCellLook(sats), focused);
+    QCOMPARE(currentCellLook(tps), unfocused);
+
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QCOMPARE(currentCellLook(sats), unfocused);
+    QCOMPARE(currentCellLook(tps), unfocused);
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(currentCellLook(sats), focused);
+    QCOMPARE(currentCellLook(tps), unfocused);
+}
+
+// The satellite grid's columns are wider than its inside; still, neither
+// grid is scrolled at start-up, nor by choosing and editing cells.
+void TestMainWindow::gridsStartUnscrolled()
+{
+    start();
+    TStringGrid *sats = grid("SG_SatList");
+    TStringGrid *tps = grid("SG_TPList");
+    QVERIFY(sats->columnWidth(0) + sats->columnWidth(1) > sats->viewport()->width());
+    const auto unscrolled = [](TStringGrid *grid) {
+        return grid->columnViewportPosition(0) == 0 && grid->rowViewportPosition(0) == 0
+               && grid->horizontalScrollBar()->value() == 0 && grid->verticalScrollBar()->value() == 0;
+    };
+    QVERIFY(unscrolled(sats));
+    QVERIFY(unscrolled(tps));
+
+    clickCell(sats, 1, 8);
+    // A click scrolls to its cell only after a double-click's time.
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    QVERIFY(unscrolled(sats));
+    QTest::keyClick(sats, Qt::Key_Up);
+    QVERIFY(unscrolled(sats));
+    typeIntoCell(sats, 1, 4, QStringLiteral("ASTRA"));
+    QVERIFY(unscrolled(sats));
+    typeIntoCell(tps, 3, 4, QStringLiteral("27500"));
+    QVERIFY(unscrolled(tps));
+    QVERIFY(unscrolled(sats));
 }
 
 void TestMainWindow::portChoice_data()
