@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QRgb>
 #include <QStandardPaths>
 #include <QString>
@@ -176,6 +177,9 @@ public:
                 return fail(QStringLiteral("there is no user nobody"));
             if (!giveTo(nobody->pw_uid, nobody->pw_gid))
                 return fail(QStringLiteral("cannot hand the session's folders to nobody"));
+            if (!carrySuppressions(environment))
+                return fail(QStringLiteral("cannot copy the leak suppressions for nobody"));
+            program_.setProcessEnvironment(environment);
             program_.start(setpriv, {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
                                      QStringLiteral("--regid=%1").arg(nobody->pw_gid),
                                      QStringLiteral("--clear-groups"), QStringLiteral("--"), program});
@@ -408,6 +412,25 @@ private:
 
     // The root folder and everything below it go to the user, the program's
     // folder readable by all as an installation is.
+    // A sanitized program reads its leak suppressions at start; the test's
+    // copy may sit in a folder only its owner can read, so the unprivileged
+    // program gets a copy of its own in the session's folder.
+    bool carrySuppressions(QProcessEnvironment &environment)
+    {
+        QString options = environment.value(QStringLiteral("LSAN_OPTIONS"));
+        static const QRegularExpression suppressions(QStringLiteral("suppressions=([^:]+)"));
+        const QRegularExpressionMatch match = suppressions.match(options);
+        if (!match.hasMatch())
+            return true;
+        const QString copy = root_.filePath(QStringLiteral("lsan.supp"));
+        if (!QFile::exists(copy) && !QFile::copy(match.captured(1), copy))
+            return false;
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        options.replace(match.capturedStart(1), match.capturedLength(1), copy);
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), options);
+        return true;
+    }
+
     bool giveTo(uid_t user, gid_t group)
     {
         const QStringList paths{root_.path(), folder(), root_.filePath(QStringLiteral("home")),
