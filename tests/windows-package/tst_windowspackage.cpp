@@ -208,10 +208,30 @@ public:
         return QString::fromUtf8(xclip.readAllStandardOutput());
     }
 
+    // Puts a text of the test's own on the clipboard, so that a copy of the
+    // same text as the last one still shows as a change: Windows keeps the
+    // clipboard's content after the program that copied it has ended.
+    QString markClipboard()
+    {
+        static int count = 0;
+        const QString mark = QStringLiteral("clipboard mark %1").arg(++count);
+        QProcess xclip;
+        xclip.setProcessEnvironment(prefix_.environment());
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
+        xclip.write(mark.toUtf8());
+        xclip.closeWriteChannel();
+        // xclip goes on serving the text in the background until the next copy.
+        xclip.waitForFinished(5000);
+        QDeadlineTimer deadline(5000);
+        while (clipboard(prefix_.environment()) != mark && !deadline.hasExpired())
+            QThread::msleep(20);
+        return mark;
+    }
+
     // Copies the status line as a user does: a click into it, Ctrl+A, Ctrl+C.
     std::optional<QString> copyStatusLine(double scale = 1.0)
     {
-        const QString before = clipboard(prefix_.environment());
+        const QString before = markClipboard();
         if (!clickAt(kStatusLine, scale) || !key(QStringLiteral("ctrl+a")) || !key(QStringLiteral("ctrl+c")))
             return std::nullopt;
         return changedClipboard(before);
@@ -220,7 +240,7 @@ public:
     // Copies an error box's title and text with Ctrl+C, as Windows offers.
     std::optional<QString> copyBox(std::uint32_t box)
     {
-        const QString before = clipboard(prefix_.environment());
+        const QString before = markClipboard();
         if (!desktop_.keyInWindow(box, QStringLiteral("ctrl+c"))) {
             fail(QStringLiteral("xdotool could not press Ctrl+C in the box"));
             return std::nullopt;
@@ -228,22 +248,21 @@ public:
         return changedClipboard(before);
     }
 
-    // Waits until the status line reads as expected; the last text read, or
-    // nothing when it could not be read.
-    bool waitForStatus(const QString &part, double scale = 1.0)
+    // Waits until the status line reads as expected; its text then.
+    std::optional<QString> waitForStatus(const QString &part, double scale = 1.0)
     {
         QDeadlineTimer deadline(kTimeoutMs);
-        QString last;
+        QString last = QStringLiteral("(nothing could be copied)");
         do {
-            const std::optional<QString> text = copyStatusLine(scale);
-            if (!text)
-                return false;
-            last = *text;
-            if (last.contains(part))
-                return true;
+            if (const std::optional<QString> text = copyStatusLine(scale)) {
+                last = *text;
+                if (last.contains(part))
+                    return last;
+            }
             QThread::msleep(200);
         } while (!deadline.hasExpired());
-        return fail(QStringLiteral("the status line never said \"%1\"; it says \"%2\"").arg(part, last));
+        fail(QStringLiteral("the status line never said \"%1\"; it says \"%2\"").arg(part, last));
+        return std::nullopt;
     }
 
     bool requestClose() { return desktop_.closeWindow(window_) || fail(QStringLiteral("the close message could not be sent")); }
@@ -365,7 +384,7 @@ void TestWindowsPackage::exeCarriesVersionAndManifest()
     const QString exe = session->folder() + QStringLiteral("/velmora-downloader.exe");
     auto resource = [&](const QString &type) {
         QProcess wrestool;
-        wrestool.start(QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("--type=") + type, exe});
+        wrestool.start(QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("--raw"), QStringLiteral("--type=") + type, exe});
         wrestool.waitForFinished(kTimeoutMs);
         return wrestool.readAllStandardOutput();
     };
@@ -483,15 +502,19 @@ void TestWindowsPackage::readOnlySettingsKeepTheWindowOpen()
     QCOMPARE(session->settings(), defaultFile());
 }
 
-// COM1 leads nowhere: the status line says why the port is not open, Send
-// says nothing was sent, and the close still saves.
+// COM1 leads nowhere: the status line says why the port is not open (in
+// Wine's words, which differ from Windows' own), Send says nothing was sent,
+// and the close still saves.
 void TestWindowsPackage::missingPortIsReportedAndTheProgramStaysUsable()
 {
     auto session = newSession();
     QVERIFY(session);
     QVERIFY2(!QFile::exists(com1Link_), "a meter's link was left behind");
     QVERIFY2(session->start(), qPrintable(session->why()));
-    QVERIFY2(session->waitForStatus(QStringLiteral("no such device")), qPrintable(session->why()));
+    const std::optional<QString> status = session->waitForStatus(QStringLiteral("COM1 (\\\\.\\COM1): "));
+    QVERIFY2(status, qPrintable(session->why()));
+    QVERIFY2(!status->contains(QStringLiteral("open at")) && status->size() > QStringLiteral("COM1 (\\\\.\\COM1): ").size() + 5,
+             qPrintable(*status));
 
     QVERIFY2(session->clickAt(transponderCell(2, 1)), qPrintable(session->why()));
     QVERIFY2(session->key(QStringLiteral("Return")), qPrintable(session->why()));
