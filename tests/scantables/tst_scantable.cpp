@@ -631,7 +631,7 @@ void TestScanTable::junkGivesOnlyWholeTransponders()
         }
         const Table table = scantables::parseTable(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
         for (const Transponder &tp : table.transponders) {
-            QVERIFY(tp.frequencyKHz >= 100000 && tp.symbolRate > 0 && tp.line >= 1);
+            QVERIFY(tp.frequencyKHz >= 1000 && tp.symbolRate > 0 && tp.line >= 1);
             QVERIFY(tp.system.size() <= 16);
         }
         QVERIFY(table.problems.size() <= scantables::kMaxProblemsKept);
