@@ -40,7 +40,8 @@ protected:
         }
         if (watched == grid_ && menuEvent->reason() != QContextMenuEvent::Mouse) {
             const QRect cell = grid_->visualRect(grid_->currentIndex());
-            request_(grid_->viewport()->mapToGlobal(cell.isValid() ? cell.bottomLeft() : QPoint()), grid_->currentRow());
+            const QPoint below = cell.isValid() ? cell.bottomLeft() : QPoint();
+            request_(grid_->viewport()->mapToGlobal(below), grid_->currentRow());
             return true;
         }
         return false;

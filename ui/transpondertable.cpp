@@ -101,7 +101,7 @@ TTransponderTableDialog::TTransponderTableDialog(const std::filesystem::path &fo
 
     transponderList_ = listWith({tr("Frequency (MHz)"), tr("Polarisation"), tr("Symbol rate (kS/s)"), tr("System")},
                                 QStringLiteral("Transponders"), this);
-    layout->addWidget(transponderList_, 1);
+    layout->addWidget(transponderList_, 2);
 
     auto *circular = new QLabel(tr("The meter knows H and V only: circular LEFT is written as \"H\", "
                                    "RIGHT as \"V\"."),
@@ -257,12 +257,11 @@ void TTransponderTableDialog::updateCheckable()
     if (!satellite)
         checked_->setText(tr("Choose a satellite."));
     else
-        checked_->setText(tr("%1 of at most %2 checked. OK writes \"%3\" into SAT%4 and the checked transponders "
+        checked_->setText(tr("%1 of at most %2 checked%3. OK writes \"%4\" into SAT%5 and the checked transponders "
                              "into its TP1 onwards, in frequency order; the others stay as they are.")
-                              .arg(count)
-                              .arg(kMaxChecked)
-                              .arg(fromUtf8(scantables::meterName(*satellite)))
-                              .arg(satelliteRow_));
+                              .arg(QString::number(count), QString::number(kMaxChecked),
+                                   count >= kMaxChecked ? tr(": uncheck one to check another") : QString(),
+                                   fromUtf8(scantables::meterName(*satellite)), QString::number(satelliteRow_)));
 }
 
 std::string TTransponderTableDialog::chosenName() const

@@ -9,13 +9,19 @@
 #include <QDir>
 #include <QString>
 
+#include <string_view>
 #include <vector>
 
 namespace realtables {
 
+inline QString text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 inline QString folder()
 {
-    return QString::fromUtf8(scantables::kSystemFolder.data(), static_cast<qsizetype>(scantables::kSystemFolder.size()));
+    return text(scantables::kSystemFolder);
 }
 
 // Why the tests that need the package cannot run, or nothing.
@@ -24,7 +30,7 @@ inline QString missing()
     if (QDir(folder()).exists(QStringLiteral("Turksat-42.0E")))
         return {};
     return QStringLiteral("the transponder tables are not installed in %1 (Debian package %2)")
-        .arg(folder(), QString::fromLatin1(scantables::kPackage.data(), static_cast<qsizetype>(scantables::kPackage.size())));
+        .arg(folder(), text(scantables::kPackage));
 }
 
 // Turksat-42.0E's four, read off the file: the highest symbol rate of each

@@ -26,6 +26,11 @@ Q_DECLARE_METATYPE(std::vector<scantables::Transponder>)
 
 namespace {
 
+std::string_view viewOf(const QByteArray &bytes)
+{
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
 QString fromUtf8(const std::string &text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -182,7 +187,8 @@ void TestScanTable::listsEveryRealTableEastToWest()
 
     for (std::size_t index = 1; index < satellites.size(); ++index)
         QVERIFY2(satellites[index - 1].position >= satellites[index].position,
-                 qPrintable(fromUtf8(satellites[index - 1].fileName) + " before " + fromUtf8(satellites[index].fileName)));
+                 qPrintable(fromUtf8(satellites[index - 1].fileName) + " before "
+                            + fromUtf8(satellites[index].fileName)));
     QCOMPARE(fromUtf8(satellites.front().fileName), QStringLiteral("Intelsat-18-180.0E"));
     QCOMPARE(fromUtf8(satellites.back().fileName), QStringLiteral("NSS-9-177.0W"));
     // One position, several satellites: by name.
@@ -474,7 +480,8 @@ void TestScanTable::filterOnRealTables_data()
     QTest::newRow("position, not inside a larger one")
         << "42" << QStringList{"NigComSat-1R-42.5E", "Trksat-3A-42.0E", "Trksat-4A-42.0E", "Turksat-42.0E"};
     QTest::newRow("position with a decimal")
-        << "19.2" << QStringList{"Astra-19.2E", "Astra-1KR-19.2E", "Astra-1L-19.2E", "Astra-1M-19.2E", "Astra-1N-19.2E"};
+        << "19.2"
+        << QStringList{"Astra-19.2E", "Astra-1KR-19.2E", "Astra-1L-19.2E", "Astra-1M-19.2E", "Astra-1N-19.2E"};
     QTest::newRow("name and position") << "turk 42" << QStringList{"Turksat-42.0E"};
     QTest::newRow("as the meter names it") << "TURKSAT 42E" << QStringList{"Turksat-42.0E"};
     QTest::newRow("position as the file has it") << "42.0e" << QStringList{"Trksat-3A-42.0E", "Trksat-4A-42.0E",
@@ -556,9 +563,11 @@ void TestScanTable::damagedTables_data()
         << QStringList{"line 1: transponder left out: line 2: FREQUENCY \"11.5e6\" is not a frequency in kHz"};
     QTest::newRow("a negative symbol rate")
         << QByteArray("[C]\nFREQUENCY = 11000000\nPOLARIZATION = V\nSYMBOL_RATE = -1000\n")
-        << QStringList{} << QStringList{"line 1: transponder left out: line 4: SYMBOL_RATE \"-1000\" is not a symbol rate"};
-    QTest::newRow("zero") << QByteArray("[C]\nFREQUENCY = 0\nPOLARIZATION = V\nSYMBOL_RATE = 1000\n") << QStringList{}
-                          << QStringList{"line 1: transponder left out: line 2: FREQUENCY \"0\" is not a frequency in kHz"};
+        << QStringList{}
+        << QStringList{"line 1: transponder left out: line 4: SYMBOL_RATE \"-1000\" is not a symbol rate"};
+    QTest::newRow("zero")
+        << QByteArray("[C]\nFREQUENCY = 0\nPOLARIZATION = V\nSYMBOL_RATE = 1000\n") << QStringList{}
+        << QStringList{"line 1: transponder left out: line 2: FREQUENCY \"0\" is not a frequency in kHz"};
     QTest::newRow("thirteen digits")
         << QByteArray("[C]\nFREQUENCY = 1100000000000\nPOLARIZATION = V\nSYMBOL_RATE = 1000\n") << QStringList{}
         << QStringList{"line 1: transponder left out: line 2: FREQUENCY \"1100000000000\" is not a frequency in kHz"};
@@ -599,7 +608,7 @@ void TestScanTable::damagedTables()
     QFETCH(QStringList, read);
     QFETCH(QStringList, problems);
 
-    const Table table = scantables::parseTable(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    const Table table = scantables::parseTable(viewOf(text));
     QStringList got;
     for (const Transponder &tp : table.transponders)
         got << QStringLiteral("%1 %2 %3 %4 @%5")
@@ -629,7 +638,7 @@ void TestScanTable::junkGivesOnlyWholeTransponders()
             else
                 text += words.at(static_cast<qsizetype>(random() % static_cast<unsigned>(words.size())));
         }
-        const Table table = scantables::parseTable(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+        const Table table = scantables::parseTable(viewOf(text));
         for (const Transponder &tp : table.transponders) {
             QVERIFY(tp.frequencyKHz >= 1000 && tp.symbolRate > 0 && tp.line >= 1);
             QVERIFY(tp.system.size() <= 16);

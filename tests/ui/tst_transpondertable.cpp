@@ -243,9 +243,9 @@ void TestTransponderTable::open()
 QStringList TestTransponderTable::transponderCells() const
 {
     QStringList rows;
+    const TStringGrid *tps = grid("SG_TPList");
     for (int t = 1; t <= 4; ++t)
-        rows << QStringLiteral("%1 %2 %3")
-                    .arg(grid("SG_TPList")->Cells(1, t), grid("SG_TPList")->Cells(2, t), grid("SG_TPList")->Cells(3, t));
+        rows << QStringLiteral("%1 %2 %3").arg(tps->Cells(1, t), tps->Cells(2, t), tps->Cells(3, t));
     return rows;
 }
 
@@ -348,7 +348,7 @@ void TestTransponderTable::fourCheckedAtMostFourCheckable()
                                                 "12384 | L, as H | 201500 | DVB-S", "12563 | H | 24000 | DVB-S",
                                                 "12600 | L, as H | 10000 | DVB-S2"}));
     QCOMPARE(checkedOf(transponders), (QStringList{"10970", "11083", "11996", "12563"}));
-    QVERIFY(count->text().startsWith(QStringLiteral("4 of at most 4 checked.")));
+    QVERIFY(count->text().startsWith(QStringLiteral("4 of at most 4 checked: uncheck one to check another.")));
 
     // A fifth cannot be checked.
     QTreeWidgetItem *fifth = rowWithText(transponders, 0, QStringLiteral("11500"));
@@ -443,7 +443,8 @@ void TestTransponderTable::damagedTableShowsWhatCouldBeRead()
     QTest::keyClick(second.findChild<QLineEdit *>(QStringLiteral("Filter")), Qt::Key_Down);
     QCOMPARE(second.findChild<QTreeWidget *>(QStringLiteral("Transponders"))->topLevelItemCount(), 0);
     QCOMPARE(second.findChild<QLabel *>(QStringLiteral("Problems"))->text(),
-             QStringLiteral("Not all of Gone-19.2E could be read; the list shows what could: it is not there any more"));
+             QStringLiteral("Not all of Gone-19.2E could be read; the list shows what could: "
+                            "it is not there any more"));
 }
 
 void TestTransponderTable::reopenedOnAFilledRowShowsItsSatellite()
