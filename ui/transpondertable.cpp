@@ -67,8 +67,9 @@ TTransponderTableDialog::TTransponderTableDialog(const std::filesystem::path &fo
     setWindowTitle(tr("Fill SAT%1 from transponder table").arg(satelliteRow));
 
     auto *layout = new QVBoxLayout(this);
-    auto *source = new QLabel(tr("%n satellites in %1", nullptr, static_cast<int>(satellites_.size()))
-                                  .arg(QDir::toNativeSeparators(QString::fromStdU16String(folder.u16string()))),
+    const QString folderText = QDir::toNativeSeparators(QString::fromStdU16String(folder.u16string()));
+    auto *source = new QLabel(satellites_.size() == 1 ? tr("1 satellite in %1").arg(folderText)
+                                                      : tr("%1 satellites in %2").arg(satellites_.size()).arg(folderText),
                               this);
     source->setObjectName(QStringLiteral("Source"));
     source->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,6 +185,7 @@ private slots:
     void fewerThanFourLeaveTheRest();
     void cancelChangesNothing();
     void shortcutFillsTheCurrentRowOverAnOpenEditor();
+    void menuKeyOpensTheMenuForTheCurrentRow();
     void withoutTablesTheEntryIsDisabled();
     void realTablesWhenNoneBesideTheProgram();
 
@@ -612,6 +614,27 @@ void TestTransponderTable::shortcutFillsTheCurrentRowOverAnOpenEditor()
     QTest::keyClick(focus, Qt::Key_T, Qt::ControlModifier);
     QTest::qWait(50);
     QVERIFY(!none.ran);
+}
+
+// The keyboard's menu key, or Shift+F10, asks the grid itself for its menu.
+void TestTransponderTable::menuKeyOpensTheMenuForTheCurrentRow()
+{
+    writeTable(QStringLiteral("Test-42.0E"), kSeven);
+    start();
+    TStringGrid *sats = grid("SG_SatList");
+    QTest::mouseClick(sats->viewport(), Qt::LeftButton, {}, sats->visualItemRect(sats->item(7, 1)).center());
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2));
+    QApplication::sendEvent(sats, &request);
+    auto *menu = form->findChild<QMenu *>(QStringLiteral("SatListMenu"));
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(sats->currentRow(), 7);
+    QAction *fill = form->findChild<QAction *>(QStringLiteral("FillFromTable"));
+    QVERIFY(fill->toolTip().startsWith(QStringLiteral("Fill SAT7's")));
+    // Below the current cell, not where the event says.
+    const QPoint cellBottom = sats->visualItemRect(sats->item(7, 1)).bottomLeft();
+    QCOMPARE(menu->geometry().top(), sats->viewport()->mapToGlobal(cellBottom).y());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!menu->isVisible());
 }
 
 void TestTransponderTable::withoutTablesTheEntryIsDisabled()
