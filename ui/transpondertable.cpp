@@ -68,9 +68,8 @@ TTransponderTableDialog::TTransponderTableDialog(const std::filesystem::path &fo
 
     auto *layout = new QVBoxLayout(this);
     const QString folderText = QDir::toNativeSeparators(QString::fromStdU16String(folder.u16string()));
-    auto *source = new QLabel(satellites_.size() == 1 ? tr("1 satellite in %1").arg(folderText)
-                                                      : tr("%1 satellites in %2").arg(satellites_.size()).arg(folderText),
-                              this);
+    const QString count = satellites_.size() == 1 ? tr("1 satellite") : tr("%1 satellites").arg(satellites_.size());
+    auto *source = new QLabel(tr("%1 in %2").arg(count, folderText), this);
     source->setObjectName(QStringLiteral("Source"));
     source->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(source);

@@ -132,6 +132,14 @@ QStringList shown(const std::vector<engine::Transponder> &transponders)
     return lines;
 }
 
+// Once the application has taken the window as its active one, which gives
+// the window's focus widget the focus: the platform may report the window
+// active a little before.
+bool isActive(QWidget *window)
+{
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
 // Runs work on the dialog once it is the open modal window, while the
 // window's handler waits in its exec().
 class DialogDriver : public QObject {
@@ -153,7 +161,7 @@ private:
         ran = true;
         timer_.stop();
         title = dialog->windowTitle();
-        if (QTest::qWaitForWindowActive(dialog))
+        if (isActive(dialog))
             work_(dialog);
         // Whatever the work did not end, Cancel ends.
         if (dialog->isVisible())
@@ -239,7 +247,7 @@ void TestTransponderTable::open()
 {
     form = std::make_unique<TForm1>(dir->filePath(QStringLiteral("config.dat")), cpd.get());
     form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(isActive(form.get()));
 }
 
 QStringList TestTransponderTable::transponderCells() const
@@ -299,7 +307,7 @@ void TestTransponderTable::listFromEastToWestAndItsFilter()
 
     TTransponderTableDialog dialog(folder(), 2, QStringLiteral("TURKSAT"));
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(isActive(&dialog));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Fill SAT2 from transponder table"));
     auto *filterField = dialog.findChild<QLineEdit *>(QStringLiteral("Filter"));
     QVERIFY(filterField->hasFocus());
@@ -319,7 +327,7 @@ void TestTransponderTable::downInTheFilterChoosesTheFirstShown()
     writeTable(QStringLiteral("Astra-19.2E"), kSeven);
     TTransponderTableDialog dialog(folder(), 1, {});
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(isActive(&dialog));
     auto *filterField = dialog.findChild<QLineEdit *>(QStringLiteral("Filter"));
     auto *satellites = dialog.findChild<QTreeWidget *>(QStringLiteral("Satellites"));
     QTest::keyClicks(filterField, QStringLiteral("42"));
@@ -339,7 +347,7 @@ void TestTransponderTable::fourCheckedAtMostFourCheckable()
     writeTable(QStringLiteral("Test-42.0E"), kSeven);
     TTransponderTableDialog dialog(folder(), 3, {});
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(isActive(&dialog));
     QTest::keyClick(dialog.findChild<QLineEdit *>(QStringLiteral("Filter")), Qt::Key_Down);
     auto *transponders = dialog.findChild<QTreeWidget *>(QStringLiteral("Transponders"));
     QLabel *count = dialog.findChild<QLabel *>(QStringLiteral("Checked"));
@@ -380,7 +388,7 @@ void TestTransponderTable::okGivesNameAndCheckedInFrequencyOrder()
     writeTable(QStringLiteral("Test-42.0E"), kSeven);
     TTransponderTableDialog dialog(folder(), 3, {});
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(isActive(&dialog));
     QTest::keyClick(dialog.findChild<QLineEdit *>(QStringLiteral("Filter")), Qt::Key_Down);
     auto *transponders = dialog.findChild<QTreeWidget *>(QStringLiteral("Transponders"));
     clickCheckBox(transponders, rowWithText(transponders, 0, QStringLiteral("10970")));
@@ -400,7 +408,7 @@ void TestTransponderTable::circularAndOutOfRangeTransponders()
     writeTable(QStringLiteral("Test-42.0E"), kSeven);
     TTransponderTableDialog dialog(folder(), 1, {});
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(isActive(&dialog));
     QTest::keyClick(dialog.findChild<QLineEdit *>(QStringLiteral("Filter")), Qt::Key_Down);
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("CircularNote"))->text(),
              QStringLiteral("The meter knows H and V only: circular LEFT is written as \"H\", RIGHT as \"V\"."));
@@ -425,7 +433,7 @@ void TestTransponderTable::damagedTableShowsWhatCouldBeRead()
                        "[CHANNEL]\nFREQUENCY = 11500000\nPOLARIZATION = H\nSYMBOL_RATE = 27500000\n"));
     TTransponderTableDialog dialog(folder(), 1, {});
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(isActive(&dialog));
     QTest::keyClick(dialog.findChild<QLineEdit *>(QStringLiteral("Filter")), Qt::Key_Down);
     QCOMPARE(rowsOf(dialog.findChild<QTreeWidget *>(QStringLiteral("Transponders"))),
              QStringList{"11500 | H | 27500 | "});
@@ -440,7 +448,7 @@ void TestTransponderTable::damagedTableShowsWhatCouldBeRead()
     TTransponderTableDialog second(folder(), 1, {});
     QVERIFY(QFile::remove(dir->filePath(QStringLiteral("dvb-s/Gone-19.2E"))));
     second.show();
-    QVERIFY(QTest::qWaitForWindowActive(&second));
+    QVERIFY(isActive(&second));
     QTest::keyClicks(second.findChild<QLineEdit *>(QStringLiteral("Filter")), QStringLiteral("gone"));
     QTest::keyClick(second.findChild<QLineEdit *>(QStringLiteral("Filter")), Qt::Key_Down);
     QCOMPARE(second.findChild<QTreeWidget *>(QStringLiteral("Transponders"))->topLevelItemCount(), 0);
@@ -455,7 +463,7 @@ void TestTransponderTable::reopenedOnAFilledRowShowsItsSatellite()
     writeTable(QStringLiteral("Test-42.0E"), kSeven);
     TTransponderTableDialog dialog(folder(), 1, QStringLiteral("TEST 42E   "));
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(isActive(&dialog));
     QCOMPARE(dialog.findChild<QTreeWidget *>(QStringLiteral("Satellites"))->currentItem()->text(1),
              QStringLiteral("Test"));
     QCOMPARE(checkedOf(dialog.findChild<QTreeWidget *>(QStringLiteral("Transponders"))).size(), 4);
@@ -467,7 +475,7 @@ void TestTransponderTable::filterHidesTheChosenSatellite()
     writeTable(QStringLiteral("Test-42.0E"), kSeven);
     TTransponderTableDialog dialog(folder(), 1, QStringLiteral("TEST 42E"));
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(isActive(&dialog));
     QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("Filter")), QStringLiteral("astra"));
     QCOMPARE(dialog.findChild<QTreeWidget *>(QStringLiteral("Transponders"))->topLevelItemCount(), 0);
     QVERIFY(!dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
@@ -603,7 +611,7 @@ void TestTransponderTable::shortcutFillsTheCurrentRowOverAnOpenEditor()
     // The window's focus stays where it was, on the satellite grid.
     QCOMPARE(form->focusWidget(), static_cast<QWidget *>(sats));
     form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(isActive(form.get()));
 
     // On the transponder grid the key is not the satellite grid's.
     TStringGrid *tps = grid("SG_TPList");
