@@ -631,7 +631,7 @@ void TestTransponderTable::menuKeyOpensTheMenuForTheCurrentRow()
     start();
     TStringGrid *sats = grid("SG_SatList");
     QTest::mouseClick(sats->viewport(), Qt::LeftButton, {}, sats->visualItemRect(sats->item(7, 1)).center());
-    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2));
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2), sats->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(sats, &request);
     auto *menu = form->findChild<QMenu *>(QStringLiteral("SatListMenu"));
     QTRY_VERIFY(menu->isVisible());
