@@ -177,6 +177,7 @@ void TForm1::createControls()
     SG_SatList->setColumnWidth(1, 105);
     SG_SatList->OnGetEditMask = [this](int column, int row) { return SG_SatListGetEditMask(column, row); };
     SG_SatList->OnSelectCell = [this](int column, int row) { SG_SatListSelectCell(column, row); };
+    createFillFromTableMenu();
 
     SG_TPList = placed(new TStringGrid(4, 5, this), QStringLiteral("SG_TPList"), 184, 64, 313, 161);
     SG_TPList->setFont(gridFont);

@@ -10,6 +10,7 @@
 #include "settings/configfile.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/session.h"
+#include "tests/scantables/realtables.h"
 #include "tests/settings/testfiles.h"
 
 #include <QtTest>
@@ -232,6 +233,7 @@ private slots:
     void settingsFiles_data();
     void settingsFiles();
     void typedTransponderIsSentAndSaved();
+    void filledFromTheTransponderTables();
     void failedSaveKeepsTheWindowOpen_data();
     void failedSaveKeepsTheWindowOpen();
     void meterHangsUp_data();
@@ -261,6 +263,10 @@ private:
     void checkUpload(Session &session, int upload, const Configuration &expected);
     // Types into a transponder cell through its editor.
     void typeIntoTransponderCell(Session &session, int column, int row, const QString &text);
+    // The one shown window whose name matches, once there is one; 0 when none came.
+    std::uint32_t waitForNamedWindow(const QString &pattern);
+    // The one shown window of the program other than its main window.
+    std::uint32_t waitForOtherWindow(std::uint32_t mainWindow);
 
     Desktop desktop_;
     QString sideBySideFunction_;
@@ -434,6 +440,99 @@ void TestEndToEnd::typedTransponderIsSentAndSaved()
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
     QVERIFY(session.settings().contains("[TPLIST3]\r\nFREQ1=11919\r\nPOL1=V\r\nBAUD1=24444\r\n"
                                         "FREQ2=12345\r\nPOL2=H\r\nBAUD2=24444\r\n"));
+    QVERIFY(settings::Load(toPath(session.settingsPath())).config == asSaved(expected));
+}
+
+std::uint32_t TestEndToEnd::waitForNamedWindow(const QString &pattern)
+{
+    QDeadlineTimer deadline(Session::kTimeoutMs);
+    do {
+        const std::optional<QByteArray> found = desktop_.xdotool(
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
+        const QList<QByteArray> ids = found ? found->trimmed().split('\n') : QList<QByteArray>();
+        if (ids.size() == 1 && !ids.first().isEmpty())
+            return ids.first().toUInt();
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return 0;
+}
+
+std::uint32_t TestEndToEnd::waitForOtherWindow(std::uint32_t mainWindow)
+{
+    const std::optional<QByteArray> pid =
+        desktop_.xdotool({QStringLiteral("getwindowpid"), QString::number(mainWindow)});
+    if (!pid)
+        return 0;
+    QDeadlineTimer deadline(Session::kTimeoutMs);
+    do {
+        const std::optional<QByteArray> found =
+            desktop_.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                              QString::fromLatin1(pid->trimmed())});
+        QList<std::uint32_t> others;
+        for (const QByteArray &id : found ? found->trimmed().split('\n') : QList<QByteArray>()) {
+            if (id.toUInt() != 0 && id.toUInt() != mainWindow)
+                others << id.toUInt();
+        }
+        if (others.size() == 1)
+            return others.first();
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return 0;
+}
+
+// Satellite 3 filled from the package's tables: the menu opened with a
+// right-click on its row, its one entry clicked, the dialog's filter typed,
+// the satellite chosen and OK pressed with the keyboard. Send uploads the name
+// and the four transponders, and the close saves them.
+void TestEndToEnd::filledFromTheTransponderTables()
+{
+    REQUIRE_REAL_TABLES();
+    Session session(desktop_);
+    QVERIFY2(session.startMeter(), qPrintable(session.why()));
+    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+
+    const std::optional<QRect> where = desktop_.geometry(session.window());
+    QVERIFY(where);
+    const QPoint row = where->topLeft() + layout::satelliteCell(3);
+    QVERIFY(desktop_.xdotool({QStringLiteral("mousemove"), QString::number(row.x()), QString::number(row.y()),
+                              QStringLiteral("click"), QStringLiteral("3")}));
+    // The menu is a window of the program's own, without a name; its one
+    // entry fills it.
+    const std::uint32_t menu = waitForOtherWindow(session.window());
+    QVERIFY2(menu != 0, "no menu opened at the right-click");
+    const std::optional<QRect> menuArea = desktop_.geometry(menu);
+    QVERIFY(menuArea);
+    QVERIFY(desktop_.click(menuArea->center()));
+
+    const std::uint32_t dialog = waitForNamedWindow(QStringLiteral("^Fill SAT3 from transponder table$"));
+    QVERIFY2(dialog != 0, "the dialog did not open");
+    QVERIFY2(session.type(QStringLiteral("turksat")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Down")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    // xdotool finds no such window any more once OK has closed it.
+    QTRY_VERIFY_WITH_TIMEOUT(!desktop_.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^Fill SAT3")}),
+                             Session::kTimeoutMs);
+
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    const Configuration expected = defaultsWith([](Configuration &c) {
+        c.satNames[3] = realtables::kTurksatName;
+        for (int t = 1; t <= engine::kTransponderCount; ++t)
+            c.tpTable[3][t] = realtables::turksatFour().at(static_cast<std::size_t>(t - 1));
+    });
+    checkUpload(session, 1, expected);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(session.meterReport().contains("TURKSAT 42E"), session.meterReport().constData());
+
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    const QByteArray saved = session.settings();
+    QVERIFY(saved.contains("NO3=TURKSAT 42E\r\n"));
+    QVERIFY(saved.contains("[TPLIST3]\r\nFREQ1=10970\r\nPOL1=H\r\nBAUD1=30000\r\nFREQ2=11083\r\nPOL2=V\r\n"
+                           "BAUD2=8888\r\nFREQ3=11996\r\nPOL3=V\r\nBAUD3=26000\r\nFREQ4=12563\r\nPOL4=H\r\n"
+                           "BAUD4=24000\r\n"));
     QVERIFY(settings::Load(toPath(session.settingsPath())).config == asSaved(expected));
 }
 

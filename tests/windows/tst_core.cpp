@@ -6,6 +6,7 @@
 
 #include "check.h"
 #include "files.h"
+#include "scantablechecks.h"
 #include "tests/settings/defaultfile.h"
 
 #include "engine/image.h"
@@ -725,6 +726,7 @@ int main()
         {"worked example frames", workedExampleFrames},
         {"image of the defaults", defaultImage},
         {"whole upload", wholeUpload},
+        {"transponder tables beside the program", scantablechecks::tablesBesideTheProgram},
     };
     return check::runAll(tests);
 }
