@@ -840,11 +840,16 @@ ProfileFile::ProfileFile(const fs::path &file)
     // Windows accepts "/" but spells its paths with "\", and so does the
     // failure message; elsewhere this changes nothing.
     file_.make_preferred();
-    if (std::optional<FileBytes> read = readRegularFile(file_)) {
-        content_ = std::make_unique<Content>(std::move(read->bytes));
-        content_->identity = read->identity;
-    } else {
-        content_ = std::make_unique<Content>();
+    content_ = std::make_unique<Content>();
+    // A file too large for the memory at hand reads as one that cannot be
+    // read, and a save then leaves it alone.
+    try {
+        if (std::optional<FileBytes> read = readRegularFile(file_)) {
+            *content_ = Content(std::move(read->bytes));
+            content_->identity = read->identity;
+        }
+    } catch (const std::bad_alloc &) {
+        *content_ = Content();
     }
 }
 
@@ -865,6 +870,18 @@ std::optional<std::string> ProfileFile::readString(std::string_view section, std
 }
 
 void ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value)
+{
+    try {
+        write(section, key, value);
+    } catch (const std::bad_alloc &) {
+        // Whether the key reached the file or not, the text in hand is not
+        // known to match it any more.
+        *content_ = Content();
+        throw Error("Unable to write to " + displayPath(file_));
+    }
+}
+
+void ProfileFile::write(std::string_view section, std::string_view key, std::string_view value)
 {
     // Messages are UTF-8 on every system, whatever the path's native encoding.
     const auto failure = [this] { return Error("Unable to write to " + displayPath(file_)); };

@@ -22,7 +22,8 @@ public:
     static constexpr std::size_t kMaxValueLength = 2047;
 
     // Reads the file once. Only a regular file is read: one that is missing,
-    // unreadable or anything else (a pipe, a device, a folder) reads as empty.
+    // unreadable, too large for the memory at hand, or anything else (a pipe,
+    // a device, a folder) reads as empty.
     // A file that starts with the UTF-16 LE byte-order mark is read as UTF-16.
     explicit ProfileFile(const std::filesystem::path &file);
     ~ProfileFile();
@@ -54,12 +55,14 @@ public:
     // temporary files that killed saves left in the folder.
     //
     // Throws Error "Unable to write to <path>", leaving the file as it was,
-    // when the folder is missing or unwritable, or the file is read-only or
-    // not a regular file.
+    // when the folder is missing or unwritable, or the file is read-only, not
+    // a regular file, or too large to be held in memory.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
 
 private:
     struct Content;
+
+    void write(std::string_view section, std::string_view key, std::string_view value);
 
     std::filesystem::path file_;
     std::unique_ptr<Content> content_;  // as last read or written

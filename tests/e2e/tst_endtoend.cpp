@@ -339,6 +339,25 @@ const std::map<QString, HostileCase> &hostileCases()
             },
             {}};
 
+        // A file larger than the memory the program may have reads as one
+        // that cannot be read, and the close leaves it alone.
+        constexpr qint64 kHuge = 4LL * 1024 * 1024 * 1024;
+        table["a config.dat of 4 GB in 2 GB of address space"] = {
+            Closing::Refused, true, 2LL * 1024 * 1024 * 1024, 0,
+            [](Session &session) {
+                QFile file(session.settingsPath());
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write("[COMPORT]\r\nPORT=3\r\n") > 0);
+                QVERIFY(file.resize(kHuge));
+            },
+            {},
+            [](Session &session) {
+                QFile file(session.settingsPath());
+                QCOMPARE(file.size(), kHuge);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QCOMPARE(file.read(19), QByteArray("[COMPORT]\r\nPORT=3\r\n"));
+            },
+            {}};
+
         // A save reads the file once, not once for every key.
         QByteArray log = "[LOG]\r\n";
         for (int line = 0; log.size() < 16 * 1024 * 1024; ++line)
