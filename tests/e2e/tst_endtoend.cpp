@@ -809,6 +809,9 @@ void TestEndToEnd::settingsInHostilePlaces()
 // names the executable, is hidden from it by an empty file system.
 void TestEndToEnd::unknownFolderIsAnErrorAtStartUp()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer finds the program's stack through /proc, and cannot run with it hidden");
+#endif
     const QStringList hideProc{QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--"),
                                QStringLiteral("sh"), QStringLiteral("-c"),
                                QStringLiteral("mount -t tmpfs none /proc && exec \"$0\"")};
