@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -185,10 +186,12 @@ struct Identity {
     bool operator==(const Identity &) const = default;
 };
 
-struct FileBytes {
-    std::string bytes;
-    Identity identity;
-};
+// Told of each piece of a file as it is read, by where it begins and ends,
+// so that the piece is looked at while it is still in the processor's cache.
+using Arrived = std::function<void(std::size_t from, std::size_t to)>;
+
+// Pieces small enough to stay in the cache between reading and looking.
+constexpr std::size_t kPiece = 1 << 18;
 
 // A replacement goes into the target's own folder so that the final rename
 // never crosses file systems.
@@ -289,49 +292,42 @@ std::optional<Identity> identityOf(const fs::path &file)
     return known ? std::optional(identityFrom(information)) : std::nullopt;
 }
 
-std::optional<FileBytes> readRegularFile(const fs::path &file)
+// The whole file into bytes, and who it is; nothing when it is not a regular
+// file or cannot be read.
+std::optional<Identity> readRegularFile(const fs::path &file, std::string &bytes, const Arrived &arrived)
 {
     const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     const HANDLE handle =
         CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    std::optional<FileBytes> result;
+    std::optional<Identity> result;
     BY_HANDLE_FILE_INFORMATION information{};
     if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &information) &&
         !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        const auto readAll = [handle](char *data, std::size_t size, std::size_t &got) {
-            got = 0;
-            while (got < size) {
-                DWORD count = 0;
-                const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - got, 1u << 24));
-                if (!ReadFile(handle, data + got, chunk, &count, nullptr))
-                    return false;
-                if (count == 0)
-                    break;
-                got += count;
-            }
-            return true;
+        const Identity identity = identityFrom(information);
+        bool ok = true;
+        const auto readInto = [&](char *data, std::size_t size) {
+            DWORD count = 0;
+            ok = ReadFile(handle, data, static_cast<DWORD>(size), &count, nullptr);
+            return ok ? static_cast<std::size_t>(count) : 0;
         };
-        try {
-            FileBytes read{std::string(static_cast<std::size_t>(identityFrom(information).size), '\0'),
-                           identityFrom(information)};
-            std::size_t got = 0;
-            bool ok = readAll(read.bytes.data(), read.bytes.size(), got);
-            read.bytes.resize(got);
-            // Whatever the file holds beyond the size it had when opened.
-            std::vector<char> block(1 << 16);
-            while (ok) {
-                ok = readAll(block.data(), block.size(), got);
-                read.bytes.append(block.data(), got);
-                if (got < block.size())
-                    break;
-            }
-            if (ok)
-                result = std::move(read);
-        } catch (const std::bad_alloc &) {
-        } catch (const std::length_error &) {
+        bytes.assign(static_cast<std::size_t>(identity.size), '\0');
+        std::size_t got = 0, count = 1;
+        while (got < bytes.size() && (count = readInto(bytes.data() + got, std::min(bytes.size() - got, kPiece))) > 0) {
+            arrived(got, got + count);
+            got += count;
         }
+        bytes.resize(got);
+        // Whatever the file holds beyond the size it had when opened.
+        std::vector<char> block(1 << 16);
+        while (ok && count > 0 && (count = readInto(block.data(), block.size())) > 0) {
+            bytes.append(block.data(), count);
+            arrived(got, bytes.size());
+            got = bytes.size();
+        }
+        if (ok)
+            result = identity;
     }
     CloseHandle(handle);
     return result;
@@ -490,23 +486,9 @@ private:
     int fd_;
 };
 
-bool readAll(int fd, char *data, std::size_t size, std::size_t &got)
-{
-    got = 0;
-    while (got < size) {
-        const ssize_t count = ::read(fd, data + got, size - got);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return false;
-        if (count == 0)
-            break;
-        got += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
-std::optional<FileBytes> readRegularFile(const fs::path &file)
+// The whole file into bytes, and who it is; nothing when it is not a regular
+// file or cannot be read.
+std::optional<Identity> readRegularFile(const fs::path &file, std::string &bytes, const Arrived &arrived)
 {
     // Opened without waiting, so that a pipe named like the file never
     // blocks the program; anything but a regular file is then left unread.
@@ -514,24 +496,31 @@ std::optional<FileBytes> readRegularFile(const fs::path &file)
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    try {
-        FileBytes read{std::string(static_cast<std::size_t>(status.st_size), '\0'), identityFrom(status)};
-        std::size_t got = 0;
-        if (!readAll(fd.get(), read.bytes.data(), read.bytes.size(), got))
-            return std::nullopt;
-        read.bytes.resize(got);
-        // Whatever the file holds beyond the size it had when opened.
-        char block[1 << 16];
-        do {
-            if (!readAll(fd.get(), block, sizeof block, got))
-                return std::nullopt;
-            read.bytes.append(block, got);
-        } while (got == sizeof block);
-        return read;
-    } catch (const std::bad_alloc &) {
-    } catch (const std::length_error &) {
+    const auto readInto = [&fd](char *data, std::size_t size) {
+        ssize_t count = 0;
+        do
+            count = ::read(fd.get(), data, size);
+        while (count < 0 && errno == EINTR);
+        return count;
+    };
+    bytes.assign(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t got = 0;
+    ssize_t count = 1;
+    while (got < bytes.size() && (count = readInto(bytes.data() + got, std::min(bytes.size() - got, kPiece))) > 0) {
+        arrived(got, got + static_cast<std::size_t>(count));
+        got += static_cast<std::size_t>(count);
     }
-    return std::nullopt;
+    bytes.resize(got);
+    // Whatever the file holds beyond the size it had when opened.
+    std::vector<char> block(1 << 16);
+    while (count > 0 && (count = readInto(block.data(), block.size())) > 0) {
+        bytes.append(block.data(), static_cast<std::size_t>(count));
+        arrived(got, bytes.size());
+        got = bytes.size();
+    }
+    if (count < 0)
+        return std::nullopt;
+    return identityFrom(status);
 }
 
 // Done for every key of a save, so in as few calls as it takes: a file that
@@ -726,34 +715,55 @@ struct ProfileFile::Content {
     std::vector<std::pair<std::string, std::size_t>> looked;
     std::optional<WriteCheck> lastCheck;
 
-    Content() = default;
-
-    explicit Content(std::string bytes)
+    // The file read, its section lines found on the way; nothing when it is
+    // not a regular file or cannot be read.
+    static std::optional<Content> read(const fs::path &file)
     {
-        if (bytes.size() >= kUtf16LeBom.size() && std::string_view(bytes).starts_with(kUtf16LeBom)) {
-            utf16 = true;
-            raw = std::move(bytes);
+        Content content;
+        std::string &text = content.text;
+        // Whether the text started with the UTF-8 mark when the first piece
+        // came; looked at again once all of it is there.
+        std::optional<bool> marked;
+        const std::optional<Identity> identity = readRegularFile(file, text, [&](std::size_t from, std::size_t to) {
+            if (!marked && to >= kUtf8Bom.size())
+                marked = std::string_view(text).starts_with(kUtf8Bom);
+            content.findSections(from, to, marked.value_or(false) ? kUtf8Bom.size() : 0);
+        });
+        if (!identity)
+            return std::nullopt;
+        if (std::string_view(text).starts_with(kUtf16LeBom)) {
+            content.utf16 = true;
+            content.raw = std::move(text);
+            const std::string &raw = content.raw;
             const std::size_t units = (raw.size() - kUtf16LeBom.size()) / 2;
-            text.resize(units);
+            text.assign(units, '\0');
             for (std::size_t i = 0; i < units; ++i) {
                 const std::size_t at = kUtf16LeBom.size() + 2 * i;
                 const auto unit = static_cast<char16_t>(static_cast<unsigned char>(raw[at]) |
                                                         static_cast<unsigned char>(raw[at + 1]) << 8);
                 text[i] = static_cast<char>(byteOf(unit).value_or('?'));
             }
-        } else {
-            text = std::move(bytes);
+            content.sections.clear();
+            content.findSections(0, text.size(), 0);
+        } else if (marked.value_or(false) != std::string_view(text).starts_with(kUtf8Bom)) {
+            content.sections.clear();
+            content.findSections(0, text.size(), kUtf8Bom.size());
         }
-        // A byte-order mark is not part of the first line, so that a section
-        // header right after it is still recognised.
-        const std::size_t first = !utf16 && std::string_view(text).starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
-        // A section line is a "[" with nothing but blanks before it on its
-        // line. Only the brackets are looked at, so that a long log costs no
-        // more than a search through it.
+        content.identity = identity;
+        return content;
+    }
+
+    // Adds the section lines whose brackets lie between from and to; first
+    // is where the first line begins, after a byte-order mark. A section
+    // line is a "[" with nothing but blanks before it on its line. Only the
+    // brackets are looked at, so that a long log costs no more than a search
+    // through it.
+    void findSections(std::size_t from, std::size_t to, std::size_t first)
+    {
         const char *const data = text.data();
-        std::size_t at = first;
-        while (at < text.size()) {
-            const void *found = std::memchr(data + at, '[', text.size() - at);
+        std::size_t at = std::max(from, first);
+        while (at < to) {
+            const void *found = std::memchr(data + at, '[', to - at);
             if (!found)
                 break;
             const auto bracket = static_cast<std::size_t>(static_cast<const char *>(found) - data);
@@ -844,11 +854,11 @@ ProfileFile::ProfileFile(const fs::path &file)
     // A file too large for the memory at hand reads as one that cannot be
     // read, and a save then leaves it alone.
     try {
-        if (std::optional<FileBytes> read = readRegularFile(file_)) {
-            *content_ = Content(std::move(read->bytes));
-            content_->identity = read->identity;
-        }
+        if (std::optional<Content> read = Content::read(file_))
+            *content_ = std::move(*read);
     } catch (const std::bad_alloc &) {
+        *content_ = Content();
+    } catch (const std::length_error &) {
         *content_ = Content();
     }
 }
@@ -875,7 +885,7 @@ void ProfileFile::writeString(std::string_view section, std::string_view key, st
         write(section, key, value);
     } catch (const std::bad_alloc &) {
         // Whether the key reached the file or not, the text in hand is not
-        // known to match it any more.
+        // known to match it any more: the next key reads the file again.
         *content_ = Content();
         throw Error("Unable to write to " + displayPath(file_));
     }
@@ -903,11 +913,10 @@ void ProfileFile::write(std::string_view section, std::string_view key, std::str
     if (!state.exists) {
         content = Content();
     } else if (!state.identity || content.identity != state.identity) {
-        std::optional<FileBytes> read = readRegularFile(target);
+        std::optional<Content> read = Content::read(target);
         if (!read)
             throw failure();
-        content = Content(std::move(read->bytes));
-        content.identity = read->identity;
+        content = std::move(*read);
     }
 
     value = value.substr(0, value.find_first_of("\r\n"));
