@@ -230,7 +230,8 @@ inline void lockFolder(const fs::path &folder, bool locked)
         HeapFree(GetProcessHeap(), 0, name);
         // Wine starts a Linux program like a Windows one, but does not let
         // its end be waited for: its effect is waited for instead, for as
-        // long as a program takes to start at most.
+        // long as a program takes to start at most. Wine shows a folder
+        // without write permission as read-only.
         std::wstring commandLine = locked ? L"/bin/chmod 555 \"" : L"/bin/chmod 755 \"";
         commandLine += std::wstring(unixPath.begin(), unixPath.end()) + L"\"";
         STARTUPINFOW startup{};
@@ -241,7 +242,11 @@ inline void lockFolder(const fs::path &folder, bool locked)
             return;
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
-        for (int wait = 0; wait < 300 && canCreateIn(folder) == locked; ++wait)
+        const auto readOnly = [&folder] {
+            const DWORD attributes = GetFileAttributesW(folder.c_str());
+            return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+        };
+        for (int wait = 0; wait < 300 && readOnly() != locked; ++wait)
             Sleep(10);
         return;
     }
