@@ -35,11 +35,13 @@ class TForm1 : public QWidget {
 public:
     // settingsFile is the executable's folder followed by "config.dat"; CPD
     // is the serial-port component the window opens, uses and closes.
+    TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *CPD, QWidget *parent = nullptr);
     TForm1(const QString &settingsFile, TCommPortDriver *CPD, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // The title of every error box: the executable's name up to its first
-    // dot, capitalised, the rest in lower case.
+    // dot, capitalised, the rest in lower case. The name is taken from the
+    // executable's path as the system holds it.
     static QString programTitle();
     // The message as the error box shows it: a full stop is added when the
     // last character sorts after ".".
