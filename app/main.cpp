@@ -1,13 +1,27 @@
 #include "serial/commportdriver.h"
+#include "settings/integer.h"
+#include "settings/location.h"
 #include "ui/main.h"
 
 #include <QApplication>
+#include <QMessageBox>
+
+#include <filesystem>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    // Settings live beside the executable, so each copy of the program keeps its own.
-    const QString settingsFile = QCoreApplication::applicationDirPath() + QStringLiteral("/config.dat");
+    // Settings live beside the executable, so each copy of the program keeps
+    // its own; a program that cannot tell where it is says so and ends,
+    // rather than keep them anywhere else.
+    std::filesystem::path settingsFile;
+    try {
+        settingsFile = settings::settingsFilePath();
+    } catch (const settings::Error &failure) {
+        QMessageBox::critical(nullptr, TForm1::programTitle(),
+                              TForm1::errorBoxText(QString::fromUtf8(failure.what())));
+        return 1;
+    }
     TCommPortDriver CPD;
     TForm1 form(settingsFile, &CPD);
     form.show();

@@ -4,6 +4,12 @@
 // number of plain flushed file replacements measured in the same run, which
 // is the least any save that puts every key on disk at once can cost.
 //
+// Then a config.dat with a 16 MB log before the program's sections: its load,
+// a save that changes nothing, and a save that changes one key, set against
+// one plain reading of the file and one plain flushed replacement of it. And,
+// on Linux, the memory a load of a 100 MB file of short lines takes, over the
+// file's size, each load in a fresh child process.
+//
 // Usage: bench_settings [folder]   (default: the system's temporary folder)
 
 #include "engine/model.h"
@@ -30,6 +36,8 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -39,6 +47,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kRuns = 7;
+constexpr int kLongRuns = 15;
 // PORT, NO1-NO8, 8 x 4 x (FREQ, POL, BAUD), 4 x (NAME, LLOF, SW, HLOF).
 constexpr int kKeyWrites = 1 + 8 + 8 * 4 * 3 + 4 * 4;
 
@@ -96,6 +105,95 @@ std::string readAll(const fs::path &file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// One plain reading: the whole file into room made once for it, as fast as
+// the system gives it.
+std::string readPlain(const fs::path &file)
+{
+#ifdef _WIN32
+    return readAll(file);
+#else
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
+        std::perror("reference reading");
+        std::exit(1);
+    }
+    std::string text(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t count = ::read(fd, text.data() + got, text.size() - got);
+        if (count <= 0)
+            break;
+        got += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+    text.resize(got);
+    return text;
+#endif
+}
+
+void writeFile(const fs::path &file, const std::string &content)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+#ifdef __linux__
+// A figure of /proc/self/status, in kB.
+long statusKilobytes(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::atol(line.c_str() + prefix.size());
+    }
+    return -1;
+}
+
+struct LoadMemory {
+    bool loaded = false;
+    double peakMegabytes = 0;  // resident memory the load added at its peak
+    double milliseconds = 0;
+};
+
+// Loads the file in a child process of its own, so that nothing the bench
+// did before counts, and reports how far the load raised its resident memory.
+LoadMemory loadInChild(const fs::path &file)
+{
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        // Writing 5 here resets the peak to what is resident now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = statusKilobytes("VmRSS");
+        const auto start = Clock::now();
+        (void)settings::Load(file);
+        const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const long peak = statusKilobytes("VmHWM");
+        // A load that fails ends this process before it gets here.
+        const LoadMemory result{true, (peak - before) / 1024.0, milliseconds};
+        if (::write(channel[1], &result, sizeof result) != sizeof result)
+            ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    LoadMemory result;
+    if (::read(channel[0], &result, sizeof result) != sizeof result)
+        result = LoadMemory{};
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return result;
+}
+#endif
+
 // Every key differs from the defaults, so a save over the default file
 // rewrites each line.
 engine::Configuration allChanged()
@@ -146,31 +244,72 @@ int main(int argc, char **argv)
         }));
     }
 
-    // A config.dat with a long log written into it: a load and a one-key save
-    // should cost a few readings of the file, not one for each key. Each is
-    // set against the least it must do: one plain reading of the file, and
-    // one plain flushed replacement of it.
-    std::vector<double> longRead, longLoad, longReplace, longSave;
+    // A config.dat with a long log written into it before the program's
+    // sections: a load and a save should cost one reading of the file, and
+    // a save one flushed replacement for each key it changes, not a reading
+    // for each key. Each is set against the least it must do: one plain
+    // reading of the file, and one plain flushed replacement of it.
+    std::vector<double> longRead, longLoad, longReplace, longUnchanged, longSave;
     std::size_t longSize = 0;
     {
         const fs::path folder = root / "long";
         fs::create_directories(folder);
         const fs::path file = folder / "config.dat";
         settings::Save(file, 0, defaults, noLnbStep);
-        std::string content = readAll(file) + "[LOG]\r\n";
+        std::string content = "[LOG]\r\n";
         for (int line = 0; content.size() < 16 * 1024 * 1024; ++line)
             content += "2013-07-08 12:00:00 frame " + std::to_string(line) + " acknowledged\r\n";
+        content += readAll(file);
         longSize = content.size();
         replaceFlushed(file, content);
+        const fs::path referenceFile = folder / "reference.dat";
         engine::Configuration oneChanged = defaults;
-        for (int run = 0; run < kRuns; ++run) {
-            longRead.push_back(millisecondsOf([&] { (void)readAll(file); }));
+        for (int run = 0; run < kLongRuns; ++run) {
+            longRead.push_back(millisecondsOf([&] { (void)readPlain(file); }));
             longLoad.push_back(millisecondsOf([&] { (void)settings::Load(file); }));
-            longReplace.push_back(millisecondsOf([&] { replaceFlushed(file, readAll(file)); }));
+            longReplace.push_back(millisecondsOf([&] { replaceFlushed(referenceFile, content); }));
+            longUnchanged.push_back(millisecondsOf([&] { settings::Save(file, 0, oneChanged, noLnbStep); }));
             oneChanged.tpTable[8][4].Frequency = 12000 + run;
             longSave.push_back(millisecondsOf([&] { settings::Save(file, 0, oneChanged, noLnbStep); }));
         }
     }
+
+#ifdef __linux__
+    // The memory of a load: files of 100 MB of short lines.
+    struct MemoryCase {
+        const char *name;
+        std::string (*line)(int);
+    };
+    const MemoryCase memoryCases[] = {
+        {"line breaks", [](int) { return std::string("\n"); }},
+        {"log lines", [](int n) { return "2013-07-08 12:00:00 frame " + std::to_string(n) + " acknowledged\r\n"; }},
+        {"section lines", [](int n) { return "[" + std::to_string(n) + "]\r\n"; }},
+    };
+    struct MemoryResult {
+        const char *name;
+        std::size_t size;
+        double readMs;
+        LoadMemory load;
+    };
+    std::vector<MemoryResult> memory;
+    {
+        const fs::path folder = root / "memory";
+        fs::create_directories(folder);
+        for (const MemoryCase &memoryCase : memoryCases) {
+            const fs::path file = folder / "config.dat";
+            std::string content;
+            content.reserve(100 * 1024 * 1024 + 64);
+            for (int n = 0; content.size() < 100 * 1024 * 1024; ++n)
+                content += memoryCase.line(n);
+            writeFile(file, content);
+            const std::size_t size = content.size();
+            content = std::string();
+            const double readMs = millisecondsOf([&] { (void)readPlain(file); });
+            memory.push_back({memoryCase.name, size, readMs, loadInChild(file)});
+            fs::remove(file);
+        }
+    }
+#endif
     fs::remove_all(root);
 
     const double referenceMs = median(reference);
@@ -198,16 +337,50 @@ int main(int argc, char **argv)
     result("same values, same file", unchanged);
     result("every value changed", rewritten);
 
-    const double readMs = median(longRead);
-    const double replaceMs = median(longReplace);
-    std::printf("a %zu-byte config.dat with a long log\n", longSize);
-    std::printf("  %-34s %7.1f ms  %5.2f x one plain reading (%.1f ms)\n", "load", median(longLoad),
-                median(longLoad) / readMs, readMs);
-    std::printf("  %-34s %7.1f ms  %5.2f x one plain flushed replacement (%.1f ms)\n", "save of one changed key",
-                median(longSave), median(longSave) / replaceMs, replaceMs);
-    std::printf("result\tload: 16 MB file\t%.1f ms\t%.2f\tone plain reading (%.1f ms)\t-\n", median(longLoad),
-                median(longLoad) / readMs, readMs);
-    std::printf("result\tsave: one key, 16 MB file\t%.1f ms\t%.2f\tone plain flushed replacement (%.1f ms)\t-\n",
-                median(longSave), median(longSave) / replaceMs, replaceMs);
+    // These take a few milliseconds, where a busy machine's scheduling
+    // shows; the fastest of the runs is the cost itself.
+    const auto fastest = [](const std::vector<double> &times) { return *std::min_element(times.begin(), times.end()); };
+    const double readMs = fastest(longRead);
+    const double replaceMs = fastest(longReplace);
+    struct LongFigure {
+        const char *name;
+        double ms;
+        double referenceMs;
+        const char *reference;
+        const char *target;
+    };
+    const LongFigure longFigures[] = {
+        {"load", fastest(longLoad), readMs, "one plain reading", "-"},
+        {"save, nothing changed", fastest(longUnchanged), readMs, "one plain reading", "1.5 or less"},
+        {"save, one key changed", fastest(longSave), readMs + replaceMs, "plain reading + flushed replacement",
+         "1.5 or less"},
+    };
+    std::printf("a %zu-byte config.dat with a 16 MB log before its sections, fastest of %d runs\n", longSize,
+                kLongRuns);
+    for (const LongFigure &figure : longFigures) {
+        std::printf("  %-34s %7.1f ms  %5.2f x %s (%.1f ms), target %s\n", figure.name, figure.ms,
+                    figure.ms / figure.referenceMs, figure.reference, figure.referenceMs, figure.target);
+        std::printf("result\t%s: 16 MB log first\t%.1f ms\t%.2f\t%s (%.1f ms)\t%s\n", figure.name, figure.ms,
+                    figure.ms / figure.referenceMs, figure.reference, figure.referenceMs, figure.target);
+    }
+
+#ifdef __linux__
+    std::printf("a load of 100 MB of short lines, each in a fresh process\n");
+    for (const MemoryResult &result : memory) {
+        const double megabytes = result.size / (1024.0 * 1024.0);
+        if (!result.load.loaded) {
+            std::printf("  %-14s %6.1f MB: the load failed\n", result.name, megabytes);
+            std::printf("result\tload memory: 100 MB of %s\tfailed\t-\tthe file's size (%.1f MB)\t2 or less\n",
+                        result.name, megabytes);
+            continue;
+        }
+        std::printf("  %-14s %6.1f MB: resident memory +%.1f MB (%.2f x the file), %.0f ms (%.2f x one plain reading, "
+                    "%.0f ms)\n",
+                    result.name, megabytes, result.load.peakMegabytes, result.load.peakMegabytes / megabytes,
+                    result.load.milliseconds, result.load.milliseconds / result.readMs, result.readMs);
+        std::printf("result\tload memory: 100 MB of %s\t%.1f MB\t%.2f\tthe file's size (%.1f MB)\t2 or less\n",
+                    result.name, result.load.peakMegabytes, result.load.peakMegabytes / megabytes, megabytes);
+    }
+#endif
     return 0;
 }

@@ -1,6 +1,7 @@
-// The settings file's reader and writer on real files: any starting content,
-// then writes of new values, writes of what a key reads as (a save after a
-// load), and fresh opens of the file, in any order. A reader kept
+// The settings file's reader and writer on real files: any starting content
+// (8-bit text, or UTF-16 after its byte-order mark), then writes of new
+// values, writes of what a key reads as (a save after a load), and fresh
+// opens of the file, in any order. A reader kept
 // here, written from the reading rules alone, says what every key reads as;
 // after a write the key written must read as the rules read the value written,
 // and every other key as it did before, both through the ProfileFile and in
@@ -10,6 +11,7 @@
 // /dev/shm when that is missing: the writer flushes and renames on every key,
 // which a memory file system makes cheap.
 
+#include "settings/codepage.h"
 #include "settings/integer.h"
 #include "settings/profilefile.h"
 
@@ -258,6 +260,29 @@ std::string contentOf(const fs::path &file)
     return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+
+bool isUtf16(const std::string &content)
+{
+    return content.rfind(kUtf16Mark, 0) == 0;
+}
+
+// The text the reading rules see: a file that starts with the UTF-16 LE
+// byte-order mark is UTF-16, each unit read as its byte in the program's
+// code page, '?' where it has none; any other file is its bytes.
+std::string textOf(const std::string &content)
+{
+    if (!isUtf16(content))
+        return content;
+    std::string text;
+    for (std::size_t at = kUtf16Mark.size(); at + 1 < content.size(); at += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(content[at]) |
+                                                static_cast<unsigned char>(content[at + 1]) << 8);
+        text += static_cast<char>(settings::byteOf(unit).value_or('?'));
+    }
+    return text;
+}
+
 // ---- Names ---------------------------------------------------------------------
 
 // The names the program uses, names that differ only in case, an empty one,
@@ -308,7 +333,7 @@ public:
     // every name. Each read parses the whole file, so this is the costly check.
     void checkAll(const settings::ProfileFile &profile, const char *when) const
     {
-        const std::vector<Section> onDisk = referenceParse(contentOf(file_));
+        const std::vector<Section> onDisk = referenceParse(textOf(contentOf(file_)));
         for (const std::string &section : names_.sections) {
             for (const std::string &key : names_.keys)
                 compare(profile.readString(section, key), referenceRead(onDisk, section, key), section, key, when);
@@ -319,7 +344,7 @@ public:
                const std::string &value, std::uint8_t how)
     {
         const std::string before = contentOf(file_);
-        const std::vector<Section> readBefore = referenceParse(before);
+        const std::vector<Section> readBefore = referenceParse(textOf(before));
         try {
             profile.writeString(spelled(section, how), spelled(key, static_cast<std::uint8_t>(how >> 4 | how << 4)),
                                 value);
@@ -327,7 +352,11 @@ public:
             fail(std::string("write failed: ") + error.what());
         }
         const std::string after = contentOf(file_);
-        const std::vector<Section> readAfter = referenceParse(after);
+        const std::vector<Section> readAfter = referenceParse(textOf(after));
+        // A file in UTF-16 stays one, unit for unit.
+        if (isUtf16(before) && (!isUtf16(after) || after.size() % 2 != before.size() % 2))
+            fail("a write left UTF-16 for other bytes\nfile before: " + shown(before) + "\nfile after:  " +
+                 shown(after));
 
         // Every name on disk; the ProfileFile itself for the key written, the
         // others through it are compared by checkAll.

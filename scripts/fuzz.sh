@@ -5,7 +5,7 @@
 #
 #   scripts/fuzz.sh SECONDS [--merge] [TARGET...]
 #
-# TARGET is profilefile, integer or transfer (all three by default). Each
+# TARGET is profilefile, integer, transfer or scantable (all four by default). Each
 # starts from its corpus in fuzz/corpus/TARGET/; new inputs go to a scratch
 # folder, so the tree is left alone. With --merge the tree's corpus gains
 # afterwards the few new inputs that reach an edge it did not reach yet (hit
@@ -14,7 +14,7 @@
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 SECONDS [--merge] [profilefile|integer|transfer]..." >&2
+    echo "usage: $0 SECONDS [--merge] [profilefile|integer|transfer|scantable]..." >&2
     exit 2
 }
 
@@ -26,11 +26,11 @@ targets=()
 for arg in "$@"; do
     case $arg in
     --merge) merge=true ;;
-    profilefile | integer | transfer) targets+=("$arg") ;;
+    profilefile | integer | transfer | scantable) targets+=("$arg") ;;
     *) usage ;;
     esac
 done
-[[ ${#targets[@]} -gt 0 ]] || targets=(profilefile integer transfer)
+[[ ${#targets[@]} -gt 0 ]] || targets=(profilefile integer transfer scantable)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -19,15 +19,25 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # The server started here goes away when this script ends, ready or not.
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
+# Root may create files in any folder, so that the checks of a folder the
+# user may not write would prove nothing: as root, Wine runs without the
+# capabilities that pass over permissions. Its server does the file work and
+# must be started that way too, so none may be left from before.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    as_user=(setpriv --bounding-set=-dac_override,-dac_read_search --)
+fi
+wineserver -k 2>/dev/null || true
+
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Creating the Wine prefix $WINEPREFIX"
     # Its first start reports every step, and that the 32-bit part of Wine
     # is not there; only a failure matters here.
-    if ! wineboot --init >build-windows/wineboot.log 2>&1; then
+    if ! "${as_user[@]}" wineboot --init >build-windows/wineboot.log 2>&1; then
         cat build-windows/wineboot.log >&2
         exit 1
     fi
 fi
 
 echo "Running tst_core.exe under $(wine --version)"
-wine build-windows/tests/windows/tst_core.exe
+"${as_user[@]}" wine build-windows/tests/windows/tst_core.exe

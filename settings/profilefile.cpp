@@ -1,11 +1,19 @@
 #include "settings/profilefile.h"
 
+#include "settings/codepage.h"
 #include "settings/integer.h"
+#include "settings/location.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -18,7 +26,10 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -30,6 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kLineBreak = "\r\n";
 
 bool isBlank(char c)
@@ -49,6 +61,13 @@ std::string_view trimBlanks(std::string_view text)
 char asciiLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string lowerCase(std::string_view text)
+{
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), asciiLower);
+    return result;
 }
 
 bool sameName(std::string_view a, std::string_view b)
@@ -101,127 +120,78 @@ Line classify(std::string_view text, std::size_t begin, std::size_t contentEnd, 
     return line;
 }
 
-// Hands each line to visit in turn, until visit returns false. Lines end
-// with CR LF, LF or CR; the last one may have no break at all.
-template <typename Visit>
-void forEachLine(std::string_view text, Visit visit)
-{
-    // A byte-order mark is not part of the first line, so that a section
-    // header right after it is still recognised.
-    std::size_t begin = text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
-    while (begin < text.size()) {
-        std::size_t contentEnd = text.find_first_of("\r\n", begin);
-        std::size_t end;
-        if (contentEnd == std::string_view::npos) {
-            contentEnd = end = text.size();
-        } else if (text[contentEnd] == '\r' && contentEnd + 1 < text.size() && text[contentEnd + 1] == '\n') {
-            end = contentEnd + 2;
-        } else {
-            end = contentEnd + 1;
-        }
-        if (!visit(classify(text, begin, contentEnd, end)))
-            return;
-        begin = end;
+// The lines of a text in turn, from a line's first byte on. Lines end with
+// CR LF, LF or CR; the last one may have no break at all. The next CR and
+// the next LF are each looked for once and kept until passed, so that a
+// text costs one pass over its bytes whichever breaks it uses.
+class LineCursor {
+public:
+    LineCursor(std::string_view text, std::size_t begin)
+        : text_(text), position_(begin), nextCr_(find('\r', begin)), nextLf_(find('\n', begin))
+    {
     }
-}
 
-std::vector<Line> splitLines(std::string_view text)
-{
-    std::vector<Line> lines;
-    forEachLine(text, [&lines](const Line &line) {
-        lines.push_back(line);
-        return true;
-    });
-    return lines;
-}
-
-// Only the first copy of a section counts, for reading and for writing alike.
-std::size_t findSection(const std::vector<Line> &lines, std::string_view section)
-{
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind == Line::Kind::Section && sameName(lines[i].name, section))
-            return i;
-    }
-    return lines.size();
-}
-
-// The text of the whole file after setting key in section; nothing when the
-// key already reads as that value.
-std::optional<std::string> withValue(std::string_view text, std::string_view section, std::string_view key,
-                                     std::string_view value)
-{
-    // The lines are looked at only up to the end of the section, so that
-    // whatever follows it costs nothing however long it is.
-    bool inSection = false;
-    std::optional<Line> found;
-    Line before;  // the section's last key line, or the section line itself
-    forEachLine(text, [&](const Line &line) {
-        if (!inSection) {
-            inSection = line.kind == Line::Kind::Section && sameName(line.name, section);
-            before = line;
-            return true;
-        }
-        if (line.kind == Line::Kind::Section)
+    // The next line's bounds; false at the end of the text.
+    bool next(std::size_t &begin, std::size_t &contentEnd, std::size_t &end)
+    {
+        if (position_ >= text_.size())
             return false;
-        if (line.kind == Line::Kind::Key) {
-            if (sameName(line.name, key)) {
-                found = line;
-                return false;
-            }
-            before = line;
-        }
+        if (nextCr_ < position_)
+            nextCr_ = find('\r', position_);
+        if (nextLf_ < position_)
+            nextLf_ = find('\n', position_);
+        begin = position_;
+        contentEnd = std::min(nextCr_, nextLf_);
+        if (contentEnd == text_.size())
+            end = contentEnd;
+        else if (contentEnd == nextCr_ && nextLf_ == contentEnd + 1 && nextLf_ < text_.size())
+            end = contentEnd + 2;
+        else
+            end = contentEnd + 1;
+        position_ = end;
         return true;
-    });
-
-    if (!inSection) {
-        std::string result(text);
-        const bool endsInBreak = result.empty() || result.back() == '\n' || result.back() == '\r' ||
-                                 std::string_view(result) == kUtf8Bom;
-        if (!endsInBreak)
-            result += kLineBreak;
-        result.append("[").append(section).append("]").append(kLineBreak);
-        result.append(key).append("=").append(value).append(kLineBreak);
-        return result;
     }
 
-    if (found) {
-        // An unchanged value costs no write, and the line keeps its own
-        // spelling, quotes that keep blanks at its ends included.
-        if (unquote(found->value) == value)
+    std::optional<Line> next()
+    {
+        std::size_t begin = 0, contentEnd = 0, end = 0;
+        if (!next(begin, contentEnd, end))
             return std::nullopt;
-        std::string result(text.substr(0, found->begin));
-        result.append(found->name).append("=").append(value);
-        result.append(text.substr(found->contentEnd));
-        return result;
+        return classify(text_, begin, contentEnd, end);
     }
 
-    std::string result(text.substr(0, before.end));
-    if (before.contentEnd == before.end)
-        result += kLineBreak;  // the file's last line had no break of its own
-    result.append(key).append("=").append(value).append(kLineBreak);
-    result.append(text.substr(before.end));
-    return result;
-}
+private:
+    std::size_t find(char c, std::size_t from) const
+    {
+        if (from >= text_.size())
+            return text_.size();
+        const void *at = std::memchr(text_.data() + from, c, text_.size() - from);
+        return at ? static_cast<std::size_t>(static_cast<const char *>(at) - text_.data()) : text_.size();
+    }
 
-std::optional<std::string> readWholeFile(const fs::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    // In large blocks into room made once, since a save reads the file again
-    // for every key it writes.
-    std::string text;
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(file, error);
-    if (!error)
-        text.reserve(static_cast<std::size_t>(size));
-    std::vector<char> block(1 << 16);
-    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
-        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return std::nullopt;
-    return text;
-}
+    std::string_view text_;
+    std::size_t position_;
+    std::size_t nextCr_;
+    std::size_t nextLf_;
+};
+
+// Who a file on disk is and what state it is in: a file replaced by another
+// or changed since differs in one of these.
+struct Identity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+
+    bool operator==(const Identity &) const = default;
+};
+
+// Told of each piece of a file as it is read, by where it begins and ends,
+// so that the piece is looked at while it is still in the processor's cache.
+using Arrived = std::function<void(std::size_t from, std::size_t to)>;
+
+// Pieces small enough to stay in the cache between reading and looking.
+constexpr std::size_t kPiece = 1 << 18;
 
 // A replacement goes into the target's own folder so that the final rename
 // never crosses file systems.
@@ -231,25 +201,150 @@ fs::path folderOf(const fs::path &file)
     return folder.empty() ? fs::path(".") : folder;
 }
 
+// The new text of the file in three parts: the bytes before the change, the
+// changed bytes, and the bytes after it.
+struct NewContent {
+    std::string_view before;
+    std::string_view changed;
+    std::string_view after;
+
+    std::size_t size() const { return before.size() + changed.size() + after.size(); }
+};
+
+enum class Outcome { Written, FolderRefused, Failed };
+
+// "<name>.tmp<PID>-<n>" (with a leading dot on POSIX systems): the process
+// that made a temporary file of a save; nothing for any other name.
+template <typename Char>
+std::optional<std::uint64_t> leftoverProcess(std::basic_string_view<Char> name, std::basic_string_view<Char> prefix)
+{
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
+        return std::nullopt;
+    name.remove_prefix(prefix.size());
+    std::uint64_t process = 0;
+    std::size_t digits = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9' && digits < 10)
+        process = process * 10 + static_cast<std::uint64_t>(name[digits++] - '0');
+    if (digits == 0 || process == 0 || digits + 1 >= name.size() || name[digits] != '-')
+        return std::nullopt;
+    for (std::size_t i = digits + 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return std::nullopt;
+    }
+    return process;
+}
+
+// Where a link named file leads, link after link as the system follows them;
+// the file itself when it is no link. The place need not exist yet.
+fs::path linkTarget(fs::path file)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(file, error)) || error)
+            return file;
+        const fs::path next = fs::read_symlink(file, error);
+        if (error)
+            return file;
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+    return file;  // a loop of links, which the write then fails on
+}
+
+// Whether the last file looked at could be written, and what it was then:
+// while none of it changes, the answer stands.
+struct WriteCheck {
+    Identity identity;
+    std::uint64_t mode = 0;
+    std::int64_t changed = 0;
+    bool writable = false;
+};
+
 #ifdef _WIN32
 
 struct TargetState {
-    bool ok = false;      // false: the target must not be replaced
+    fs::path target;  // where the file really is, links followed
+    bool ok = false;  // false: the target must not be replaced
     bool exists = false;
     DWORD attributes = 0;
+    std::optional<Identity> identity;
 };
 
-TargetState inspectTarget(const fs::path &file)
+Identity identityFrom(const BY_HANDLE_FILE_INFORMATION &information)
 {
-    const DWORD attributes = GetFileAttributesW(file.c_str());
+    Identity identity;
+    identity.device = information.dwVolumeSerialNumber;
+    identity.file = (std::uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    identity.size = (std::uint64_t(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    identity.modified = static_cast<std::int64_t>((std::uint64_t(information.ftLastWriteTime.dwHighDateTime) << 32) |
+                                                  information.ftLastWriteTime.dwLowDateTime);
+    return identity;
+}
+
+std::optional<Identity> identityOf(const fs::path &file)
+{
+    const HANDLE handle = CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(handle, &information);
+    CloseHandle(handle);
+    return known ? std::optional(identityFrom(information)) : std::nullopt;
+}
+
+// The whole file into bytes, and who it is; nothing when it is not a regular
+// file or cannot be read.
+std::optional<Identity> readRegularFile(const fs::path &file, std::string &bytes, const Arrived &arrived)
+{
+    const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle =
+        CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::optional<Identity> result;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &information) &&
+        !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        const Identity identity = identityFrom(information);
+        bool ok = true;
+        const auto readInto = [&](char *data, std::size_t size) {
+            DWORD count = 0;
+            ok = ReadFile(handle, data, static_cast<DWORD>(size), &count, nullptr);
+            return ok ? static_cast<std::size_t>(count) : 0;
+        };
+        bytes.assign(static_cast<std::size_t>(identity.size), '\0');
+        std::size_t got = 0, count = 1;
+        while (got < bytes.size() && (count = readInto(bytes.data() + got, std::min(bytes.size() - got, kPiece))) > 0) {
+            arrived(got, got + count);
+            got += count;
+        }
+        bytes.resize(got);
+        // Whatever the file holds beyond the size it had when opened.
+        std::vector<char> block(1 << 16);
+        while (ok && count > 0 && (count = readInto(block.data(), block.size())) > 0) {
+            bytes.append(block.data(), count);
+            arrived(got, bytes.size());
+            got = bytes.size();
+        }
+        if (ok)
+            result = identity;
+    }
+    CloseHandle(handle);
+    return result;
+}
+
+TargetState inspectTarget(const fs::path &file, std::optional<WriteCheck> &)
+{
+    const fs::path target = linkTarget(file);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
-        return {error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND, false, 0};
+        return {target, error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND, false, 0, std::nullopt};
     }
     // The user marks config.dat read-only to keep it; replacing it would not
     // be stopped by Windows, so it is stopped here.
     const bool replaceable = !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
-    return {replaceable, true, attributes};
+    return {target, replaceable, true, attributes, identityOf(target)};
 }
 
 bool writeAll(HANDLE handle, std::string_view content)
@@ -264,7 +359,43 @@ bool writeAll(HANDLE handle, std::string_view content)
     return true;
 }
 
-bool replaceAtomically(const fs::path &file, std::string_view content, const TargetState &target)
+bool processRuns(DWORD process)
+{
+    const HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, process);
+    if (!handle)
+        return GetLastError() != ERROR_INVALID_PARAMETER;  // one that may not be looked at still runs
+    const bool runs = WaitForSingleObject(handle, 0) != WAIT_OBJECT_0;
+    CloseHandle(handle);
+    return runs;
+}
+
+// A save that is writing its temporary file holds it open without sharing,
+// so the exclusive open here fails for it; between closing the file and
+// renaming it, its process is still running.
+void removeLeftovers(const fs::path &target)
+{
+    const fs::path folder = folderOf(target);
+    const std::wstring prefix = target.filename().wstring() + L".tmp";
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder / (prefix + L"*")).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::optional<std::uint64_t> process =
+            leftoverProcess(std::wstring_view(found.cFileName), std::wstring_view(prefix));
+        if (!process || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || *process > 0xFFFFFFFFu ||
+            *process == GetCurrentProcessId() || processRuns(static_cast<DWORD>(*process)))
+            continue;
+        const HANDLE file = CreateFileW((folder / found.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+Outcome replaceAtomically(const fs::path &file, const NewContent &content, const TargetState &target,
+                          std::optional<Identity> &identity)
 {
     const fs::path folder = folderOf(file);
     const std::wstring stem = file.filename().wstring() + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-";
@@ -274,43 +405,154 @@ bool replaceAtomically(const fs::path &file, std::string_view content, const Tar
         temporary = folder / (stem + std::to_wstring(attempt));
         handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                              nullptr);
-        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-            return false;
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_ACCESS_DENIED)
+                return Outcome::FolderRefused;
+            if (error != ERROR_FILE_EXISTS)
+                return Outcome::Failed;
+        }
     }
     if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    bool ok = writeAll(handle, content) && FlushFileBuffers(handle);
+        return Outcome::Failed;
+    bool ok = writeAll(handle, content.before) && writeAll(handle, content.changed) &&
+              writeAll(handle, content.after) && FlushFileBuffers(handle);
     ok = CloseHandle(handle) && ok;
     if (ok && target.exists)
         ok = SetFileAttributesW(temporary.c_str(), target.attributes) != 0;
     if (ok)
         ok = MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok)
+    if (!ok) {
         DeleteFileW(temporary.c_str());
+        return Outcome::Failed;
+    }
+    identity = identityOf(file);
+    return Outcome::Written;
+}
+
+bool writeInPlace(const fs::path &file, const NewContent &content, std::optional<Identity> &identity)
+{
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER from{}, size{};
+    from.QuadPart = static_cast<LONGLONG>(content.before.size());
+    size.QuadPart = static_cast<LONGLONG>(content.size());
+    bool ok = SetFilePointerEx(handle, from, nullptr, FILE_BEGIN) && writeAll(handle, content.changed) &&
+              writeAll(handle, content.after) && SetFilePointerEx(handle, size, nullptr, FILE_BEGIN) &&
+              SetEndOfFile(handle) && FlushFileBuffers(handle);
+    ok = CloseHandle(handle) && ok;
+    identity = identityOf(file);
     return ok;
 }
 
 #else
 
 struct TargetState {
+    fs::path target;  // where the file really is, links followed
     bool ok = false;  // false: the target must not be replaced
     bool exists = false;
     struct stat status {};
+    std::optional<Identity> identity;
 };
 
-TargetState inspectTarget(const fs::path &file)
+Identity identityFrom(const struct stat &status)
+{
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::uint64_t>(status.st_size),
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+    // Closes now, for the caller to see whether that failed.
+    bool close()
+    {
+        const int fd = std::exchange(fd_, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// The whole file into bytes, and who it is; nothing when it is not a regular
+// file or cannot be read.
+std::optional<Identity> readRegularFile(const fs::path &file, std::string &bytes, const Arrived &arrived)
+{
+    // Opened without waiting, so that a pipe named like the file never
+    // blocks the program; anything but a regular file is then left unread.
+    Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const auto readInto = [&fd](char *data, std::size_t size) {
+        ssize_t count = 0;
+        do
+            count = ::read(fd.get(), data, size);
+        while (count < 0 && errno == EINTR);
+        return count;
+    };
+    bytes.assign(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t got = 0;
+    ssize_t count = 1;
+    while (got < bytes.size() && (count = readInto(bytes.data() + got, std::min(bytes.size() - got, kPiece))) > 0) {
+        arrived(got, got + static_cast<std::size_t>(count));
+        got += static_cast<std::size_t>(count);
+    }
+    bytes.resize(got);
+    // Whatever the file holds beyond the size it had when opened.
+    std::vector<char> block(1 << 16);
+    while (count > 0 && (count = readInto(block.data(), block.size())) > 0) {
+        bytes.append(block.data(), static_cast<std::size_t>(count));
+        arrived(got, bytes.size());
+        got = bytes.size();
+    }
+    if (count < 0)
+        return std::nullopt;
+    return identityFrom(status);
+}
+
+// Done for every key of a save, so in as few calls as it takes: a file that
+// is no link is looked at once.
+TargetState inspectTarget(const fs::path &file, std::optional<WriteCheck> &lastCheck)
 {
     TargetState state;
-    if (::stat(file.c_str(), &state.status) != 0) {
+    state.target = file;
+    int found = ::lstat(file.c_str(), &state.status);
+    if (found == 0 && S_ISLNK(state.status.st_mode)) {
+        state.target = linkTarget(file);
+        found = ::stat(state.target.c_str(), &state.status);
+    }
+    if (found != 0) {
         // A missing folder is found out when the replacement is created in it.
         state.ok = errno == ENOENT || errno == ENOTDIR;
         return state;
     }
     state.exists = true;
+    state.identity = identityFrom(state.status);
     // Write permission is checked from the bits themselves as well, since
     // root may write anything: a file the user made read-only stays as it is.
     const bool readOnly = (state.status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    state.ok = S_ISREG(state.status.st_mode) && !readOnly && ::access(file.c_str(), W_OK) == 0;
+    if (!S_ISREG(state.status.st_mode) || readOnly)
+        return state;
+    const std::int64_t changed =
+        static_cast<std::int64_t>(state.status.st_ctim.tv_sec) * 1000000000 + state.status.st_ctim.tv_nsec;
+    if (!lastCheck || lastCheck->identity != *state.identity || lastCheck->mode != state.status.st_mode ||
+        lastCheck->changed != changed)
+        lastCheck = WriteCheck{*state.identity, state.status.st_mode, changed,
+                               ::access(state.target.c_str(), W_OK) == 0};
+    state.ok = lastCheck->writable;
     return state;
 }
 
@@ -341,50 +583,263 @@ bool keepOwnerAndMode(int fd, const struct stat &original)
 // On Linux a rename is durable only once its folder is flushed too.
 bool syncFolder(const fs::path &folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
         return false;
     // Some file systems cannot flush a folder and say so with EINVAL; their
     // renames are as durable as they get.
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    ::close(fd);
-    return ok;
+    return ::fsync(fd.get()) == 0 || errno == EINVAL;
 }
 
-bool replaceAtomically(const fs::path &file, std::string_view content, const TargetState &target)
+// A leftover is removed only when its process is gone, and when nobody holds
+// the lock that a save keeps on its temporary file until it is renamed: a
+// process number means nothing across PID namespaces, a lock does.
+void removeLeftovers(const fs::path &target)
+{
+    const std::string prefix = "." + target.filename().string() + ".tmp";
+    DIR *folder = ::opendir(folderOf(target).c_str());
+    if (!folder)
+        return;
+    const int folderFd = ::dirfd(folder);
+    while (const dirent *entry = ::readdir(folder)) {
+        const std::optional<std::uint64_t> process =
+            leftoverProcess(std::string_view(entry->d_name), std::string_view(prefix));
+        if (!process || *process > 0x7FFFFFFFu || static_cast<pid_t>(*process) == ::getpid())
+            continue;
+        if (::kill(static_cast<pid_t>(*process), 0) == 0 || errno != ESRCH)
+            continue;  // it runs, maybe as another user
+        Descriptor fd(::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat status {};
+        if (fd.get() >= 0 && ::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folderFd, entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
+Outcome replaceAtomically(const fs::path &file, const NewContent &content, const TargetState &target,
+                          std::optional<Identity> &identity)
 {
     const fs::path folder = folderOf(file);
     const std::string stem = "." + file.filename().string() + ".tmp" + std::to_string(::getpid()) + "-";
     fs::path temporary;
-    int fd = -1;
+    int created = -1;
     // O_EXCL with 0666 lets the umask decide a new file's permissions, as for
     // any file the program creates; a leftover from a crash is stepped over.
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    for (int attempt = 0; attempt < 100 && created < 0; ++attempt) {
         temporary = folder / (stem + std::to_string(attempt));
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
+        created = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (created < 0) {
+            if (errno == EACCES)
+                return Outcome::FolderRefused;
+            if (errno != EEXIST)
+                return Outcome::Failed;
+            continue;
+        }
+        // The lock keeps another save's clean-up away from this file until
+        // it is renamed; one that took the file first has removed it, and
+        // the next name is used. A file system without locks goes without.
+        struct stat status {};
+        if ((::flock(created, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
+            (::fstat(created, &status) == 0 && status.st_nlink == 0)) {
+            ::close(created);
+            created = -1;
+        }
     }
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, content) && (!target.exists || keepOwnerAndMode(fd, target.status)) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    Descriptor fd(created);
+    if (fd.get() < 0)
+        return Outcome::Failed;
+    bool ok = writeAll(fd.get(), content.before) && writeAll(fd.get(), content.changed) &&
+              writeAll(fd.get(), content.after) && (!target.exists || keepOwnerAndMode(fd.get(), target.status)) &&
+              ::fsync(fd.get()) == 0;
     if (ok)
         ok = ::rename(temporary.c_str(), file.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
-        return false;
+        return Outcome::Failed;
     }
-    return syncFolder(folder);
+    struct stat status {};
+    if (::fstat(fd.get(), &status) == 0)
+        identity = identityFrom(status);
+    fd.close();
+    return syncFolder(folder) ? Outcome::Written : Outcome::Failed;
+}
+
+bool writeInPlace(const fs::path &file, const NewContent &content, std::optional<Identity> &identity)
+{
+    Descriptor fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    struct stat status {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const bool ok = ::lseek(fd.get(), static_cast<off_t>(content.before.size()), SEEK_SET) >= 0 &&
+                    writeAll(fd.get(), content.changed) && writeAll(fd.get(), content.after) &&
+                    ::ftruncate(fd.get(), static_cast<off_t>(content.size())) == 0 && ::fsync(fd.get()) == 0;
+    if (ok && ::fstat(fd.get(), &status) == 0)
+        identity = identityFrom(status);
+    return fd.close() && ok;
 }
 
 #endif
 
+std::string toUtf16(std::string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (const char byte : text) {
+        const char16_t unit = unicodeOf(static_cast<unsigned char>(byte));
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
 }  // namespace
 
-struct ProfileFile::Lines {
-    std::vector<Line> items;
+// The text of the file, with where its sections start. A file in UTF-16 is
+// kept as it is, beside its text in the program's code page, one byte for
+// each UTF-16 unit, so that a line's place in the one gives its place in the
+// other and the lines the program does not change keep every character.
+struct ProfileFile::Content {
+    std::string text;
+    bool utf16 = false;
+    std::string raw;  // the UTF-16 file's own bytes
+    // Where each section line begins in text, in order; 8 bytes a section
+    // whatever the file's other lines, so that memory follows the file's
+    // size, and held in blocks, so that it grows without being copied.
+    std::deque<std::size_t> sections;
+    // The file on disk that text stands for; nothing when there was none.
+    std::optional<Identity> identity;
+    // Sections looked up so far, by name in lower case, with their place in
+    // sections (sections.size() when missing): a load or save asks for a few
+    // sections many times, and a file may hold very many.
+    std::vector<std::pair<std::string, std::size_t>> looked;
+    std::optional<WriteCheck> lastCheck;
+
+    // The file read, its section lines found on the way; nothing when it is
+    // not a regular file or cannot be read.
+    static std::optional<Content> read(const fs::path &file)
+    {
+        Content content;
+        std::string &text = content.text;
+        // Whether the text started with the UTF-8 mark when the first piece
+        // came; looked at again once all of it is there.
+        std::optional<bool> marked;
+        const std::optional<Identity> identity = readRegularFile(file, text, [&](std::size_t from, std::size_t to) {
+            if (!marked && to >= kUtf8Bom.size())
+                marked = std::string_view(text).starts_with(kUtf8Bom);
+            content.findSections(from, to, marked.value_or(false) ? kUtf8Bom.size() : 0);
+        });
+        if (!identity)
+            return std::nullopt;
+        if (std::string_view(text).starts_with(kUtf16LeBom)) {
+            content.utf16 = true;
+            content.raw = std::move(text);
+            const std::string &raw = content.raw;
+            const std::size_t units = (raw.size() - kUtf16LeBom.size()) / 2;
+            text.assign(units, '\0');
+            for (std::size_t i = 0; i < units; ++i) {
+                const std::size_t at = kUtf16LeBom.size() + 2 * i;
+                const auto unit = static_cast<char16_t>(static_cast<unsigned char>(raw[at]) |
+                                                        static_cast<unsigned char>(raw[at + 1]) << 8);
+                text[i] = static_cast<char>(byteOf(unit).value_or('?'));
+            }
+            content.sections.clear();
+            content.findSections(0, text.size(), 0);
+        } else if (marked.value_or(false) != std::string_view(text).starts_with(kUtf8Bom)) {
+            content.sections.clear();
+            content.findSections(0, text.size(), kUtf8Bom.size());
+        }
+        content.identity = identity;
+        return content;
+    }
+
+    // Adds the section lines whose brackets lie between from and to; first
+    // is where the first line begins, after a byte-order mark. A section
+    // line is a "[" with nothing but blanks before it on its line. Only the
+    // brackets are looked at, so that a long log costs no more than a search
+    // through it.
+    void findSections(std::size_t from, std::size_t to, std::size_t first)
+    {
+        const char *const data = text.data();
+        std::size_t at = std::max(from, first);
+        while (at < to) {
+            const void *found = std::memchr(data + at, '[', to - at);
+            if (!found)
+                break;
+            const auto bracket = static_cast<std::size_t>(static_cast<const char *>(found) - data);
+            std::size_t begin = bracket;
+            while (begin > first && isBlank(data[begin - 1]))
+                --begin;
+            if (begin == first || data[begin - 1] == '\r' || data[begin - 1] == '\n')
+                sections.push_back(begin);
+            at = bracket + 1;
+        }
+    }
+
+    // Where a place in text is in the file's bytes.
+    std::size_t fileOffset(std::size_t at) const { return utf16 ? kUtf16LeBom.size() + 2 * at : at; }
+
+    // The first section of that name, as its place in sections; sections.size() when there is none.
+    std::size_t findSection(std::string_view name)
+    {
+        const std::string lowered = lowerCase(name);
+        for (const auto &[seen, index] : looked) {
+            if (seen == lowered)
+                return index;
+        }
+        // A section name never holds these, nor blanks at its ends.
+        const bool possible = name.find_first_of("]\r\n") == std::string_view::npos &&
+                              (name.empty() || (!isBlank(name.front()) && !isBlank(name.back())));
+        std::size_t index = 0;
+        while (possible && index < sections.size() && !isSectionNamed(sections[index], lowered))
+            ++index;
+        if (!possible)
+            index = sections.size();
+        looked.emplace_back(lowered, index);
+        return index;
+    }
+
+    // Whether the section line at begin has the name, given in lower case, as
+    // classify() reads it; found without reading further into the line than
+    // the name, since a file may hold very many section lines.
+    bool isSectionNamed(std::size_t begin, std::string_view lowered) const
+    {
+        const char *at = text.data() + begin;
+        const char *const end = text.data() + text.size();
+        while (isBlank(*at))
+            ++at;
+        ++at;  // the bracket
+        while (at < end && isBlank(*at))
+            ++at;
+        for (const char c : lowered) {
+            if (at == end || asciiLower(*at) != c)
+                return false;
+            ++at;
+        }
+        while (at < end && isBlank(*at))
+            ++at;
+        return at == end || *at == ']' || *at == '\r' || *at == '\n';
+    }
+
+    // The lines of section index, its own line first.
+    LineCursor sectionLines(std::size_t index) const
+    {
+        const std::size_t end = index + 1 < sections.size() ? sections[index + 1] : text.size();
+        return LineCursor(std::string_view(text).substr(0, end), sections[index]);
+    }
 };
+
+namespace {
+
+// One change to the text: bytes begin to end become replacement.
+struct Edit {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string replacement;
+    std::optional<std::size_t> newSection;  // where a section line it adds begins, once made
+};
+
+}  // namespace
 
 ProfileFile::ProfileFile(const fs::path &file)
 {
@@ -395,62 +850,146 @@ ProfileFile::ProfileFile(const fs::path &file)
     // Windows accepts "/" but spells its paths with "\", and so does the
     // failure message; elsewhere this changes nothing.
     file_.make_preferred();
-    text_ = readWholeFile(file_).value_or(std::string());
+    content_ = std::make_unique<Content>();
+    // A file too large for the memory at hand reads as one that cannot be
+    // read, and a save then leaves it alone.
+    try {
+        if (std::optional<Content> read = Content::read(file_))
+            *content_ = std::move(*read);
+    } catch (const std::bad_alloc &) {
+        *content_ = Content();
+    } catch (const std::length_error &) {
+        *content_ = Content();
+    }
 }
 
 ProfileFile::~ProfileFile() = default;
 
 std::optional<std::string> ProfileFile::readString(std::string_view section, std::string_view key) const
 {
-    if (!lines_)
-        lines_ = std::make_unique<Lines>(Lines{splitLines(text_)});
-    const std::vector<Line> &lines = lines_->items;
-    for (std::size_t i = findSection(lines, section) + 1;
-         i < lines.size() && lines[i].kind != Line::Kind::Section; ++i) {
-        if (lines[i].kind == Line::Kind::Key && sameName(lines[i].name, key))
-            return std::string(unquote(lines[i].value).substr(0, kMaxValueLength));
+    const std::size_t index = content_->findSection(section);
+    if (index == content_->sections.size())
+        return std::nullopt;
+    LineCursor lines = content_->sectionLines(index);
+    lines.next();  // the section's own line
+    while (const std::optional<Line> line = lines.next()) {
+        if (line->kind == Line::Kind::Key && sameName(line->name, key))
+            return std::string(unquote(line->value).substr(0, kMaxValueLength));
     }
     return std::nullopt;
 }
 
 void ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    // Messages are UTF-8 on every system, whatever the path's native encoding.
-    const auto failure = [this] {
-        const std::u8string path = file_.u8string();
-        return Error("Unable to write to " + std::string(path.begin(), path.end()));
-    };
-
-    // A settings file reached through a link is replaced where it really
-    // lives, so that the link stays.
-    fs::path target = file_;
-    std::error_code error;
-    if (fs::is_symlink(file_, error)) {
-        const fs::path resolved = fs::canonical(file_, error);
-        if (!error)
-            target = resolved;
+    try {
+        write(section, key, value);
+    } catch (const std::bad_alloc &) {
+        // Whether the key reached the file or not, the text in hand is not
+        // known to match it any more: the next key reads the file again.
+        *content_ = Content();
+        throw Error("Unable to write to " + displayPath(file_));
     }
+}
 
-    const TargetState state = inspectTarget(target);
+void ProfileFile::write(std::string_view section, std::string_view key, std::string_view value)
+{
+    // Messages are UTF-8 on every system, whatever the path's native encoding.
+    const auto failure = [this] { return Error("Unable to write to " + displayPath(file_)); };
+
+    // A settings file reached through a link is written where it really
+    // lives, so that the link stays.
+    const TargetState state = inspectTarget(file_, content_->lastCheck);
     if (!state.ok)
         throw failure();
-    // The file is read again for every key, so a change made to it since the
-    // last key by anyone else is kept; it is small and this costs little
-    // beside the flush.
-    std::string current;
-    if (state.exists) {
-        std::optional<std::string> text = readWholeFile(target);
-        if (!text)
+    const fs::path &target = state.target;
+    if (!leftoversRemoved_) {
+        removeLeftovers(target);
+        leftoversRemoved_ = true;
+    }
+
+    // The text in hand stands for the file while the file is the one it came
+    // from; a change made to it by anyone else is read, and kept.
+    Content &content = *content_;
+    if (!state.exists) {
+        content = Content();
+    } else if (!state.identity || content.identity != state.identity) {
+        std::optional<Content> read = Content::read(target);
+        if (!read)
             throw failure();
-        current = std::move(*text);
+        content = std::move(*read);
     }
 
     value = value.substr(0, value.find_first_of("\r\n"));
-    std::optional<std::string> updated = withValue(current, section, key, value);
-    if (updated && !replaceAtomically(target, *updated, state))
+    const std::string &text = content.text;
+    Edit edit;
+    const std::size_t index = content.findSection(section);
+    if (index == content.sections.size()) {
+        const bool endsInBreak = text.empty() || text.back() == '\n' || text.back() == '\r' ||
+                                 (!content.utf16 && text == kUtf8Bom);
+        edit.begin = edit.end = text.size();
+        if (!endsInBreak)
+            edit.replacement += kLineBreak;
+        edit.newSection = text.size() + edit.replacement.size();
+        edit.replacement.append("[").append(section).append("]").append(kLineBreak);
+        edit.replacement.append(key).append("=").append(value).append(kLineBreak);
+    } else {
+        LineCursor lines = content.sectionLines(index);
+        Line before = *lines.next();  // the section's last key line, or the section line itself
+        std::optional<Line> found;
+        while (const std::optional<Line> line = lines.next()) {
+            if (line->kind != Line::Kind::Key)
+                continue;
+            if (sameName(line->name, key)) {
+                found = line;
+                break;
+            }
+            before = *line;
+        }
+        if (found) {
+            // An unchanged value costs no write, and the line keeps its own
+            // spelling, quotes that keep blanks at its ends included.
+            if (unquote(found->value) == value)
+                return;
+            edit.begin = found->begin;
+            edit.end = found->contentEnd;
+            edit.replacement.append(found->name).append("=").append(value);
+        } else {
+            edit.begin = edit.end = before.end;
+            if (before.contentEnd == before.end)
+                edit.replacement += kLineBreak;  // the file's last line had no break of its own
+            edit.replacement.append(key).append("=").append(value).append(kLineBreak);
+        }
+    }
+
+    // The new file is the old one's bytes around the changed ones, in the
+    // file's own encoding.
+    const std::string changed = content.utf16 ? toUtf16(edit.replacement) : edit.replacement;
+    const std::string_view bytes = content.utf16 ? std::string_view(content.raw) : std::string_view(text);
+    const NewContent updated{bytes.substr(0, content.fileOffset(edit.begin)), changed,
+                             bytes.substr(content.fileOffset(edit.end))};
+    std::optional<Identity> written;
+    Outcome outcome = replaceAtomically(target, updated, state, written);
+    // The folder's permissions refuse the temporary file: as the Windows
+    // profile functions do, the file itself is written in place when it may
+    // be, which an administrator allows by making it writable for all.
+    if (outcome == Outcome::FolderRefused && state.exists)
+        outcome = writeInPlace(target, updated, written) ? Outcome::Written : Outcome::Failed;
+    if (outcome != Outcome::Written)
         throw failure();
-    text_ = updated ? std::move(*updated) : std::move(current);
-    lines_.reset();
+
+    const std::size_t removed = edit.end - edit.begin;
+    if (content.utf16)
+        content.raw.replace(content.fileOffset(edit.begin), 2 * removed, changed);
+    content.text.replace(edit.begin, removed, edit.replacement);
+    for (std::size_t &at : content.sections) {
+        if (at >= edit.end)
+            at = at - removed + edit.replacement.size();
+    }
+    if (edit.newSection) {
+        content.sections.push_back(*edit.newSection);
+        content.looked.clear();
+    }
+    content.identity = written;
 }
 
 }  // namespace settings

@@ -2,7 +2,9 @@
 
 // Single keys of an INI file, read and written the way the Windows
 // private-profile functions do it, so that a config.dat moves between Windows
-// and Linux unchanged. Text is bytes; nothing is converted.
+// and Linux unchanged. Text is bytes; nothing is converted, except in a file
+// saved as UTF-16, whose text is read and written through the program's code
+// page (settings/codepage.h).
 
 #include <cstddef>
 #include <filesystem>
@@ -19,7 +21,10 @@ public:
     // limit here keeps a long value reading the same on both systems.
     static constexpr std::size_t kMaxValueLength = 2047;
 
-    // Reads the file once; a file that is missing or unreadable reads as empty.
+    // Reads the file once. Only a regular file is read: one that is missing,
+    // unreadable, too large for the memory at hand, or anything else (a pipe,
+    // a device, a folder) reads as empty.
+    // A file that starts with the UTF-16 LE byte-order mark is read as UTF-16.
     explicit ProfileFile(const std::filesystem::path &file);
     ~ProfileFile();
     ProfileFile(const ProfileFile &) = delete;
@@ -36,21 +41,32 @@ public:
     // Sets key in section and has the whole file on disk before returning:
     // the file is replaced atomically, so a crash leaves either the old or the
     // new content. Only the key's own line changes; a new key goes after the
-    // last key of its section, a new section to the end of the file. A value
-    // is written up to its first line break, since the rest could not be read
-    // back as part of it. Throws Error "Unable to write to <path>", leaving
-    // the file as it was, when the folder is missing or unwritable, or the
-    // file is read-only.
+    // last key of its section, a new section to the end of the file, in the
+    // file's own encoding. A value is written up to its first line break,
+    // since the rest could not be read back as part of it.
+    //
+    // The text read is used for the next key as long as the file on disk is
+    // the one read or last written (same identity, size and modification
+    // time), and read again otherwise; a key that already holds the value
+    // costs no write. A file reached through a link is written where the link
+    // leads, and created there when it is not there yet. When the folder's
+    // permissions refuse the temporary file but the file itself opens for
+    // writing, the file is written in place. The first write removes the
+    // temporary files that killed saves left in the folder.
+    //
+    // Throws Error "Unable to write to <path>", leaving the file as it was,
+    // when the folder is missing or unwritable, or the file is read-only, not
+    // a regular file, or too large to be held in memory.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
 
 private:
-    struct Lines;
+    struct Content;
+
+    void write(std::string_view section, std::string_view key, std::string_view value);
 
     std::filesystem::path file_;
-    std::string text_;  // as last read or written
-    // text_ split into lines, once for all the reads of a load: splitting a
-    // long file again for every key made a load cost keys times its length.
-    mutable std::unique_ptr<Lines> lines_;
+    std::unique_ptr<Content> content_;  // as last read or written
+    bool leftoversRemoved_ = false;
 };
 
 }  // namespace settings

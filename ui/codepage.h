@@ -1,10 +1,9 @@
 #pragma once
 
 // The model, config.dat and the wire hold 8-bit text; the window shows
-// characters. Both meet here only, through Windows-1254 (Turkish), extended
-// so that every byte value has a character and nothing is ever lost: a byte
-// that code page leaves unassigned shows as the control character of the
-// same value and goes back out unchanged.
+// characters. Both meet here, through the program's code page
+// (settings/codepage.h): Windows-1254 (Turkish), extended so that every byte
+// value has a character and nothing is ever lost.
 
 #include <QChar>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "serial/commportdriver.h"
 #include "settings/integer.h"
+#include "settings/location.h"
 #include "ui/codepage.h"
 #include "ui/maskedit.h"
 #include "ui/stringgrid.h"
@@ -105,10 +106,10 @@ Widget *placed(Widget *widget, const QString &name, int left, int top, int width
 
 }  // namespace
 
-TForm1::TForm1(const QString &settingsFile, TCommPortDriver *cpd, QWidget *parent)
+TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      settingsFile_(QDir::toNativeSeparators(settingsFile).toStdU16String()), CPD(cpd), transfer_(model_, *cpd)
+      settingsFile_(settingsFile), CPD(cpd), transfer_(model_, *cpd)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VELMORA DOWNLOADER Ver.2.1 (08/07/2013)"));
@@ -136,6 +137,11 @@ TForm1::TForm1(const QString &settingsFile, TCommPortDriver *cpd, QWidget *paren
     connect(CPD, &TCommPortDriver::stateChanged, this, &TForm1::showPortState);
 
     FormCreate();
+}
+
+TForm1::TForm1(const QString &settingsFile, TCommPortDriver *cpd, QWidget *parent)
+    : TForm1(std::filesystem::path(QDir::toNativeSeparators(settingsFile).toStdU16String()), cpd, parent)
+{
 }
 
 TForm1::~TForm1()
@@ -177,6 +183,7 @@ void TForm1::createControls()
     SG_SatList->setColumnWidth(1, 105);
     SG_SatList->OnGetEditMask = [this](int column, int row) { return SG_SatListGetEditMask(column, row); };
     SG_SatList->OnSelectCell = [this](int column, int row) { SG_SatListSelectCell(column, row); };
+    createFillFromTableMenu();
 
     SG_TPList = placed(new TStringGrid(4, 5, this), QStringLiteral("SG_TPList"), 184, 64, 313, 161);
     SG_TPList->setFont(gridFont);
@@ -543,7 +550,14 @@ bool TForm1::guarded(Handler handler)
 
 QString TForm1::programTitle()
 {
-    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().section(u'.', 0, 0);
+    QString fileName;
+    try {
+        fileName = QString::fromStdString(settings::displayPath(settings::executablePath().filename()));
+    } catch (const settings::Error &) {
+        // Where the system cannot tell, the name the program was started by.
+        fileName = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
+    }
+    const QString name = fileName.section(u'.', 0, 0);
     return name.left(1).toUpper() + name.mid(1).toLower();
 }
 

@@ -15,12 +15,15 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -32,15 +35,22 @@ class TForm1 : public QWidget {
 public:
     // settingsFile is the executable's folder followed by "config.dat"; CPD
     // is the serial-port component the window opens, uses and closes.
+    TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *CPD, QWidget *parent = nullptr);
     TForm1(const QString &settingsFile, TCommPortDriver *CPD, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // The title of every error box: the executable's name up to its first
-    // dot, capitalised, the rest in lower case.
+    // dot, capitalised, the rest in lower case. The name is taken from the
+    // executable's path as the system holds it.
     static QString programTitle();
     // The message as the error box shows it: a full stop is added when the
     // last character sorts after ".".
     static QString errorBoxText(const QString &message);
+
+    // Where the transponder tables are looked for, in this order; the first
+    // folder that holds one is used. At the start: the folder dvb-s beside
+    // config.dat, then the system's.
+    void setTransponderTableFolders(std::vector<std::filesystem::path> folders);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -71,6 +81,11 @@ private:
     QString SG_SatListGetEditMask(int column, int row) const;
     QString SG_TPListGetEditMask(int column, int row) const;
     void copySatNamesFromGrid();
+
+    // The satellite grid's menu, which fills a row from the transponder tables.
+    void createFillFromTableMenu();
+    void updateFillFromTable();
+    void FillFromTableClick();
 
     void fillLnbPanels();
     void LnbMduClick(int n, int k);
@@ -113,4 +128,7 @@ private:
     std::array<LnbPanel, engine::kLnbCount + 1> Lnb{};  // 1 to 4
     QTimer *Timer1 = nullptr;
     QLabel *StatusLine = nullptr;
+    QMenu *SatListMenu = nullptr;
+    QAction *FillFromTable = nullptr;
+    std::vector<std::filesystem::path> tableFolders_;
 };

@@ -130,14 +130,35 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // Writes config.dat; "@METER@" in text stands for the meter's device.
+    // Writes config.dat; "@METER@" in text stands for the meter's device,
+    // in a file of 8-bit text or of UTF-16.
     bool writeSettings(QByteArray text)
     {
-        text.replace("@METER@", meterDevice().toLocal8Bit());
+        text = withMeterDevice(text);
         QFile file(settingsPath());
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
             return fail(QStringLiteral("cannot write %1").arg(settingsPath()));
         return true;
+    }
+
+    // The text with "@METER@" replaced by the meter's device, in 8-bit text
+    // and in UTF-16 alike.
+    QByteArray withMeterDevice(QByteArray text) const
+    {
+        const QString device = meterDevice();
+        text.replace(utf16Bytes(QStringLiteral("@METER@")), utf16Bytes(device));
+        return text.replace("@METER@", device.toLocal8Bit());
+    }
+
+    // Text as UTF-16 LE bytes, without a byte-order mark.
+    static QByteArray utf16Bytes(const QString &text)
+    {
+        QByteArray bytes;
+        for (const QChar character : text) {
+            bytes.append(static_cast<char>(character.unicode() & 0xFF));
+            bytes.append(static_cast<char>(character.unicode() >> 8));
+        }
+        return bytes;
     }
 
     QByteArray settings() const
@@ -145,6 +166,10 @@ public:
         QFile file(settingsPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+
+    // A command the program is started under, such as prlimit; the
+    // program's path follows its last argument.
+    void wrapWith(const QStringList &command) { wrapper_ = command; }
 
     // Copies the executable into the folder and starts it there. An
     // unprivileged program runs as nobody when the test runs as root, who
@@ -166,8 +191,10 @@ public:
         program_.setStandardErrorFile(outputPath(), QIODevice::Append);
         Desktop::endsWithTheTest(program_);
 
+        QStringList command = wrapper_;
+        command << program;
         if (!unprivileged || ::geteuid() != 0) {
-            program_.start(program, {});
+            program_.start(command.first(), command.mid(1));
         } else {
             const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
             if (setpriv.isEmpty())
@@ -180,9 +207,10 @@ public:
             if (!carrySuppressions(environment))
                 return fail(QStringLiteral("cannot copy the leak suppressions for nobody"));
             program_.setProcessEnvironment(environment);
-            program_.start(setpriv, {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
-                                     QStringLiteral("--regid=%1").arg(nobody->pw_gid),
-                                     QStringLiteral("--clear-groups"), QStringLiteral("--"), program});
+            const QStringList asNobody{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                                       QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                                       QStringLiteral("--clear-groups"), QStringLiteral("--")};
+            program_.start(setpriv, asNobody + command);
         }
         if (!program_.waitForStarted(kTimeoutMs))
             return fail(QStringLiteral("the program did not start: %1").arg(program_.errorString()));
@@ -313,7 +341,7 @@ public:
     // Waits for the program to end by itself, with exit code 0.
     bool waitForCleanExit(int timeoutMs = kTimeoutMs)
     {
-        if (!program_.waitForFinished(timeoutMs))
+        if (!waitForExit(timeoutMs))
             return fail(QStringLiteral("the program did not end"));
         if (program_.exitStatus() != QProcess::NormalExit || program_.exitCode() != 0)
             return fail(QStringLiteral("the program ended badly (%1, exit code %2): %3")
@@ -323,7 +351,16 @@ public:
         return true;
     }
 
+    // Waits for the program to end, however it ends; true at once when it
+    // has ended already.
+    bool waitForExit(int timeoutMs = kTimeoutMs)
+    {
+        return program_.state() == QProcess::NotRunning || program_.waitForFinished(timeoutMs);
+    }
+    int exitCode() const { return program_.exitStatus() == QProcess::NormalExit ? program_.exitCode() : -1; }
+
     bool isRunning() const { return program_.state() == QProcess::Running; }
+    qint64 processId() const { return program_.processId(); }
 
     // Whether the main window is still on the screen.
     bool windowIsShown()
@@ -410,8 +447,6 @@ private:
         return false;
     }
 
-    // The root folder and everything below it go to the user, the program's
-    // folder readable by all as an installation is.
     // A sanitized program reads its leak suppressions at start; the test's
     // copy may sit in a folder only its owner can read, so the unprivileged
     // program gets a copy of its own in the session's folder.
@@ -431,16 +466,21 @@ private:
         return true;
     }
 
+    // The root folder and everything below it go to the user, the program's
+    // folder readable by all as an installation is. A config.dat that is a
+    // link is handed over itself, never what it points to.
     bool giveTo(uid_t user, gid_t group)
     {
-        const QStringList paths{root_.path(), folder(), root_.filePath(QStringLiteral("home")),
-                                root_.filePath(QStringLiteral("runtime")), settingsPath()};
-        for (const QString &path : paths) {
-            if (!QFile::exists(path))
-                continue;
-            if (::chown(QFile::encodeName(path).constData(), user, group) != 0)
+        const QStringList folders{root_.path(), folder(), root_.filePath(QStringLiteral("home")),
+                                  root_.filePath(QStringLiteral("runtime"))};
+        for (const QString &path : folders) {
+            if (QFile::exists(path) && ::chown(QFile::encodeName(path).constData(), user, group) != 0)
                 return false;
         }
+        struct stat status {};
+        const QByteArray file = QFile::encodeName(settingsPath());
+        if (::lstat(file.constData(), &status) == 0 && ::lchown(file.constData(), user, group) != 0)
+            return false;
         return ::chmod(QFile::encodeName(root_.path()).constData(), 0755) == 0;
     }
 
@@ -449,5 +489,6 @@ private:
     std::unique_ptr<MeterProcess> meter_;
     QProcess program_;
     std::uint32_t window_ = 0;
+    QStringList wrapper_;
     QString why_;
 };

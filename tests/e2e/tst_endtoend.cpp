@@ -10,11 +10,13 @@
 #include "settings/configfile.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/session.h"
+#include "tests/scantables/realtables.h"
 #include "tests/settings/testfiles.h"
 
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -171,6 +173,30 @@ const std::map<QString, SettingsFileCase> &settingsFileCases()
                                            "\xEF\xBB\xBF[SATLIST]\r\nNO1=ASTRA\r\n",
                                            {}};
 
+        // Saved as "Unicode" by Notepad: UTF-16 LE with its byte-order mark.
+        // Read in the window's code page, and written back as UTF-16, the
+        // comment the code page cannot hold included.
+        const QString comment = QStringLiteral("; \u00D6l\u00E7er ayarlar\u0131 \u8A2D\u5B9A\r\n");
+        const QString unicodeNames =
+            QStringLiteral("[SATLIST]\r\nNO1=T\u00DCRK\u015EAT\r\nNO2=G\u00D6KT\u00DCRK \u20AC\r\n");
+        const QString unicodePortMap = QString::fromLatin1(kPortMap);
+        QString unicodeSaved = comment + unicodeNames;
+        for (int s = 3; s <= 8; ++s)
+            unicodeSaved += QStringLiteral("NO%1=TURKSAT\r\n").arg(s);
+        const QByteArray defaults = defaultFile();
+        unicodeSaved += unicodePortMap + QStringLiteral("[COMPORT]\r\nPORT=0\r\n") +
+                        QString::fromLatin1(defaults.mid(defaults.indexOf("[TPLIST1]")));
+        const QByteArray unicodeMark = "\xFF\xFE";
+        table["UTF-16 with its byte-order mark"] = {
+            unicodeMark + Session::utf16Bytes(comment + unicodeNames + unicodePortMap),
+            defaultsWith([](Configuration &c) {
+                c.satNames[1] = "T\xDCRK\xDE" "AT";
+                c.satNames[2] = "G\xD6KT\xDCRK \x80";
+            }),
+            unicodeMark + Session::utf16Bytes(unicodeSaved),
+            {},
+            {}};
+
         table["CR line ends"] = {"[SATLIST]\rNO1=ASTRA\rNO2=HOT BIRD\r[TPLIST1]\rFREQ1=12000\rPOL1=H\r"
                                  "[PORTMAP]\rCOM1=@METER@\r",
                                  defaultsWith([](Configuration &c) {
@@ -181,6 +207,228 @@ const std::map<QString, SettingsFileCase> &settingsFileCases()
                                  {},
                                  "[SATLIST]\rNO1=ASTRA\rNO2=HOT BIRD\r",
                                  {"[TPLIST1]\rFREQ1=12000\rPOL1=H\r"}};
+        return table;
+    }();
+    return cases;
+}
+
+// A folder unpacked from a Windows zip with Turkish names: its name is in
+// the Turkish code page, not UTF-8.
+const QByteArray kBytesFolderName = "Yaz\xFDl\xFDm \xD6l\xE7" "er";
+
+// Moves the program's folder to that name and leaves a link to it under the
+// old one, so that the test reaches it by the session's own paths while the
+// program finds itself in the folder of the odd name.
+void moveIntoBytesFolder(Session &session)
+{
+    const QByteArray app = QFile::encodeName(session.folder());
+    const QByteArray moved = app.left(app.lastIndexOf('/') + 1) + kBytesFolderName;
+    QCOMPARE(::rename(app.constData(), moved.constData()), 0);
+    QCOMPARE(::symlink(kBytesFolderName.constData(), app.constData()), 0);
+}
+
+// Puts the folder back under its old name, where the session's temporary
+// folder removes it: that removal knows no names that are not UTF-8.
+void moveOutOfBytesFolder(Session &session)
+{
+    const QByteArray app = QFile::encodeName(session.folder());
+    const QByteArray moved = app.left(app.lastIndexOf('/') + 1) + kBytesFolderName;
+    ::unlink(app.constData());
+    ::rename(moved.constData(), app.constData());
+}
+
+// What the program has read so far through read(2) and its like, from
+// anything: files, pipes, its X connection.
+std::optional<qint64> bytesRead(const Session &session)
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(session.processId()));
+    if (!io.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return std::nullopt;
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+// How the close of a row of settingsInHostilePlaces ends.
+enum class Closing { Saves, Refused };
+
+struct HostileCase {
+    Closing closing = Closing::Saves;
+    bool unprivileged = true;  // as nobody when the test runs as root
+    qint64 addressSpace = 0;   // when not 0, the program's address space is limited to it
+    qint64 readsAtMost = 0;    // when not 0, the most the close may read
+    std::function<void(Session &)> prepare;  // before the start
+    std::function<void(Session &)> started;  // once the window shows
+    std::function<void(Session &)> check;    // after the close
+    std::function<void(Session &)> cleanup;  // at the end, whatever happened
+};
+
+// config.dat where a field technician's machine puts it: in folders of odd
+// names, as a link or a pipe, huge, beside temporary files of killed saves,
+// in folders the user may not write. Most rows run as nobody: a program
+// that reads no port map opens the machine's first serial port.
+const std::map<QString, HostileCase> &hostileCases()
+{
+    static const std::map<QString, HostileCase> cases = [] {
+        std::map<QString, HostileCase> table;
+
+        table["a folder name that is not UTF-8"] = {
+            Closing::Saves, true, 0, 0,
+            [](Session &session) {
+                moveIntoBytesFolder(session);
+                QVERIFY(session.writeSettings("[SATLIST]\r\nNO1=ASTRA\r\n" + kPortMap));
+            },
+            {},
+            // Read from there, since NO1 kept its value, and saved there.
+            [](Session &session) {
+                const settings::LoadedSettings saved = settings::Load(toPath(session.settingsPath()));
+                QCOMPARE(QByteArray::fromStdString(saved.config.satNames[1]), QByteArray("ASTRA"));
+                QVERIFY2(session.settings().contains("[LNBLIST4]\r\n"), "the close did not save config.dat");
+            },
+            moveOutOfBytesFolder};
+
+        // The error box is titled with the program's name, found there too.
+        table["a read-only config.dat in a folder name that is not UTF-8"] = {
+            Closing::Refused, true, 0, 0,
+            [](Session &session) {
+                moveIntoBytesFolder(session);
+                QVERIFY(session.writeSettings(kPortMap));
+                QCOMPARE(::chmod(QFile::encodeName(session.settingsPath()).constData(), 0444), 0);
+            },
+            {},
+            [](Session &session) { QCOMPARE(session.settings(), session.withMeterDevice(kPortMap)); },
+            moveOutOfBytesFolder};
+
+        // Neither is read, and the close says that it cannot write them.
+        table["config.dat a named pipe"] = {
+            Closing::Refused, true, 0, 0,
+            [](Session &session) {
+                QCOMPARE(::mkfifo(QFile::encodeName(session.settingsPath()).constData(), 0666), 0);
+            },
+            {},
+            [](Session &session) {
+                struct stat status {};
+                QCOMPARE(::lstat(QFile::encodeName(session.settingsPath()).constData(), &status), 0);
+                QVERIFY(S_ISFIFO(status.st_mode));
+            },
+            {}};
+        table["config.dat a link to /dev/zero"] = {
+            Closing::Refused, true, 0, 0,
+            [](Session &session) { QVERIFY(QFile::link(QStringLiteral("/dev/zero"), session.settingsPath())); },
+            {},
+            [](Session &session) {
+                QCOMPARE(QFileInfo(session.settingsPath()).symLinkTarget(), QStringLiteral("/dev/zero"));
+            },
+            {}};
+
+        // A load costs memory in proportion to the file, not to its lines.
+        const QByteArray lineBreaks = kPortMap + defaultFile() + QByteArray(30 * 1024 * 1024, '\n');
+        table["30 MB of line breaks in 2 GB of address space"] = {
+            Closing::Saves, false, 2LL * 1024 * 1024 * 1024, 0,
+            [lineBreaks](Session &session) { QVERIFY(session.writeSettings(lineBreaks)); },
+            {},
+            [lineBreaks](Session &session) {
+                QVERIFY2(session.settings() == session.withMeterDevice(lineBreaks), "config.dat changed");
+            },
+            {}};
+
+        // A file larger than the memory the program may have reads as one
+        // that cannot be read, and the close leaves it alone.
+        constexpr qint64 kHuge = 4LL * 1024 * 1024 * 1024;
+        table["a config.dat of 4 GB in 2 GB of address space"] = {
+            Closing::Refused, true, 2LL * 1024 * 1024 * 1024, 0,
+            [](Session &session) {
+                QFile file(session.settingsPath());
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write("[COMPORT]\r\nPORT=3\r\n") > 0);
+                QVERIFY(file.resize(kHuge));
+            },
+            {},
+            [](Session &session) {
+                QFile file(session.settingsPath());
+                QCOMPARE(file.size(), kHuge);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QCOMPARE(file.read(19), QByteArray("[COMPORT]\r\nPORT=3\r\n"));
+            },
+            {}};
+
+        // A save reads the file once, not once for every key.
+        QByteArray log = "[LOG]\r\n";
+        for (int line = 0; log.size() < 16 * 1024 * 1024; ++line)
+            log += "2013-07-08 12:00:00 frame " + QByteArray::number(line) + " acknowledged\r\n";
+        const QByteArray logFirst = log + kPortMap + defaultFile();
+        table["a 16 MB log before the settings, nothing changed"] = {
+            Closing::Saves, false, 0, 2 * logFirst.size(),
+            [logFirst](Session &session) { QVERIFY(session.writeSettings(logFirst)); },
+            {},
+            [logFirst](Session &session) {
+                QVERIFY2(session.settings() == session.withMeterDevice(logFirst), "config.dat changed");
+            },
+            {}};
+
+        // The file is created where the link points, and the link stays.
+        table["config.dat a link to a file not there yet"] = {
+            Closing::Saves, true, 0, 0,
+            [](Session &session) {
+                QCOMPARE(::symlink("real-settings.ini", QFile::encodeName(session.settingsPath()).constData()), 0);
+            },
+            {},
+            [](Session &session) {
+                QVERIFY(QFileInfo(session.settingsPath()).isSymLink());
+                QCOMPARE(readBytes(session.folder() + QStringLiteral("/real-settings.ini")), defaultFile());
+                QCOMPARE(folderEntries(session.folder()),
+                         (QStringList{"config.dat", "real-settings.ini", "velmora-downloader"}));
+            },
+            {}};
+
+        // A save removes what killed saves left behind, never the file of a
+        // save still running: here the test's own process stands for one.
+        const auto leftovers = std::make_shared<QStringList>();
+        table["temporary files of killed saves"] = {
+            Closing::Saves, true, 0, 0,
+            [leftovers](Session &session) {
+                QVERIFY(session.writeSettings(kPortMap));
+                QProcess ended;
+                ended.start(QStringLiteral("true"), {});
+                QVERIFY(ended.waitForStarted());
+                const qint64 endedPid = ended.processId();
+                QVERIFY(ended.waitForFinished());
+                *leftovers = {QStringLiteral(".config.dat.tmp%1-0").arg(endedPid),
+                              QStringLiteral(".config.dat.tmp%1-3").arg(QCoreApplication::applicationPid())};
+                for (const QString &name : *leftovers)
+                    QVERIFY(writeBytes(session.folder() + u'/' + name, "[COMPORT]\r\nPORT=3\r\n"));
+            },
+            {},
+            [leftovers](Session &session) {
+                QCOMPARE(folderEntries(session.folder()),
+                         (QStringList{leftovers->at(1), "config.dat", "velmora-downloader"}));
+                QCOMPARE(session.settings(), session.withMeterDevice(kPortMap + defaultFile()));
+            },
+            {}};
+
+        // An administrator made config.dat writable for all in a folder that
+        // is not: the file is written in place.
+        const auto inode = std::make_shared<ino_t>(0);
+        table["a writable config.dat in a folder the program may not write"] = {
+            Closing::Saves, true, 0, 0,
+            [](Session &session) { QVERIFY(session.writeSettings(kPortMap)); },
+            [inode](Session &session) {
+                *inode = inodeOf(session.settingsPath());
+                QCOMPARE(::chmod(QFile::encodeName(session.folder()).constData(), 0555), 0);
+            },
+            [inode](Session &session) {
+                QCOMPARE(session.settings(), session.withMeterDevice(kPortMap + defaultFile()));
+                QCOMPARE(inodeOf(session.settingsPath()), *inode);
+                QCOMPARE(folderEntries(session.folder()), (QStringList{"config.dat", "velmora-downloader"}));
+            },
+            [](Session &session) { ::chmod(QFile::encodeName(session.folder()).constData(), 0755); }};
         return table;
     }();
     return cases;
@@ -232,8 +480,12 @@ private slots:
     void settingsFiles_data();
     void settingsFiles();
     void typedTransponderIsSentAndSaved();
+    void filledFromTheTransponderTables();
     void failedSaveKeepsTheWindowOpen_data();
     void failedSaveKeepsTheWindowOpen();
+    void settingsInHostilePlaces_data();
+    void settingsInHostilePlaces();
+    void unknownFolderIsAnErrorAtStartUp();
     void meterHangsUp_data();
     void meterHangsUp();
     void secondInstanceLeavesTheUploadAlone();
@@ -261,6 +513,10 @@ private:
     void checkUpload(Session &session, int upload, const Configuration &expected);
     // Types into a transponder cell through its editor.
     void typeIntoTransponderCell(Session &session, int column, int row, const QString &text);
+    // The one shown window whose name matches, once there is one; 0 when none came.
+    std::uint32_t waitForNamedWindow(const QString &pattern);
+    // The one shown window of the program other than its main window.
+    std::uint32_t waitForOtherWindow(std::uint32_t mainWindow);
 
     Desktop desktop_;
     QString sideBySideFunction_;
@@ -390,8 +646,8 @@ void TestEndToEnd::settingsFiles()
     QVERIFY2(session->requestClose(), qPrintable(session->why()));
     QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
     const QByteArray saved = session->settings();
-    QByteArray device = session->meterDevice().toLocal8Bit();
-    const auto withDevice = [&](QByteArray text) { return text.replace("@METER@", device); };
+    const QByteArray device = session->meterDevice().toLocal8Bit();
+    const auto withDevice = [&](const QByteArray &text) { return session->withMeterDevice(text); };
     if (!row.savedWhole.isEmpty())
         QCOMPARE(saved, withDevice(row.savedWhole));
     QVERIFY2(saved.startsWith(withDevice(row.savedPrefix)), "the save changed the start of the file");
@@ -437,12 +693,108 @@ void TestEndToEnd::typedTransponderIsSentAndSaved()
     QVERIFY(settings::Load(toPath(session.settingsPath())).config == asSaved(expected));
 }
 
+std::uint32_t TestEndToEnd::waitForNamedWindow(const QString &pattern)
+{
+    QDeadlineTimer deadline(Session::kTimeoutMs);
+    do {
+        const std::optional<QByteArray> found = desktop_.xdotool(
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
+        const QList<QByteArray> ids = found ? found->trimmed().split('\n') : QList<QByteArray>();
+        if (ids.size() == 1 && !ids.first().isEmpty())
+            return ids.first().toUInt();
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return 0;
+}
+
+std::uint32_t TestEndToEnd::waitForOtherWindow(std::uint32_t mainWindow)
+{
+    const std::optional<QByteArray> pid =
+        desktop_.xdotool({QStringLiteral("getwindowpid"), QString::number(mainWindow)});
+    if (!pid)
+        return 0;
+    QDeadlineTimer deadline(Session::kTimeoutMs);
+    do {
+        const std::optional<QByteArray> found =
+            desktop_.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                              QString::fromLatin1(pid->trimmed())});
+        QList<std::uint32_t> others;
+        for (const QByteArray &id : found ? found->trimmed().split('\n') : QList<QByteArray>()) {
+            if (id.toUInt() != 0 && id.toUInt() != mainWindow)
+                others << id.toUInt();
+        }
+        if (others.size() == 1)
+            return others.first();
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return 0;
+}
+
+// Satellite 3 filled from the package's tables: the menu opened with a
+// right-click on its row, its one entry clicked, the dialog's filter typed,
+// the satellite chosen and OK pressed with the keyboard. Send uploads the name
+// and the four transponders, and the close saves them.
+void TestEndToEnd::filledFromTheTransponderTables()
+{
+    REQUIRE_REAL_TABLES();
+    Session session(desktop_);
+    QVERIFY2(session.startMeter(), qPrintable(session.why()));
+    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+
+    const std::optional<QRect> where = desktop_.geometry(session.window());
+    QVERIFY(where);
+    const QPoint row = where->topLeft() + layout::satelliteCell(3);
+    QVERIFY(desktop_.xdotool({QStringLiteral("mousemove"), QString::number(row.x()), QString::number(row.y()),
+                              QStringLiteral("click"), QStringLiteral("3")}));
+    // The menu is a window of the program's own, without a name; its one
+    // entry fills it.
+    const std::uint32_t menu = waitForOtherWindow(session.window());
+    QVERIFY2(menu != 0, "no menu opened at the right-click");
+    const std::optional<QRect> menuArea = desktop_.geometry(menu);
+    QVERIFY(menuArea);
+    QVERIFY(desktop_.click(menuArea->center()));
+
+    const std::uint32_t dialog = waitForNamedWindow(QStringLiteral("^Fill SAT3 from transponder table$"));
+    QVERIFY2(dialog != 0, "the dialog did not open");
+    QVERIFY2(session.type(QStringLiteral("turksat")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Down")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    // xdotool finds no such window any more once OK has closed it.
+    QTRY_VERIFY_WITH_TIMEOUT(!desktop_.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^Fill SAT3")}),
+                             Session::kTimeoutMs);
+
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    const Configuration expected = defaultsWith([](Configuration &c) {
+        c.satNames[3] = realtables::kTurksatName;
+        for (int t = 1; t <= engine::kTransponderCount; ++t)
+            c.tpTable[3][t] = realtables::turksatFour().at(static_cast<std::size_t>(t - 1));
+    });
+    checkUpload(session, 1, expected);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(session.meterReport().contains("TURKSAT 42E"), session.meterReport().constData());
+
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    const QByteArray saved = session.settings();
+    QVERIFY(saved.contains("NO3=TURKSAT 42E\r\n"));
+    QVERIFY(saved.contains("[TPLIST3]\r\nFREQ1=10970\r\nPOL1=H\r\nBAUD1=30000\r\nFREQ2=11083\r\nPOL2=V\r\n"
+                           "BAUD2=8888\r\nFREQ3=11996\r\nPOL3=V\r\nBAUD3=26000\r\nFREQ4=12563\r\nPOL4=H\r\n"
+                           "BAUD4=24000\r\n"));
+    QVERIFY(settings::Load(toPath(session.settingsPath())).config == asSaved(expected));
+}
+
 void TestEndToEnd::failedSaveKeepsTheWindowOpen_data()
 {
-    QTest::addColumn<bool>("folderLocked");  // else config.dat is read-only
-    QTest::newRow("read-only config.dat") << false;
-    // Root may write into any folder, so the program runs as nobody here.
-    QTest::newRow("a folder the program may not write") << true;
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("fileReadOnly");
+    QTest::addColumn<bool>("folderLocked");
+    QTest::newRow("read-only config.dat") << true << true << false;
+    // Root may write into any folder, so the program runs as nobody in these.
+    QTest::newRow("a folder the program may not write, without config.dat") << false << false << true;
+    QTest::newRow("read-only config.dat in a folder the program may not write") << true << true << true;
 }
 
 // The close's save fails: the error box shows, the window stays, and once
@@ -450,16 +802,19 @@ void TestEndToEnd::failedSaveKeepsTheWindowOpen_data()
 // before the failure included.
 void TestEndToEnd::failedSaveKeepsTheWindowOpen()
 {
+    QFETCH(bool, fileExists);
+    QFETCH(bool, fileReadOnly);
     QFETCH(bool, folderLocked);
 
     Session session(desktop_);
-    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    if (fileExists)
+        QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
     QVERIFY2(session.start(/*unprivileged=*/folderLocked), qPrintable(session.why()));
     const QByteArray folder = QFile::encodeName(session.folder());
     const QByteArray file = QFile::encodeName(session.settingsPath());
     if (folderLocked)
         QCOMPARE(::chmod(folder.constData(), 0555), 0);
-    else
+    if (fileReadOnly)
         QCOMPARE(::chmod(file.constData(), 0444), 0);
     const QByteArray before = session.settings();
     const QStringList entries = folderEntries(session.folder());
@@ -481,14 +836,111 @@ void TestEndToEnd::failedSaveKeepsTheWindowOpen()
 
     if (folderLocked)
         QCOMPARE(::chmod(folder.constData(), 0755), 0);
-    else
+    if (fileReadOnly)
         QCOMPARE(::chmod(file.constData(), 0644), 0);
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
     const Configuration expected = defaultsWith([](Configuration &c) { c.tpTable[1][4].SymbolRate = 27500; });
     QVERIFY(session.settings().startsWith(before));
     QVERIFY(settings::Load(toPath(session.settingsPath())).config == asSaved(expected));
-    QCOMPARE(folderEntries(session.folder()), entries);
+    QCOMPARE(folderEntries(session.folder()), (QStringList{"config.dat", "velmora-downloader"}));
+}
+
+void TestEndToEnd::settingsInHostilePlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &[name, row] : hostileCases())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// Wherever and whatever config.dat is, the program starts, and its close
+// either saves into the file it read or says that it cannot.
+void TestEndToEnd::settingsInHostilePlaces()
+{
+    QFETCH(QString, name);
+    const HostileCase &row = hostileCases().at(name);
+
+    Session session(desktop_);
+    const auto cleanup = qScopeGuard([&] {
+        session.stopProgram();
+        if (row.cleanup)
+            row.cleanup(session);
+    });
+    if (row.addressSpace != 0) {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer's shadow memory does not fit a limited address space");
+#endif
+        session.wrapWith({QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(row.addressSpace),
+                          QStringLiteral("--")});
+    }
+    if (row.prepare)
+        row.prepare(session);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(session.start(row.unprivileged), qPrintable(session.why()));
+    if (row.started)
+        row.started(session);
+    if (QTest::currentTestFailed())
+        return;
+
+    const std::optional<qint64> readBefore = bytesRead(session);
+    QVERIFY(readBefore);
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    if (row.closing == Closing::Saves) {
+        // The most the program was seen to read while it closed.
+        qint64 readDuringClose = 0;
+        QDeadlineTimer deadline(Session::kTimeoutMs);
+        while (!session.waitForExit(5) && !deadline.hasExpired()) {
+            if (const std::optional<qint64> now = bytesRead(session))
+                readDuringClose = std::max(readDuringClose, *now - *readBefore);
+        }
+        QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+        if (row.readsAtMost != 0)
+            QVERIFY2(readDuringClose <= row.readsAtMost,
+                     qPrintable(QStringLiteral("the close read %1 bytes, more than %2")
+                                    .arg(readDuringClose)
+                                    .arg(row.readsAtMost)));
+    } else {
+        const std::uint32_t box = session.waitForErrorBox();
+        QVERIFY2(box != 0, "no error box titled with the program's name showed");
+        QVERIFY(session.isRunning());
+        QVERIFY(session.windowIsShown());
+        QVERIFY2(session.dismissErrorBox(box), qPrintable(session.why()));
+        QVERIFY(session.isRunning());
+        QVERIFY(session.windowIsShown());
+    }
+    if (row.check)
+        row.check(session);
+}
+
+// Where the program cannot find its own folder it says so at start-up and
+// ends, rather than keep its settings anywhere else. /proc, where Linux
+// names the executable, is hidden from it by an empty file system.
+void TestEndToEnd::unknownFolderIsAnErrorAtStartUp()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer finds the program's stack through /proc, and cannot run with it hidden");
+#endif
+    const QStringList hideProc{QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--"),
+                               QStringLiteral("sh"), QStringLiteral("-c"),
+                               QStringLiteral("mount -t tmpfs none /proc && exec \"$0\"")};
+    if (QProcess::execute(hideProc.first(), hideProc.mid(1) << QStringLiteral("true")) != 0)
+        QSKIP("hiding /proc takes a mount namespace of the test's own, which needs root");
+
+    Session session(desktop_);
+    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    const QByteArray before = session.settings();
+    session.wrapWith(hideProc);
+    QVERIFY2(session.launch(), qPrintable(session.why()));
+
+    const std::uint32_t box = session.waitForErrorBox();
+    QVERIFY2(box != 0, "no error box showed at start-up");
+    QVERIFY(desktop_.windows(session.processId(), QStringLiteral("^VELMORA DOWNLOADER")).isEmpty());
+    QVERIFY2(session.dismissErrorBox(box), qPrintable(session.why()));
+    QVERIFY2(session.waitForExit(), "the program did not end");
+    QVERIFY(session.exitCode() != 0);
+    QCOMPARE(session.settings(), before);
+    QCOMPARE(folderEntries(session.folder()), (QStringList{"config.dat", "velmora-downloader"}));
 }
 
 void TestEndToEnd::meterHangsUp_data()

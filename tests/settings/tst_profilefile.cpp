@@ -5,10 +5,40 @@
 #include <QtTest>
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
+#include <functional>
+
 using namespace settings;
+
+namespace {
+
+// A file as Notepad saves it as "Unicode": UTF-16 LE with its byte-order mark.
+QByteArray utf16(const QString &text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar character : text) {
+        bytes.append(static_cast<char>(character.unicode() & 0xFF));
+        bytes.append(static_cast<char>(character.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Error &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return QString();
+}
+
+}  // namespace
 
 class TestProfileFile : public QObject {
     Q_OBJECT
@@ -18,7 +48,14 @@ private slots:
     void write_data();
     void write();
     void writeReplacesWholeFile();
+    void keptTextFollowsTheFileOnDisk_data();
+    void keptTextFollowsTheFileOnDisk();
+    void writeKeepsPermissionsAndLinks_data();
     void writeKeepsPermissionsAndLinks();
+    void otherThanRegularFilesAreNotRead_data();
+    void otherThanRegularFilesAreNotRead();
+    void leftoverTemporaryFiles_data();
+    void leftoverTemporaryFiles();
 };
 
 void TestProfileFile::read_data()
@@ -79,6 +116,15 @@ void TestProfileFile::read_data()
                                             << QByteArray("K") << true << raw("\xE7\0\xFF");
     QTest::newRow("2047 characters seen") << "[A]\r\nK=" + QByteArray(2047, 'a') + "b\r\n" << QByteArray("A")
                                           << QByteArray("K") << true << QByteArray(2047, 'a');
+    // Read in the program's code page; what it cannot hold reads as '?'.
+    QTest::newRow("UTF-16") << utf16(QStringLiteral("[A]\r\nK=T\u00DCRK\u015EAT \u20AC\r\n")) << QByteArray("A")
+                            << QByteArray("K") << true << QByteArray("T\xDCRK\xDE" "AT \x80");
+    QTest::newRow("UTF-16 outside the code page") << utf16(QStringLiteral("[a]\nk=\u8A2D\u5B9A \U0001F4E1\n"))
+                                                   << QByteArray("A") << QByteArray("K") << true
+                                                   << QByteArray("?? ??");
+    QTest::newRow("UTF-16 unassigned byte as its control") << utf16(QStringLiteral("[A]\rK=\u0081\r"))
+                                                            << QByteArray("A") << QByteArray("K") << true
+                                                            << QByteArray("\x81");
 }
 
 void TestProfileFile::read()
@@ -147,6 +193,20 @@ void TestProfileFile::write_data()
                                                << QByteArray("a\r\n[B]\r\nY=1") << QByteArray("[A]\r\nK=a\r\n");
     QTest::newRow("value with equals") << true << QByteArray("[A]\r\n") << QByteArray("x=y")
                                        << QByteArray("[A]\r\nK=x=y\r\n");
+    QTest::newRow("new key in a section of CR lines") << true << QByteArray("[A]\rX=1\r[B]\rY=2\r")
+                                                      << QByteArray("v")
+                                                      << QByteArray("[A]\rX=1\rK=v\r\n[B]\rY=2\r");
+    // A file in UTF-16 stays in UTF-16, and the lines the program does not
+    // change keep what the code page cannot hold.
+    QTest::newRow("UTF-16 rewritten where it stands")
+        << true << utf16(QStringLiteral("; \u8A2D\u5B9A\r\n[A]\r\nK=1\r\n[B]\r\nK=2\r\n")) << QByteArray("\xDE\x80")
+        << utf16(QStringLiteral("; \u8A2D\u5B9A\r\n[A]\r\nK=\u015E\u20AC\r\n[B]\r\nK=2\r\n"));
+    QTest::newRow("UTF-16 new key and new section")
+        << true << utf16(QStringLiteral("[B]\r\nY=\u8A2D")) << QByteArray("v")
+        << utf16(QStringLiteral("[B]\r\nY=\u8A2D\r\n[A]\r\nK=v\r\n"));
+    QTest::newRow("UTF-16 same value keeps the line")
+        << true << utf16(QStringLiteral("[A]\r\nK = \"v\"\r\n")) << QByteArray("v")
+        << utf16(QStringLiteral("[A]\r\nK = \"v\"\r\n"));
     QTest::newRow("byte-order mark and odd bytes kept")
         << true << raw("\xEF\xBB\xBF[A]\r\nX=\0\xFF\r\nK=1\r\n") << QByteArray("\xE7")
         << raw("\xEF\xBB\xBF[A]\r\nX=\0\xFF\r\nK=\xE7\r\n");
@@ -190,26 +250,211 @@ void TestProfileFile::writeReplacesWholeFile()
     QCOMPARE(file.readString("A", "L"), std::optional<std::string>("3"));
 }
 
+// Between two keys the text read is used again only while the file on disk
+// is the one it came from: a change made meanwhile by anyone else is kept.
+void TestProfileFile::keptTextFollowsTheFileOnDisk_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("replaced by another file of the same size and time") << "replaced";
+    QTest::newRow("rewritten where it is, same size, another time") << "rewritten";
+    QTest::newRow("grown") << "grown";
+}
+
+void TestProfileFile::keptTextFollowsTheFileOnDisk()
+{
+#ifdef Q_OS_WIN
+    QSKIP("POSIX file times");
+#else
+    QFETCH(QString, change);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("config.dat");
+    QVERIFY(writeBytes(path, "[A]\r\nK=1\r\n"));
+    ProfileFile file(toPath(path));
+    file.writeString("A", "K", "2");
+    QCOMPARE(readBytes(path), QByteArray("[A]\r\nK=2\r\n"));
+
+    const QByteArray name = QFile::encodeName(path);
+    struct stat written {};
+    QCOMPARE(::stat(name.constData(), &written), 0);
+    if (change == "grown") {
+        QVERIFY(writeBytes(path, "[A]\r\nK=2\r\nX=9\r\n"));
+    } else if (change == "rewritten") {
+        QVERIFY(writeBytes(path, "[A]\r\nX=9\r\n"));
+        const timespec times[2] = {written.st_atim, {written.st_mtim.tv_sec + 1, written.st_mtim.tv_nsec}};
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+    } else {
+        const QString other = folder.filePath("other.dat");
+        QVERIFY(writeBytes(other, "[A]\r\nX=9\r\n"));
+        const timespec times[2] = {written.st_atim, written.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0), 0);
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), name.constData()), 0);
+    }
+
+    file.writeString("A", "L", "3");
+    const QByteArray expected = change == "grown" ? QByteArray("[A]\r\nK=2\r\nX=9\r\nL=3\r\n")
+                                                  : QByteArray("[A]\r\nX=9\r\nL=3\r\n");
+    QCOMPARE(readBytes(path), expected);
+    QCOMPARE(file.readString("A", "X"), std::optional<std::string>("9"));
+#endif
+}
+
+void TestProfileFile::writeKeepsPermissionsAndLinks_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("linkTarget");  // as the link holds it
+    QTest::addColumn<QString>("realFile");    // where the file really is, under the folder
+
+    QTest::newRow("link to a file") << true << "real.dat" << "real.dat";
+    QTest::newRow("link to a file not there yet") << false << "real.dat" << "real.dat";
+    QTest::newRow("link to a link to a file not there yet") << false << "second.lnk" << "real.dat";
+    QTest::newRow("link to a file not there yet in another folder") << false << "elsewhere/real.dat"
+                                                                     << "elsewhere/real.dat";
+}
+
+// A file reached through a link is written where it really is, created there
+// when it is not there yet, and the link stays.
 void TestProfileFile::writeKeepsPermissionsAndLinks()
 {
 #ifdef Q_OS_WIN
     QSKIP("POSIX permissions and links");
 #else
+    QFETCH(bool, exists);
+    QFETCH(QString, linkTarget);
+    QFETCH(QString, realFile);
+
     QTemporaryDir folder;
-    const QString real = folder.filePath("real.dat");
+    QVERIFY(QDir(folder.path()).mkdir("elsewhere"));
+    const QString real = folder.filePath(realFile);
     const QString link = folder.filePath("config.dat");
-    QVERIFY(writeBytes(real, "[A]\r\nK=1\r\n"));
-    QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0640), 0);
-    QVERIFY(QFile::link(real, link));
+    if (exists) {
+        QVERIFY(writeBytes(real, "[A]\r\nK=1\r\n"));
+        QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    }
+    QCOMPARE(::symlink(QFile::encodeName(linkTarget).constData(), QFile::encodeName(link).constData()), 0);
+    if (linkTarget == "second.lnk")
+        QCOMPARE(::symlink("real.dat", QFile::encodeName(folder.filePath("second.lnk")).constData()), 0);
+    const QStringList entries = folderEntries(folder.path());
 
     ProfileFile(toPath(link)).writeString("A", "K", "2");
 
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(readBytes(real), QByteArray("[A]\r\nK=2\r\n"));
+    if (exists) {
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(real).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0640));
+    }
+    QStringList expected = entries;
+    if (!exists && !realFile.contains('/'))
+        expected << realFile;
+    expected.sort();
+    QCOMPARE(folderEntries(folder.path()), expected);
+    QCOMPARE(folderEntries(folder.filePath("elsewhere")),
+             realFile.contains('/') ? QStringList{"real.dat"} : QStringList{});
+#endif
+}
+
+void TestProfileFile::otherThanRegularFilesAreNotRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a link to /dev/zero") << "device";
+    QTest::newRow("a folder") << "folder";
+}
+
+// Only a regular file is read: a pipe would block the program for ever and
+// a device never ends. Nothing is read from them and nothing written to them.
+void TestProfileFile::otherThanRegularFilesAreNotRead()
+{
+#ifdef Q_OS_WIN
+    QSKIP("POSIX pipes and devices");
+#else
+    QFETCH(QString, kind);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("config.dat");
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == "pipe")
+        QCOMPARE(::mkfifo(name.constData(), 0666), 0);
+    else if (kind == "device")
+        QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+    else
+        QVERIFY(QDir(folder.path()).mkdir("config.dat"));
+
+    ProfileFile file(toPath(path));
+    QCOMPARE(file.readString("A", "K"), std::nullopt);
+    QCOMPARE(errorOf([&] { file.writeString("A", "K", "1"); }), "Unable to write to " + path);
+    QCOMPARE(folderEntries(folder.path()), QStringList{"config.dat"});
     struct stat status {};
-    QCOMPARE(::stat(QFile::encodeName(real).constData(), &status), 0);
-    QCOMPARE(status.st_mode & 07777, mode_t(0640));
-    QCOMPARE(folderEntries(folder.path()), (QStringList{"config.dat", "real.dat"}));
+    QCOMPARE(::lstat(name.constData(), &status), 0);
+    QVERIFY(kind != "pipe" || S_ISFIFO(status.st_mode));
+    QVERIFY(kind != "device" || S_ISLNK(status.st_mode));
+#endif
+}
+
+void TestProfileFile::leftoverTemporaryFiles_data()
+{
+    QTest::addColumn<QString>("process");  // ended, running or locked
+    QTest::addColumn<QString>("pattern");  // %1 stands for the process number
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("of a save whose process has ended") << "ended" << ".config.dat.tmp%1-0" << true;
+    QTest::newRow("of a save whose process still runs") << "running" << ".config.dat.tmp%1-0" << false;
+    // A process in another PID namespace has a number that means nothing
+    // here; the lock it holds on the file it writes says that it runs.
+    QTest::newRow("of an ended process number, locked by a running save") << "locked" << ".config.dat.tmp%1-7"
+                                                                            << false;
+    QTest::newRow("of another file") << "ended" << ".config.bak.tmp%1-0" << false;
+    QTest::newRow("without the leading dot") << "ended" << "config.dat.tmp%1-0" << false;
+    QTest::newRow("without a number after the process") << "ended" << ".config.dat.tmp%1-" << false;
+    QTest::newRow("with letters for the process") << "ended" << ".config.dat.tmpx%1-0" << false;
+}
+
+// A save removes the temporary files that killed saves left beside the file,
+// and never one that a save still running is writing.
+void TestProfileFile::leftoverTemporaryFiles()
+{
+#ifdef Q_OS_WIN
+    QSKIP("POSIX process numbers; the Windows checks cover Windows");
+#else
+    QFETCH(QString, process);
+    QFETCH(QString, pattern);
+    QFETCH(bool, removed);
+
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(other.waitForStarted());
+    const qint64 otherPid = other.processId();
+    if (process != "running") {
+        other.kill();
+        QVERIFY(other.waitForFinished());
+    }
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("config.dat");
+    QVERIFY(writeBytes(path, "[A]\r\nK=1\r\n"));
+    const QString leftover = pattern.arg(otherPid);
+    QVERIFY(writeBytes(folder.filePath(leftover), "[A]\r\nK=0\r\n"));
+    int lock = -1;
+    if (process == "locked") {
+        lock = ::open(QFile::encodeName(folder.filePath(leftover)).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(lock >= 0);
+        QCOMPARE(::flock(lock, LOCK_EX), 0);
+    }
+
+    ProfileFile(toPath(path)).writeString("A", "K", "2");
+    if (lock >= 0)
+        ::close(lock);
+
+    QCOMPARE(readBytes(path), QByteArray("[A]\r\nK=2\r\n"));
+    QStringList expected{"config.dat"};
+    if (!removed)
+        expected << leftover;
+    expected.sort();
+    QCOMPARE(folderEntries(folder.path()), expected);
+    other.kill();
+    other.waitForFinished();
 #endif
 }
 

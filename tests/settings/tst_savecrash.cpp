@@ -1,6 +1,7 @@
 // A save killed at any moment must leave config.dat whole: every key holds
 // its value from before the save or from after it, and the keys already
-// saved are exactly the first ones the save writes.
+// saved are exactly the first ones the save writes. The temporary file a
+// killed save leaves is removed by the next save.
 
 #include "savevariants.h"
 #include "settings/configfile.h"
@@ -80,7 +81,7 @@ void TestSaveCrash::killedSaveLeavesWholeFile()
 
     const quint32 seed = QRandomGenerator::system()->generate();
     QRandomGenerator random(seed);
-    int untouched = 0, halfway = 0, finished = 0;
+    int untouched = 0, halfway = 0, finished = 0, leftBehind = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         const QString file = folder.filePath(QStringLiteral("kill%1/config.dat").arg(kill));
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
@@ -117,9 +118,16 @@ void TestSaveCrash::killedSaveLeavesWholeFile()
             ++finished;
         else
             ++halfway;
+
+        // The next save removes whatever temporary file the killed one left.
+        if (folderEntries(QFileInfo(file).path()).size() > 1)
+            ++leftBehind;
+        settings::Save(toPath(file), savevariants::port(1), savevariants::config(1), [] {});
+        QCOMPARE(folderEntries(QFileInfo(file).path()), QStringList{"config.dat"});
     }
-    qInfo("save %lld us; of %d kills %d before the first key, %d halfway, %d after the last (seed %u)",
-          static_cast<long long>(saveMicroseconds), kKills, untouched, halfway, finished, seed);
+    qInfo("save %lld us; of %d kills %d before the first key, %d halfway, %d after the last, %d left a "
+          "temporary file (seed %u)",
+          static_cast<long long>(saveMicroseconds), kKills, untouched, halfway, finished, leftBehind, seed);
     // Kills that all landed before or after the save would prove nothing.
     QVERIFY2(halfway >= kKills / 10, "too few kills landed during the save");
 }

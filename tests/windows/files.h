@@ -5,6 +5,7 @@
 // test.
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,8 +24,16 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 #else
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 #endif
 
 namespace files {
@@ -84,6 +93,174 @@ inline bool setReadOnly(const fs::path &file, bool readOnly)
     return SetFileAttributesW(file.c_str(), changed) != 0;
 #else
     return ::chmod(file.c_str(), readOnly ? 0444 : 0644) == 0;
+#endif
+}
+
+// Text as the bytes of a file that Windows Notepad saved as "Unicode": the
+// UTF-16 LE byte-order mark, then each unit low byte first.
+inline std::string utf16File(std::u16string_view text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// Which file a path names, by its volume and its number there: a file
+// written in place keeps it, a file replaced by another does not.
+inline std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity(const fs::path &file)
+{
+#ifdef _WIN32
+    const HANDLE handle = CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(handle, &information);
+    CloseHandle(handle);
+    if (!known)
+        return std::nullopt;
+    const std::uint64_t index = (std::uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return std::pair<std::uint64_t, std::uint64_t>(information.dwVolumeSerialNumber, index);
+#else
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        return std::nullopt;
+    return std::pair<std::uint64_t, std::uint64_t>(status.st_dev, status.st_ino);
+#endif
+}
+
+// A program run to its end: its process number, now free, and its exit code.
+struct Run {
+    std::uint64_t process = 0;
+    int exitCode = -1;
+};
+
+inline std::optional<Run> runProgram(const fs::path &program, const std::string &argument)
+{
+#ifdef _WIN32
+    std::wstring commandLine = L"\"" + program.wstring() + L"\" " + std::wstring(argument.begin(), argument.end());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return std::nullopt;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return Run{process.dwProcessId, static_cast<int>(code)};
+#else
+    std::string path = program.native();
+    std::string copy = argument;
+    char *arguments[] = {path.data(), copy.data(), nullptr};
+    pid_t child = 0;
+    if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, arguments, environ) != 0)
+        return std::nullopt;
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return std::nullopt;
+    return Run{static_cast<std::uint64_t>(child), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+#endif
+}
+
+// Whether a new file can be created in the folder now.
+inline bool canCreateIn(const fs::path &folder)
+{
+    const fs::path probe = folder / "probe";
+#ifdef _WIN32
+    const HANDLE handle = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(handle);
+    return true;
+#else
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+#endif
+}
+
+#ifdef _WIN32
+// Wine runs Windows programs on Linux and keeps files' permissions as Unix
+// permissions, which the Windows access lists do not change.
+inline bool underWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+inline bool setAccessList(const fs::path &path, const wchar_t *descriptor)
+{
+    PSECURITY_DESCRIPTOR security = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(descriptor, SDDL_REVISION_1, &security, nullptr))
+        return false;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL list = nullptr;
+    const bool ok = GetSecurityDescriptorDacl(security, &present, &list, &defaulted) &&
+                    SetNamedSecurityInfoW(const_cast<wchar_t *>(path.c_str()), SE_FILE_OBJECT,
+                                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                          nullptr, list, nullptr) == ERROR_SUCCESS;
+    LocalFree(security);
+    return ok;
+}
+#endif
+
+// Takes away, or gives back, the right to create files in a folder, while
+// the files in it stay as writable as they were. Whether creating is then
+// refused is for the caller to try: root may create files anyway.
+inline void lockFolder(const fs::path &folder, bool locked)
+{
+#ifdef _WIN32
+    if (underWine()) {
+        using UnixName = char *(CDECL *)(LPCWSTR);
+        const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void *>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        char *name = unixName ? unixName(folder.c_str()) : nullptr;
+        if (!name)
+            return;
+        const std::string unixPath(name);
+        HeapFree(GetProcessHeap(), 0, name);
+        // Wine starts a Linux program like a Windows one, but does not let
+        // its end be waited for: its effect is waited for instead, for as
+        // long as a program takes to start at most. Wine shows a folder
+        // without write permission as read-only.
+        std::wstring commandLine = locked ? L"/bin/chmod 555 \"" : L"/bin/chmod 755 \"";
+        commandLine += std::wstring(unixPath.begin(), unixPath.end()) + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process))
+            return;
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        const auto readOnly = [&folder] {
+            const DWORD attributes = GetFileAttributesW(folder.c_str());
+            return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+        };
+        for (int wait = 0; wait < 300 && readOnly() != locked; ++wait)
+            Sleep(10);
+        return;
+    }
+    if (locked) {
+        // Each file keeps a list of its own, so that the folder's new one,
+        // which lets everyone only read and list it, does not reach them.
+        for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+            setAccessList(entry.path(), L"D:P(A;;FA;;;WD)");
+        setAccessList(folder, L"D:P(A;;0x1200a9;;;WD)");
+    } else {
+        setAccessList(folder, L"D:P(A;OICI;FA;;;WD)");
+    }
+#else
+    ::chmod(folder.c_str(), locked ? 0555 : 0755);
 #endif
 }
 

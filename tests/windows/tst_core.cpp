@@ -6,6 +6,7 @@
 
 #include "check.h"
 #include "files.h"
+#include "scantablechecks.h"
 #include "tests/settings/defaultfile.h"
 
 #include "engine/image.h"
@@ -13,6 +14,7 @@
 #include "engine/transfer.h"
 #include "settings/configfile.h"
 #include "settings/integer.h"
+#include "settings/location.h"
 #include "settings/profilefile.h"
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -139,6 +142,9 @@ void profileRead()
         // Ctrl-Z ended a file read in the C library's text mode on Windows.
         {"Ctrl-Z is a byte like any other", "[A]\r\nK=a\x1A" "b\r\nL=2\r\n", "A", "L", "2"},
         {"2047 characters seen", "[A]\r\nK=" + std::string(2047, 'a') + "b\r\n", "A", "K", std::string(2047, 'a')},
+        // Saved as "Unicode" by Notepad: read in the program's code page.
+        {"UTF-16", files::utf16File(u"[A]\r\nK=T\u00DCRK\u015EAT \u20AC\r\n"), "A", "K", "T\xDCRK\xDE" "AT \x80"},
+        {"UTF-16 outside the code page", files::utf16File(u"[a]\nk=\u8A2D\u5B9A\n"), "A", "K", "??"},
     };
     check::forEachRow(rows, [](const Row &row) {
         TempFolder folder;
@@ -172,6 +178,12 @@ void profileWrite()
         {"value cut at a line break", "[A]\r\nK=1\r\n", "a\r\n[B]\r\nY=1", "[A]\r\nK=a\r\n"},
         {"odd bytes kept", raw("\xEF\xBB\xBF[A]\r\nX=\0\xFF\x1A\r\nK=1\r\n"), "\xE7",
          raw("\xEF\xBB\xBF[A]\r\nX=\0\xFF\x1A\r\nK=\xE7\r\n")},
+        // A file in UTF-16 stays in UTF-16, and its other lines keep what the
+        // code page cannot hold.
+        {"UTF-16 rewritten where it stands", files::utf16File(u"; \u8A2D\u5B9A\r\n[A]\r\nK=1\r\n"), "\xDE\x80",
+         files::utf16File(u"; \u8A2D\u5B9A\r\n[A]\r\nK=\u015E\u20AC\r\n")},
+        {"UTF-16 new section", files::utf16File(u"[B]\r\nY=\u8A2D"), "v",
+         files::utf16File(u"[B]\r\nY=\u8A2D\r\n[A]\r\nK=v\r\n")},
     };
     check::forEachRow(rows, [](const Row &row) {
         TempFolder folder;
@@ -204,7 +216,8 @@ void writeReplacesWholeFile()
     CHECK_EQ(files::entries(folder.path()), kOnlyConfig);
 }
 
-// A temporary file left behind by a crash is neither reused nor removed.
+// The temporary file of a save that is still running is neither reused nor
+// removed: this process stands for that save.
 void leftoverTemporaryFileStaysAlone()
 {
     TempFolder folder;
@@ -222,6 +235,169 @@ void leftoverTemporaryFileStaysAlone()
     std::vector<std::u16string> expected{u"config.dat", fs::path(leftover).u16string()};
     std::sort(expected.begin(), expected.end());
     CHECK_EQ(files::entries(folder.path()), expected);
+}
+
+std::string leftoverName(std::uint64_t process, int number)
+{
+#ifdef _WIN32
+    return "config.dat.tmp" + std::to_string(process) + "-" + std::to_string(number);
+#else
+    return ".config.dat.tmp" + std::to_string(process) + "-" + std::to_string(number);
+#endif
+}
+
+// A file of this process's own, held the way a save holds its temporary file
+// while writing it: open without sharing on Windows, locked elsewhere.
+class HeldFile {
+public:
+    explicit HeldFile(const fs::path &file)
+    {
+#ifdef _WIN32
+        handle_ = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        held_ = handle_ != INVALID_HANDLE_VALUE;
+#else
+        fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+#endif
+    }
+    ~HeldFile()
+    {
+#ifdef _WIN32
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+#else
+        if (fd_ >= 0)
+            ::close(fd_);
+#endif
+    }
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+    bool held() const { return held_; }
+
+private:
+#ifdef _WIN32
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+    int fd_ = -1;
+#endif
+    bool held_ = false;
+};
+
+// A save removes what saves killed before it left, found by their process,
+// which has ended, and by a failed exclusive open on Windows or a lock
+// elsewhere; never the file of a save that is still writing it.
+void leftoversOfEndedSavesRemoved()
+{
+    const std::optional<files::Run> ended = files::runProgram(executablePath(), "--exit");
+    CHECK(ended);
+    CHECK_EQ(ended->exitCode, 0);
+
+    struct Row {
+        const char *name;
+        bool held;
+        bool removed;
+    };
+    const Row rows[] = {
+        {"of a process that has ended", false, true},
+        {"of a process that has ended, held by a save that writes it", true, false},
+    };
+    check::forEachRow(rows, [&](const Row &row) {
+        TempFolder folder;
+        const std::string leftover = leftoverName(ended->process, 4);
+        CHECK(files::writeBytes(folder / "config.dat", "[A]\r\nK=1\r\n"));
+        CHECK(files::writeBytes(folder / leftover, "[A]\r\nK=0\r\n"));
+        {
+            std::optional<HeldFile> held;
+            if (row.held) {
+                held.emplace(folder / leftover);
+                CHECK(held->held());
+            }
+            ProfileFile(folder / "config.dat").writeString("A", "K", "2");
+        }
+        CHECK_EQ(files::readBytes(folder / "config.dat"), std::optional<std::string>("[A]\r\nK=2\r\n"));
+        std::vector<std::u16string> expected{u"config.dat"};
+        if (!row.removed)
+            expected.push_back(fs::path(leftover).u16string());
+        std::sort(expected.begin(), expected.end());
+        CHECK_EQ(files::entries(folder.path()), expected);
+    });
+}
+
+// A config.dat that its user may write, in a folder where they may not create
+// files, is written in place; a read-only one still fails, and none is made
+// where there was none.
+void writeInPlaceWhereTheFolderRefuses()
+{
+    struct Row {
+        const char *name;
+        bool exists;
+        bool readOnly;
+    };
+    const Row rows[] = {
+        {"writable file", true, false},
+        {"read-only file", true, true},
+        {"no file", false, false},
+    };
+    bool exercised = true;
+    check::forEachRow(rows, [&](const Row &row) {
+        TempFolder folder;
+        const fs::path path = folder / "config.dat";
+        const std::string before = "; mine\r\n[COMPORT]\r\nPORT=3\r\n";
+        if (row.exists)
+            CHECK(files::writeBytes(path, before));
+        if (row.readOnly)
+            CHECK(files::setReadOnly(path, true));
+        const auto identity = files::fileIdentity(path);
+
+        files::lockFolder(folder.path(), true);
+        struct Unlock {
+            const fs::path &folder;
+            ~Unlock() { files::lockFolder(folder, false); }
+        } unlock{folder.path()};
+        if (files::canCreateIn(folder.path())) {
+            exercised = false;
+            return;
+        }
+
+        const std::optional<std::string> message = writeError([&] { saveDefaults(path); });
+        if (row.exists && !row.readOnly) {
+            CHECK_EQ(message, std::optional<std::string>());
+            CHECK_EQ(files::readBytes(path), std::optional("; mine\r\n" + defaultFileText()));
+            CHECK(files::fileIdentity(path) == identity);
+        } else {
+            CHECK_EQ(message, std::optional("Unable to write to " + files::utf8(path)));
+            CHECK_EQ(files::readBytes(path), row.exists ? std::optional(before) : std::nullopt);
+        }
+        CHECK_EQ(files::entries(folder.path()), row.exists ? kOnlyConfig : std::vector<std::u16string>{});
+    });
+    if (!exercised)
+        check::note("a locked folder still lets this user create files (root, or Wine as root with its "
+                    "permission checks on); the in-place write was not tried");
+}
+
+// The program finds its folder from its own path as the system holds it,
+// whatever the folder's name: a copy of this program saves beside itself.
+void settingsBesideTheExecutable()
+{
+#ifdef _WIN32
+    const fs::path name(u"Yaz\u0131l\u0131m \u00D6l\u00E7er \u8A2D\u5B9A");
+#else
+    // From a Windows zip in the Turkish code page: not UTF-8.
+    const fs::path name(std::string("Yaz\xFDl\xFDm \xD6l\xE7" "er"));
+#endif
+    TempFolder folder;
+    const fs::path where = folder / name;
+    fs::create_directories(where);
+    const fs::path copy = where / executablePath().filename();
+    fs::copy_file(executablePath(), copy);
+
+    const std::optional<files::Run> run = files::runProgram(copy, "--save-beside-me");
+    CHECK(run);
+    CHECK_EQ(run->exitCode, 0);
+    CHECK_EQ(files::readBytes(where / "config.dat"), std::optional(defaultFileText()));
+    std::vector<std::u16string> expected{u"config.dat", copy.filename().u16string()};
+    std::sort(expected.begin(), expected.end());
+    CHECK_EQ(files::entries(where), expected);
 }
 
 // Another program reading config.dat while it is saved. On Linux the reader
@@ -702,14 +878,30 @@ void wholeUpload()
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    // The modes in which the checks run a copy of this program.
+    if (argc == 2 && std::string_view(argv[1]) == "--exit")
+        return 0;
+    if (argc == 2 && std::string_view(argv[1]) == "--save-beside-me") {
+        try {
+            saveDefaults(settingsFilePath());
+        } catch (const std::exception &error) {
+            std::printf("%s\n", error.what());
+            return 1;
+        }
+        return 0;
+    }
+
     const check::Test tests[] = {
         {"integer rule", integerRule},
         {"profile file: read", profileRead},
         {"profile file: write", profileWrite},
         {"write replaces the whole file", writeReplacesWholeFile},
-        {"leftover temporary file stays alone", leftoverTemporaryFileStaysAlone},
+        {"leftover temporary file of a running save stays alone", leftoverTemporaryFileStaysAlone},
+        {"leftovers of ended saves are removed", leftoversOfEndedSavesRemoved},
+        {"written in place where the folder refuses new files", writeInPlaceWhereTheFolderRefuses},
+        {"settings beside the executable in a folder of any name", settingsBesideTheExecutable},
         {"replace while open for reading", replaceWhileOpenForReading},
 #ifdef _WIN32
         {"replace while open with delete sharing", replaceWhileOpenWithDeleteSharing},
@@ -725,6 +917,7 @@ int main()
         {"worked example frames", workedExampleFrames},
         {"image of the defaults", defaultImage},
         {"whole upload", wholeUpload},
+        {"transponder tables beside the program", scantablechecks::tablesBesideTheProgram},
     };
     return check::runAll(tests);
 }

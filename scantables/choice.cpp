@@ -1,0 +1,172 @@
+#include "scantables/choice.h"
+
+#include "engine/image.h"
+
+#include <algorithm>
+#include <array>
+
+namespace scantables {
+
+namespace {
+
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string lowerText(std::string_view text)
+{
+    std::string result(text);
+    for (char &c : result) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return result;
+}
+
+bool isSeparator(char c)
+{
+    return c == '-' || c == '_' || c == '+' || c == '.' || c == ' ';
+}
+
+bool isUniversalKu(std::int32_t megahertz)
+{
+    return megahertz >= kUniversalLowestMHz && megahertz <= kUniversalHighestMHz;
+}
+
+}  // namespace
+
+std::string meterName(const Satellite &satellite)
+{
+    const std::string position = satellite.shortPosition();
+    std::string name;
+    for (const char c : satellite.name) {
+        if (c >= 0x20 && c < 0x7F)
+            name += upper(c);
+    }
+    const std::size_t room =
+        engine::kSatNameWidth > position.size() + 1 ? engine::kSatNameWidth - position.size() - 1 : 0;
+    if (name.size() > room) {
+        name.resize(room);
+        while (!name.empty() && isSeparator(name.back()))
+            name.pop_back();
+    }
+    return name.empty() ? position : name + " " + position;
+}
+
+std::int32_t frequencyMHz(const Transponder &transponder)
+{
+    return static_cast<std::int32_t>((transponder.frequencyKHz + 500) / 1000);
+}
+
+std::int32_t symbolRateK(const Transponder &transponder)
+{
+    return static_cast<std::int32_t>((transponder.symbolRate + 500) / 1000);
+}
+
+std::string meterPolarisation(Polarisation polarisation)
+{
+    return polarisation == Polarisation::Horizontal || polarisation == Polarisation::Left ? "H" : "V";
+}
+
+bool meterCanHold(const Transponder &transponder)
+{
+    const std::int32_t megahertz = frequencyMHz(transponder);
+    const std::int32_t kilosymbols = symbolRateK(transponder);
+    return megahertz >= 1 && megahertz <= kMeterMaxFrequencyMHz && kilosymbols >= 1
+           && kilosymbols <= kMeterMaxSymbolRateK;
+}
+
+engine::Transponder toMeter(const Transponder &transponder)
+{
+    return {frequencyMHz(transponder), meterPolarisation(transponder.polarisation), symbolRateK(transponder)};
+}
+
+std::vector<std::size_t> pickFour(std::span<const Transponder> transponders)
+{
+    constexpr std::size_t kPicks = 4;
+    const auto better = [&](std::size_t a, std::size_t b) {
+        const Transponder &x = transponders[a];
+        const Transponder &y = transponders[b];
+        if (x.symbolRate != y.symbolRate)
+            return x.symbolRate > y.symbolRate;
+        if (x.frequencyKHz != y.frequencyKHz)
+            return x.frequencyKHz < y.frequencyKHz;
+        return a < b;
+    };
+
+    std::vector<std::size_t> universal;
+    std::vector<std::size_t> others;
+    for (std::size_t index = 0; index < transponders.size(); ++index) {
+        if (!meterCanHold(transponders[index]))
+            continue;
+        (isUniversalKu(frequencyMHz(transponders[index])) ? universal : others).push_back(index);
+    }
+    std::sort(universal.begin(), universal.end(), better);
+    std::sort(others.begin(), others.end(), better);
+
+    std::vector<std::size_t> picked;
+    const auto sameAsPicked = [&](std::size_t candidate) {
+        return std::any_of(picked.begin(), picked.end(), [&](std::size_t chosen) {
+            return frequencyMHz(transponders[chosen]) == frequencyMHz(transponders[candidate])
+                   && meterPolarisation(transponders[chosen].polarisation)
+                          == meterPolarisation(transponders[candidate].polarisation);
+        });
+    };
+
+    // The best of each band and polarisation first: the lists are in order,
+    // so the first of a combination is its best.
+    for (const bool highBand : {false, true}) {
+        for (const char *letter : {"H", "V"}) {
+            const auto found = std::find_if(universal.begin(), universal.end(), [&](std::size_t index) {
+                const Transponder &transponder = transponders[index];
+                return (frequencyMHz(transponder) >= kUniversalSwitchMHz) == highBand
+                       && meterPolarisation(transponder.polarisation) == letter;
+            });
+            if (found != universal.end())
+                picked.push_back(*found);
+        }
+    }
+    for (const std::vector<std::size_t> *pool : {&universal, &others}) {
+        for (const std::size_t index : *pool) {
+            if (picked.size() >= kPicks)
+                break;
+            if (std::find(picked.begin(), picked.end(), index) == picked.end() && !sameAsPicked(index))
+                picked.push_back(index);
+        }
+    }
+    std::sort(picked.begin(), picked.end(), [&](std::size_t a, std::size_t b) {
+        if (transponders[a].frequencyKHz != transponders[b].frequencyKHz)
+            return transponders[a].frequencyKHz < transponders[b].frequencyKHz;
+        return a < b;
+    });
+    return picked;
+}
+
+bool matchesFilter(const Satellite &satellite, std::string_view filter)
+{
+    const std::string name = lowerText(satellite.name);
+    const std::array<std::string, 2> positions{lowerText(satellite.positionAsWritten),
+                                               lowerText(satellite.shortPosition())};
+    const std::string words = lowerText(filter);
+    std::size_t start = 0;
+    while (start < words.size()) {
+        if (words[start] == ' ' || words[start] == '\t') {
+            ++start;
+            continue;
+        }
+        std::size_t end = words.find_first_of(" \t", start);
+        if (end == std::string::npos)
+            end = words.size();
+        const std::string_view word = std::string_view(words).substr(start, end - start);
+        const bool matches = name.find(word) != std::string::npos
+                             || std::any_of(positions.begin(), positions.end(),
+                                            [&](const std::string &position) { return position.starts_with(word); });
+        if (!matches)
+            return false;
+        start = end;
+    }
+    return true;
+}
+
+}  // namespace scantables
