@@ -2,13 +2,14 @@
 # Builds the portable Windows program on Debian 12:
 #   dist/velmora-downloader-windows-x64.zip
 # one folder holding velmora-downloader.exe, the Qt and mingw-w64 runtime DLLs
-# it loads, the licence texts and a README.txt. Installs what is missing,
+# it loads, the published transponder tables, the licence texts and a
+# README.txt. Installs what is missing,
 # cross-builds Qt once into a cache (scripts/windows-qt.sh), then the program.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
 
-bash scripts/setup-debian.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 zip python3
+bash scripts/setup-debian.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 zip python3 dtv-scan-tables
 
 qt="$(bash scripts/windows-qt.sh | tail -n 1)"
 toolchain="$repo/cmake/mingw-w64-shared.cmake"
@@ -75,6 +76,12 @@ done
 python3 "$repo/scripts/qt-attributions.py" "$qtbase" "$stage/licenses"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/mingw-w64/gcc-runtime.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "$stage/licenses/mingw-w64/mingw-w64-and-winpthreads.txt"
+
+# The published transponder tables, beside the program where it looks for
+# them first, with their licence.
+cp -r /usr/share/dvb/dvb-s "$stage/dvb-s"
+cp /usr/share/doc/dtv-scan-tables/copyright "$stage/licenses/dtv-scan-tables.txt"
+cp /usr/share/common-licenses/LGPL-2.1 "$stage/licenses/LGPL-2.1.txt"
 
 sed 's/$/\r/' "$repo/packaging/windows/README.txt" >"$stage/README.txt"
 

@@ -32,6 +32,11 @@ constexpr int kTimeoutMs = 60000;
 constexpr QPoint kSend{120 + 75 / 2, 8 + 25 / 2};
 constexpr QPoint kStatusLine{24 + 473 / 2, 604 + 20 / 2};
 constexpr QSize kClientSize{507, 668};
+inline QPoint satelliteCell(int row)
+{
+    constexpr int left = 24 + 1, top = 64 + 1, rowHeight = 16;
+    return {left + 50 + 105 / 2, top + row * rowHeight + rowHeight / 2};
+}
 inline QPoint transponderCell(int column, int row)
 {
     constexpr int left = 184 + 1, top = 64 + 1, rowHeight = 18;
@@ -168,6 +173,19 @@ public:
             QThread::msleep(50);
         } while (!deadline.hasExpired() && program_.state() == QProcess::Running);
         return 0;
+    }
+
+    // Waits until no window of that title shows.
+    bool waitForNoWindow(const QString &titlePattern)
+    {
+        QDeadlineTimer deadline(kTimeoutMs);
+        while (desktop_.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                 titlePattern})) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
     }
 
     bool windowIsShown()
@@ -328,6 +346,7 @@ private slots:
     void floodLargerThanOneChunkDrains();
     void readOnlySettingsKeepTheWindowOpen();
     void missingPortIsReportedAndTheProgramStaysUsable();
+    void fillsFromTheTablesBesideTheProgram();
     void scalesWithDisplayScaling();
 
 private:
@@ -526,6 +545,39 @@ void TestWindowsPackage::missingPortIsReportedAndTheProgramStaysUsable()
     QVERIFY2(session->requestClose(), qPrintable(session->why()));
     QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
     QVERIFY2(session->settings().contains("[TPLIST1]\r\nFREQ1=11919\r\nPOL1=H\r\n"), session->settings().left(400).constData());
+}
+
+// The zip carries the published transponder tables beside the program:
+// Ctrl+T on a satellite row opens the dialog on them, and the satellite
+// chosen there is what the meter receives.
+void TestWindowsPackage::fillsFromTheTablesBesideTheProgram()
+{
+    auto session = newSession();
+    QVERIFY(session);
+    QVERIFY2(QFile::exists(session->folder() + QStringLiteral("/dvb-s/Turksat-42.0E")), "the zip has no dvb-s/Turksat-42.0E");
+    QVERIFY2(session->startMeter(), qPrintable(session->why()));
+    QVERIFY2(session->start(), qPrintable(session->why()));
+
+    QVERIFY2(session->clickAt(satelliteCell(3)), qPrintable(session->why()));
+    QVERIFY2(session->key(QStringLiteral("ctrl+t")), qPrintable(session->why()));
+    QVERIFY2(session->waitForWindow(QStringLiteral("^Fill SAT3 from transponder table$")) != 0, "the dialog did not open");
+    QVERIFY2(session->type(QStringLiteral("turksat")), qPrintable(session->why()));
+    QVERIFY2(session->key(QStringLiteral("Down")), qPrintable(session->why()));
+    QVERIFY2(session->key(QStringLiteral("Return")), qPrintable(session->why()));
+    QVERIFY2(session->waitForNoWindow(QStringLiteral("^Fill SAT3")), "the dialog stayed open");
+    QVERIFY2(session->clickAt(kSend), qPrintable(session->why()));
+
+    Configuration expected;
+    expected.satNames[3] = "TURKSAT 42E";
+    expected.tpTable[3][1] = {10970, "H", 30000};
+    expected.tpTable[3][2] = {11083, "V", 8888};
+    expected.tpTable[3][3] = {11996, "V", 26000};
+    expected.tpTable[3][4] = {12563, "H", 24000};
+    QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));
+    QTRY_COMPARE_WITH_TIMEOUT(session->image(), imageOf(expected), 5000);
+    QVERIFY2(session->requestClose(), qPrintable(session->why()));
+    QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
+    QVERIFY(session->settings().contains("NO3=TURKSAT 42E\r\n"));
 }
 
 // At 150 % the window and every control are half as large again: the
