@@ -65,28 +65,37 @@ fi
 mkdir -p "$work"
 start=$(date +%s)
 
-# Qt Serial Port's archive is ours to check before anything is unpacked.
-(cd "$third_party" && sha256sum --check --quiet SHA256SUMS) || {
-    echo "The third-party sources in $third_party do not match SHA256SUMS" >&2
-    exit 1
+# Debian's source packages come through a private deb-src list made from the
+# machine's own sources, leaving the system's apt configuration untouched.
+apt_dir="$work/apt"
+apt_source() {
+    if [ ! -d "$apt_dir/lists" ]; then
+        mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts"
+        sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$apt_dir/parts/source.sources"
+    fi
+    local options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/parts"
+                   -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+    [ -f "$apt_dir/updated" ] || { apt-get "${options[@]}" update -qq >&2 && touch "$apt_dir/updated"; }
+    (cd "$work/src" && apt-get "${options[@]}" source -qq "$1" >&2)
 }
+mkdir -p "$work/src"
 
-# Qt Base: Debian's source package through a private deb-src list made from
-# the machine's own sources, leaving the system's apt configuration untouched.
+# Qt Base: Debian's own source package.
 source_dir="$work/src/qt6-base-6.4.2+dfsg"
-if [ ! -f "$source_dir/CMakeLists.txt" ]; then
-    apt_dir="$work/apt"
-    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts" "$work/src"
-    sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$apt_dir/parts/source.sources"
-    apt_options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/parts"
-                 -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
-    apt-get "${apt_options[@]}" update -qq >&2
-    (cd "$work/src" && apt-get "${apt_options[@]}" source -qq "qt6-base=$debian_version" >&2)
-fi
+[ -f "$source_dir/CMakeLists.txt" ] || apt_source "qt6-base=$debian_version"
 
-# Qt Serial Port, from the checked archive.
+# Qt Serial Port: the archive in the third-party folder, checked before
+# anything is unpacked.
 serialport_dir="$work/src/qtserialport-everywhere-src-$qt_version"
 if [ ! -f "$serialport_dir/CMakeLists.txt" ]; then
+    [ -f "$third_party/SHA256SUMS" ] || {
+        echo "No $serialport_archive: the third-party folder $third_party is missing (set VELMORA_THIRD_PARTY)" >&2
+        exit 1
+    }
+    (cd "$third_party" && sha256sum --check --quiet SHA256SUMS) || {
+        echo "The third-party sources in $third_party do not match SHA256SUMS" >&2
+        exit 1
+    }
     tar -xzf "$third_party/$serialport_archive" -C "$work/src"
 fi
 
@@ -105,7 +114,10 @@ cmake --build "$work/build-base" --parallel "$(nproc)" >"$work/build-base.log" 2
 }
 cmake --install "$work/build-base" >"$work/install-base.log" 2>&1
 
+# Qt's own toolchain file names the one Qt was built with; a later clone
+# elsewhere passes its own copy the same way.
 "$prefix/bin/qt-cmake" -S "$serialport_dir" -B "$work/build-serialport" -G Ninja \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-shared.cmake" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_BUILD_TYPE=Release >"$work/configure-serialport.log" 2>&1 || {
     tail -n 40 "$work/configure-serialport.log" >&2

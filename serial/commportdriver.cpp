@@ -56,7 +56,8 @@ TCommPortDriver::TCommPortDriver(QObject *parent) : QObject(parent), d(new Priva
             d->port.clear(QSerialPort::Output);
 
         // Reading even when nothing is buffered lets Qt resume reading from the
-        // device after its 2048-byte buffer had filled up.
+        // device after its 2048-byte buffer had filled up, and on Windows
+        // starts the next read from the device.
         const qint64 count = d->port.isOpen() ? d->port.read(d->chunk.data(), kMaxChunk) : 0;
         if (count > 0 && OnReceiveData) {
             d->delivering = true;
@@ -134,8 +135,19 @@ bool TCommPortDriver::Connect()
     d->port.setParity(QSerialPort::NoParity);
     d->port.setStopBits(QSerialPort::OneStop);
     d->port.setFlowControl(QSerialPort::NoFlowControl);
+#ifndef Q_OS_WIN
     // Input beyond one chunk stays queued in the system until the next poll.
     d->port.setReadBufferSize(kMaxChunk);
+#else
+    // Not on Windows: there a read called from our poll starts the next
+    // overlapped read only while the buffer has room, and it counts the room
+    // the read has just reserved as taken, so with a 2048-byte limit no read
+    // starts from the poll at all. Reads then depend on the port's
+    // received-character event alone, which Wine never delivers to Qt's
+    // completion port. Without the limit, input beyond one chunk waits in
+    // Qt's buffer instead; the poll still hands over at most one chunk, and
+    // drains 40 KB a second against the line's 960.
+#endif
 
     // QSerialPort opens exclusively: a lock file and TIOCEXCL on Unix, no
     // sharing on Windows.

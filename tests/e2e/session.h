@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QRgb>
 #include <QStandardPaths>
 #include <QString>
@@ -203,6 +204,9 @@ public:
                 return fail(QStringLiteral("there is no user nobody"));
             if (!giveTo(nobody->pw_uid, nobody->pw_gid))
                 return fail(QStringLiteral("cannot hand the session's folders to nobody"));
+            if (!carrySuppressions(environment))
+                return fail(QStringLiteral("cannot copy the leak suppressions for nobody"));
+            program_.setProcessEnvironment(environment);
             const QStringList asNobody{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
                                        QStringLiteral("--regid=%1").arg(nobody->pw_gid),
                                        QStringLiteral("--clear-groups"), QStringLiteral("--")};
@@ -441,6 +445,25 @@ private:
     {
         why_ = why;
         return false;
+    }
+
+    // A sanitized program reads its leak suppressions at start; the test's
+    // copy may sit in a folder only its owner can read, so the unprivileged
+    // program gets a copy of its own in the session's folder.
+    bool carrySuppressions(QProcessEnvironment &environment)
+    {
+        QString options = environment.value(QStringLiteral("LSAN_OPTIONS"));
+        static const QRegularExpression suppressions(QStringLiteral("suppressions=([^:]+)"));
+        const QRegularExpressionMatch match = suppressions.match(options);
+        if (!match.hasMatch())
+            return true;
+        const QString copy = root_.filePath(QStringLiteral("lsan.supp"));
+        if (!QFile::exists(copy) && !QFile::copy(match.captured(1), copy))
+            return false;
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        options.replace(match.capturedStart(1), match.capturedLength(1), copy);
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), options);
+        return true;
     }
 
     // The root folder and everything below it go to the user, the program's

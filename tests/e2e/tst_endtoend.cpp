@@ -441,6 +441,10 @@ const std::map<QString, QStringList> &lineFaultCases()
         {"noise before each acknowledgement", {"--noise", "13"}},
         {"acknowledgements in two parts", {"--split"}},
         {"9600 baud timing", {"--wire-timing"}},
+        // A chunk of 100 bytes or more is dropped whole: the acknowledgement
+        // after 2058 bytes counts only when a poll hands over 2048 bytes and
+        // the next one the rest.
+        {"more than one poll's chunk before each acknowledgement", {"--noise", "2058"}},
     };
     return cases;
 }

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Builds the portable Windows program on Debian 12:
+#   dist/velmora-downloader-windows-x64.zip
+# one folder holding velmora-downloader.exe, the Qt and mingw-w64 runtime DLLs
+# it loads, the published transponder tables, the licence texts and a
+# README.txt. Installs what is missing,
+# cross-builds Qt once into a cache (scripts/windows-qt.sh), then the program.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$repo"
+
+bash scripts/setup-debian.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 zip python3 dtv-scan-tables
+
+qt="$(bash scripts/windows-qt.sh | tail -n 1)"
+toolchain="$repo/cmake/mingw-w64-shared.cmake"
+build="$repo/build-windows-package"
+name=velmora-downloader
+stage="$build/stage/$name"
+zip_file="$repo/dist/$name-windows-x64.zip"
+triplet=x86_64-w64-mingw32
+
+"$qt/bin/qt-cmake" -S "$repo" -B "$build" -G Ninja \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_BUILD_TYPE=Release -DVELMORA_PROGRAM_ONLY=ON >"$build.configure.log" 2>&1 || {
+    cat "$build.configure.log" >&2
+    exit 1
+}
+cmake --build "$build" --target "$name" --parallel "$(nproc)"
+
+rm -rf "$build/stage"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/licenses"
+
+cp "$build/app/$name.exe" "$stage/"
+for library in Qt6Core Qt6Gui Qt6Widgets Qt6SerialPort; do
+    cp "$qt/bin/$library.dll" "$stage/"
+done
+cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
+# The native look of Windows 10 and 11; without it Qt falls back to its own.
+cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+    found="$($triplet-g++-posix -print-file-name="$runtime")"
+    [ -f "$found" ] || found="/usr/$triplet/lib/$runtime"
+    [ -f "$found" ] || { echo "The mingw-w64 runtime $runtime was not found" >&2; exit 1; }
+    cp "$found" "$stage/"
+done
+find "$stage" -name '*.exe' -o -name '*.dll' | while read -r binary; do
+    $triplet-strip --strip-unneeded "$binary"
+done
+
+# Every DLL a shipped file loads is either shipped beside it or part of
+# Windows itself; anything else would fail on a user's machine.
+system_dlls='^(kernel32|user32|gdi32|shell32|ole32|oleaut32|advapi32|comdlg32|imm32|winmm|ws2_32|mpr|userenv|version|netapi32|dwmapi|uxtheme|d3d9|d3d11|d3d12|dxgi|dwrite|opengl32|setupapi|shlwapi|wtsapi32|authz|msvcrt|uiautomationcore|cfgmgr32|comctl32|secur32|rpcrt4|dxguid|shcore|api-ms-win-.*|ntdll)\.dll$'
+missing=0
+while read -r binary; do
+    for dll in $($triplet-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p'); do
+        lower="$(echo "$dll" | tr 'A-Z' 'a-z')"
+        if [ -f "$stage/$dll" ] || echo "$lower" | grep -Eq "$system_dlls"; then
+            continue
+        fi
+        echo "$(basename "$binary") needs $dll, which is neither shipped nor part of Windows" >&2
+        missing=1
+    done
+done < <(find "$stage" -name '*.exe' -o -name '*.dll')
+[ "$missing" -eq 0 ] || exit 1
+
+# Licence texts: Qt's own, those of the third-party code Qt bundles into the
+# DLLs shipped here (from each one's qt_attribution.json), and the mingw-w64
+# runtime's.
+qt_sources="$(dirname "$qt")/src"
+qtbase="$(ls -d "$qt_sources"/qt6-base-*/ | head -n 1)"
+mkdir -p "$stage/licenses/qt" "$stage/licenses/mingw-w64"
+for text in LGPL-3.0-only GPL-3.0-only GPL-2.0-only Qt-GPL-exception-1.0 BSD-3-Clause MIT Apache-2.0 BSL-1.0 CC0-1.0; do
+    cp "$qtbase/LICENSES/$text.txt" "$stage/licenses/qt/"
+done
+python3 "$repo/scripts/qt-attributions.py" "$qtbase" "$stage/licenses"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/mingw-w64/gcc-runtime.txt"
+cp /usr/share/doc/mingw-w64-common/copyright "$stage/licenses/mingw-w64/mingw-w64-and-winpthreads.txt"
+
+# The published transponder tables, beside the program where it looks for
+# them first, with their licence.
+cp -r /usr/share/dvb/dvb-s "$stage/dvb-s"
+cp /usr/share/doc/dtv-scan-tables/copyright "$stage/licenses/dtv-scan-tables.txt"
+cp /usr/share/common-licenses/LGPL-2.1 "$stage/licenses/LGPL-2.1.txt"
+
+sed 's/$/\r/' "$repo/packaging/windows/README.txt" >"$stage/README.txt"
+
+mkdir -p "$(dirname "$zip_file")"
+rm -f "$zip_file"
+(cd "$build/stage" && zip -r -X -q -9 "$zip_file" "$name")
+echo "Wrote $zip_file ($(du -h "$zip_file" | cut -f1))"

@@ -1,0 +1,114 @@
+#pragma once
+
+// A Wine prefix of the test's own on the test's X server: a private Windows
+// installation whose COM1 is Wine's own serial port, led to a path of the
+// test's choosing through the registry as Wine's mount manager expects.
+
+#include <QByteArray>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class WinePrefix {
+public:
+    static constexpr int kTimeoutMs = 180000;
+
+    ~WinePrefix() { stopServer(); }
+
+    // Creates the prefix for the display; returns why not, or nothing.
+    QString create(const QProcessEnvironment &display)
+    {
+        for (const char *tool : {"wine", "wineserver", "wineboot"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                return QStringLiteral("%1 is not installed (Debian packages wine and wine64)").arg(tool);
+        }
+        if (!root_.isValid())
+            return QStringLiteral("no temporary folder for the Wine prefix");
+        environment_ = display;
+        environment_.insert(QStringLiteral("WINEPREFIX"), root_.filePath(QStringLiteral("prefix")));
+        // Nothing in the test needs Wine's .NET or HTML engines, which it
+        // would otherwise offer to download; only errors are of interest.
+        environment_.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+        environment_.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+        environment_.insert(QStringLiteral("WINEARCH"), QStringLiteral("win64"));
+        environment_.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        QByteArray output;
+        if (!run(QStringLiteral("wineboot"), {QStringLiteral("--init")}, &output))
+            return QStringLiteral("wineboot --init failed: %1").arg(QString::fromLocal8Bit(output));
+        return {};
+    }
+
+    const QProcessEnvironment &environment() const { return environment_; }
+
+    // The Unix folder behind C:.
+    QString driveC() const { return root_.filePath(QStringLiteral("prefix/drive_c")); }
+
+    // Leads COM1 to a Unix path. Wine's mount manager makes its serial
+    // devices from this key whenever the Wine server starts, so the server
+    // is stopped here and the next program starts a new one.
+    QString setCom1(const QString &unixPath)
+    {
+        QByteArray output;
+        if (!run(QStringLiteral("wine"),
+                 {QStringLiteral("reg"), QStringLiteral("add"), QStringLiteral("HKLM\\Software\\Wine\\Ports"),
+                  QStringLiteral("/v"), QStringLiteral("COM1"), QStringLiteral("/t"), QStringLiteral("REG_SZ"),
+                  QStringLiteral("/d"), unixPath, QStringLiteral("/f")},
+                 &output))
+            return QStringLiteral("the registry key for COM1 could not be set: %1").arg(QString::fromLocal8Bit(output));
+        stopServer();
+        return {};
+    }
+
+    // Sets the display scaling, as Windows' Settings > Display does, in dots
+    // per inch (96 is 100 %); it takes effect for programs started later.
+    QString setDpi(int dpi)
+    {
+        QByteArray output;
+        if (!run(QStringLiteral("wine"),
+                 {QStringLiteral("reg"), QStringLiteral("add"), QStringLiteral("HKCU\\Control Panel\\Desktop"),
+                  QStringLiteral("/v"), QStringLiteral("LogPixels"), QStringLiteral("/t"), QStringLiteral("REG_DWORD"),
+                  QStringLiteral("/d"), QString::number(dpi), QStringLiteral("/f")},
+                 &output))
+            return QStringLiteral("the display scaling could not be set: %1").arg(QString::fromLocal8Bit(output));
+        stopServer();
+        return {};
+    }
+
+    void stopServer()
+    {
+        if (environment_.isEmpty())
+            return;
+        QProcess server;
+        server.setProcessEnvironment(environment_);
+        server.start(QStringLiteral("wineserver"), {QStringLiteral("-k")});
+        server.waitForFinished(30000);
+        QProcess wait;
+        wait.setProcessEnvironment(environment_);
+        wait.start(QStringLiteral("wineserver"), {QStringLiteral("-w")});
+        wait.waitForFinished(30000);
+    }
+
+private:
+    bool run(const QString &program, const QStringList &arguments, QByteArray *output)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment_);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        if (!process.waitForFinished(kTimeoutMs)) {
+            process.kill();
+            process.waitForFinished(5000);
+            *output = "timed out";
+            return false;
+        }
+        *output = process.readAll();
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    QTemporaryDir root_;
+    QProcessEnvironment environment_;
+};
