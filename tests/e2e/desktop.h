@@ -225,10 +225,11 @@ public:
             .has_value();
     }
 
-    // Empties the X selection (PRIMARY): the selection is taken by a window
-    // that then goes, which leaves it without an owner. A selection made
-    // after this is then known to be new once it has an owner again.
-    bool clearPrimarySelection()
+    // Empties an X selection, PRIMARY unless another is named (CLIPBOARD,
+    // where a copy goes): the selection is taken by a window that then goes,
+    // which leaves it without an owner. A selection made after this is then
+    // known to be new once it has an owner again.
+    bool clearSelection(const char *selectionName = "PRIMARY")
     {
         int screenNumber = 0;
         const QByteArray name = display_.toLocal8Bit();
@@ -239,18 +240,19 @@ public:
             const xcb_window_t owner = xcb_generate_id(connection);
             xcb_create_window(connection, 0, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                               XCB_COPY_FROM_PARENT, 0, nullptr);
-            xcb_set_selection_owner(connection, owner, XCB_ATOM_PRIMARY, XCB_CURRENT_TIME);
+            const xcb_atom_t selection = atom(connection, selectionName);
+            xcb_set_selection_owner(connection, owner, selection, XCB_CURRENT_TIME);
             xcb_destroy_window(connection, owner);
-            cleared = selectionOwner(connection) == XCB_WINDOW_NONE;
+            cleared = selectionOwner(connection, selection) == XCB_WINDOW_NONE;
         }
         xcb_disconnect(connection);
         return cleared;
     }
 
-    // The text of the X selection (PRIMARY), as a program pasting it with the
-    // middle button gets it, once some program holds a selection; nothing
-    // when none does within the time.
-    std::optional<QByteArray> primarySelection(int timeoutMs = 5000)
+    // The text of an X selection, as a program pasting it gets it (PRIMARY
+    // with the middle button, CLIPBOARD with Ctrl+V), once some program holds
+    // it; nothing when none does within the time.
+    std::optional<QByteArray> selectionText(const char *selectionName = "PRIMARY", int timeoutMs = 5000)
     {
         int screenNumber = 0;
         const QByteArray name = display_.toLocal8Bit();
@@ -262,7 +264,8 @@ public:
         QDeadlineTimer deadline(timeoutMs);
         // The program takes the selection when it has handled the clicks,
         // which may be after xdotool has sent them.
-        while (selectionOwner(connection) == XCB_WINDOW_NONE && !deadline.hasExpired())
+        const xcb_atom_t selection = atom(connection, selectionName);
+        while (selectionOwner(connection, selection) == XCB_WINDOW_NONE && !deadline.hasExpired())
             QThread::msleep(20);
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
         const xcb_window_t requestor = xcb_generate_id(connection);
@@ -270,7 +273,7 @@ public:
                           XCB_COPY_FROM_PARENT, 0, nullptr);
         const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
         const xcb_atom_t property = atom(connection, "VELMORA_TEST_SELECTION");
-        xcb_convert_selection(connection, requestor, XCB_ATOM_PRIMARY, utf8, property, XCB_CURRENT_TIME);
+        xcb_convert_selection(connection, requestor, selection, utf8, property, XCB_CURRENT_TIME);
         xcb_flush(connection);
 
         // The holder answers with a SelectionNotify once the text is in place.
@@ -407,10 +410,10 @@ public:
     }
 
 private:
-    static xcb_window_t selectionOwner(xcb_connection_t *connection)
+    static xcb_window_t selectionOwner(xcb_connection_t *connection, xcb_atom_t selection)
     {
         xcb_get_selection_owner_reply_t *reply =
-            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, XCB_ATOM_PRIMARY), nullptr);
+            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
         const xcb_window_t owner = reply ? reply->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
         std::free(reply);
         return owner;

@@ -258,7 +258,7 @@ public:
         // Clicks soon after the last ones would count on from them.
         QThread::msleep(500);
         const std::optional<QRect> where = desktop_.geometry(window_);
-        if (!desktop_.clearPrimarySelection()) {
+        if (!desktop_.clearSelection()) {
             fail(QStringLiteral("the X selection could not be emptied"));
             return std::nullopt;
         }
@@ -274,7 +274,7 @@ public:
     std::optional<QString> selectByDragging(QPoint from, QPoint to)
     {
         const std::optional<QRect> where = desktop_.geometry(window_);
-        if (!desktop_.clearPrimarySelection()) {
+        if (!desktop_.clearSelection()) {
             fail(QStringLiteral("the X selection could not be emptied"));
             return std::nullopt;
         }
@@ -425,7 +425,7 @@ private:
     // the first clicks of several may select less than the last one does.
     std::optional<QString> selection()
     {
-        std::optional<QByteArray> text = desktop_.primarySelection();
+        std::optional<QByteArray> text = desktop_.selectionText();
         QDeadlineTimer deadline(kTimeoutMs);
         for (;;) {
             if (!text) {
@@ -433,7 +433,7 @@ private:
                 return std::nullopt;
             }
             QThread::msleep(150);
-            const std::optional<QByteArray> again = desktop_.primarySelection();
+            const std::optional<QByteArray> again = desktop_.selectionText();
             if (again == text || deadline.hasExpired())
                 break;
             text = again;

@@ -56,7 +56,7 @@ QByteArray imageOf(const Configuration &config)
 QString toolMissing()
 {
     const std::pair<const char *, const char *> tools[] = {
-        {"unzip", "unzip"}, {"xclip", "xclip"}, {"wrestool", "icoutils"}};
+        {"unzip", "unzip"}, {"wrestool", "icoutils"}};
     for (const auto &[tool, package] : tools) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QStringLiteral("%1 is not installed (Debian package %2)").arg(tool, package);
@@ -209,61 +209,36 @@ public:
         return desktop_.click(where->topLeft() + scaled) || fail(QStringLiteral("xdotool could not click"));
     }
 
+    // A click on a transponder cell, Enter to open its editor, the text
+    // in place of the value, Enter to close it.
+    bool typeIntoTransponderCell(int column, int row, const QString &text)
+    {
+        return clickAt(transponderCell(column, row)) && key(QStringLiteral("Return")) && type(text)
+               && key(QStringLiteral("Return"));
+    }
+
     bool key(const QString &name) { return desktop_.key(name) || fail(QStringLiteral("xdotool could not press %1").arg(name)); }
     bool type(const QString &text) { return desktop_.type(text) || fail(QStringLiteral("xdotool could not type")); }
-
-    // What the clipboard holds now, as the X server hands it out.
-    static QString clipboard(const QProcessEnvironment &environment)
-    {
-        QProcess xclip;
-        xclip.setProcessEnvironment(environment);
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
-        if (!xclip.waitForFinished(5000)) {
-            xclip.kill();
-            xclip.waitForFinished(1000);
-            return {};
-        }
-        return QString::fromUtf8(xclip.readAllStandardOutput());
-    }
-
-    // Puts a text of the test's own on the clipboard, so that a copy of the
-    // same text as the last one still shows as a change: Windows keeps the
-    // clipboard's content after the program that copied it has ended.
-    QString markClipboard()
-    {
-        static int count = 0;
-        const QString mark = QStringLiteral("clipboard mark %1").arg(++count);
-        QProcess xclip;
-        xclip.setProcessEnvironment(prefix_.environment());
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
-        xclip.write(mark.toUtf8());
-        xclip.closeWriteChannel();
-        // xclip goes on serving the text in the background until the next copy.
-        xclip.waitForFinished(5000);
-        QDeadlineTimer deadline(5000);
-        while (clipboard(prefix_.environment()) != mark && !deadline.hasExpired())
-            QThread::msleep(20);
-        return mark;
-    }
 
     // Copies the status line as a user does: a click into it, Ctrl+A, Ctrl+C.
     std::optional<QString> copyStatusLine(double scale = 1.0)
     {
-        const QString before = markClipboard();
-        if (!clickAt(kStatusLine, scale) || !key(QStringLiteral("ctrl+a")) || !key(QStringLiteral("ctrl+c")))
+        if (!emptyClipboard() || !clickAt(kStatusLine, scale) || !key(QStringLiteral("ctrl+a"))
+            || !key(QStringLiteral("ctrl+c")))
             return std::nullopt;
-        return changedClipboard(before);
+        return copied();
     }
 
     // Copies an error box's title and text with Ctrl+C, as Windows offers.
     std::optional<QString> copyBox(std::uint32_t box)
     {
-        const QString before = markClipboard();
+        if (!emptyClipboard())
+            return std::nullopt;
         if (!desktop_.keyInWindow(box, QStringLiteral("ctrl+c"))) {
             fail(QStringLiteral("xdotool could not press Ctrl+C in the box"));
             return std::nullopt;
         }
-        return changedClipboard(before);
+        return copied();
     }
 
     // Waits until the status line reads as expected; its text then.
@@ -305,17 +280,23 @@ public:
     }
 
 private:
-    std::optional<QString> changedClipboard(const QString &before)
+    // Windows keeps the clipboard's content after the program that copied
+    // it has ended, and Wine hands it to X; the clipboard is emptied before
+    // each copy, so that the same text copied again shows as a new copy.
+    bool emptyClipboard()
     {
-        QDeadlineTimer deadline(10000);
-        do {
-            const QString now = clipboard(prefix_.environment());
-            if (now != before && !now.isEmpty())
-                return now;
-            QThread::msleep(50);
-        } while (!deadline.hasExpired());
-        fail(QStringLiteral("nothing was copied to the clipboard"));
-        return std::nullopt;
+        return desktop_.clearSelection("CLIPBOARD") || fail(QStringLiteral("the clipboard could not be emptied"));
+    }
+
+    // What Wine has handed to X's clipboard once the program copied.
+    std::optional<QString> copied()
+    {
+        const std::optional<QByteArray> text = desktop_.selectionText("CLIPBOARD", 10000);
+        if (!text || text->isEmpty()) {
+            fail(QStringLiteral("nothing was copied to the clipboard"));
+            return std::nullopt;
+        }
+        return QString::fromUtf8(*text);
     }
 
     bool fail(const QString &why)
@@ -454,12 +435,8 @@ void TestWindowsPackage::typedTransponderIsSentAndSaved()
     QVERIFY2(session->writeSettings(defaultFile()), qPrintable(session->why()));
     QVERIFY2(session->start(), qPrintable(session->why()));
 
-    // Satellite 1's second transponder: a click on its frequency, Enter
-    // opens the editor, the digits replace the value, Enter closes it.
-    QVERIFY2(session->clickAt(transponderCell(1, 2)), qPrintable(session->why()));
-    QVERIFY2(session->key(QStringLiteral("Return")), qPrintable(session->why()));
-    QVERIFY2(session->type(QStringLiteral("12345")), qPrintable(session->why()));
-    QVERIFY2(session->key(QStringLiteral("Return")), qPrintable(session->why()));
+    // Satellite 1's second transponder.
+    QVERIFY2(session->typeIntoTransponderCell(1, 2, QStringLiteral("12345")), qPrintable(session->why()));
     QVERIFY2(session->clickAt(kSend), qPrintable(session->why()));
 
     Configuration expected;
@@ -503,10 +480,7 @@ void TestWindowsPackage::readOnlySettingsKeepTheWindowOpen()
     QCOMPARE(::chmod(QFile::encodeName(session->settingsPath()).constData(), 0444), 0);
     QVERIFY2(session->start(), qPrintable(session->why()));
 
-    QVERIFY2(session->clickAt(transponderCell(3, 4)), qPrintable(session->why()));
-    QVERIFY2(session->key(QStringLiteral("Return")), qPrintable(session->why()));
-    QVERIFY2(session->type(QStringLiteral("27500")), qPrintable(session->why()));
-    QVERIFY2(session->key(QStringLiteral("Return")), qPrintable(session->why()));
+    QVERIFY2(session->typeIntoTransponderCell(3, 4, QStringLiteral("27500")), qPrintable(session->why()));
     QVERIFY2(session->requestClose(), qPrintable(session->why()));
 
     const std::uint32_t box = session->waitForWindow(QStringLiteral("^Velmora-downloader$"));
@@ -535,10 +509,7 @@ void TestWindowsPackage::missingPortIsReportedAndTheProgramStaysUsable()
     QVERIFY2(!status->contains(QStringLiteral("open at")) && status->size() > QStringLiteral("COM1 (\\\\.\\COM1): ").size() + 5,
              qPrintable(*status));
 
-    QVERIFY2(session->clickAt(transponderCell(2, 1)), qPrintable(session->why()));
-    QVERIFY2(session->key(QStringLiteral("Return")), qPrintable(session->why()));
-    QVERIFY2(session->type(QStringLiteral("H")), qPrintable(session->why()));
-    QVERIFY2(session->key(QStringLiteral("Return")), qPrintable(session->why()));
+    QVERIFY2(session->typeIntoTransponderCell(2, 1, QStringLiteral("H")), qPrintable(session->why()));
     QVERIFY2(session->clickAt(kSend), qPrintable(session->why()));
     QVERIFY2(session->waitForStatus(QStringLiteral("nothing was sent")), qPrintable(session->why()));
 
