@@ -778,7 +778,9 @@ void TestEndToEnd::filledFromTheTransponderTables()
     checkUpload(session, 1, expected);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(session.meterReport().contains("TURKSAT 42E"), session.meterReport().constData());
+    // The meter prints the configuration it received after the line that
+    // says the upload is complete.
+    QVERIFY2(session.waitForMeter("\"TURKSAT 42E\""), qPrintable(session.why()));
 
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
