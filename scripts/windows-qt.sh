@@ -99,7 +99,7 @@ if [ ! -f "$serialport_dir/CMakeLists.txt" ]; then
     tar -xzf "$third_party/$serialport_archive" -C "$work/src"
 fi
 
-echo "Building Qt $qt_version for Windows in $work (about half an hour on two cores)" >&2
+echo "Building Qt $qt_version for Windows in $work (about 40 minutes on two cores)" >&2
 cmake -S "$source_dir" -B "$work/build-base" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-shared.cmake" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
