@@ -11,11 +11,12 @@ import shutil
 import sys
 
 # Parts of Qt Base that the Windows build of Core, Gui and Widgets does not
-# contain: other platforms, modules switched off, build tools.
+# contain: other platforms, modules switched off, build tools, and the Vulkan
+# registry, which only generates sources at build time.
 LEFT_OUT = ("android", "wasm", "xcb", "gradle", "dbus", "libpsl", "VulkanMemoryAllocator",
             "forkfd", "/network/", "/sql/", "/printsupport/", "/testlib/", "/tools/",
-            "/plugins/platforms/", "/plugins/sqldrivers/", "/opengl/", "/dbus/")
-LEFT_OUT_IDS = ("qeventdispatcher_cf", "xserverhelper", "vulkan-xml-spec")
+            "/plugins/platforms/", "/plugins/sqldrivers/", "/opengl/", "/dbus/", "/gui/vulkan/")
+LEFT_OUT_IDS = ("qeventdispatcher_cf", "xserverhelper")
 
 
 def entries(path):
