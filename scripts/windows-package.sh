@@ -19,11 +19,12 @@ stage="$build/stage/$name"
 zip_file="$repo/dist/$name-windows-x64.zip"
 triplet=x86_64-w64-mingw32
 
+mkdir -p "$build"
 "$qt/bin/qt-cmake" -S "$repo" -B "$build" -G Ninja \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_BUILD_TYPE=Release -DVELMORA_PROGRAM_ONLY=ON >"$build.configure.log" 2>&1 || {
-    cat "$build.configure.log" >&2
+    -DCMAKE_BUILD_TYPE=Release -DVELMORA_PROGRAM_ONLY=ON >"$build/configure.log" 2>&1 || {
+    cat "$build/configure.log" >&2
     exit 1
 }
 cmake --build "$build" --target "$name" --parallel "$(nproc)"
