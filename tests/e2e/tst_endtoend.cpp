@@ -269,7 +269,15 @@ struct HostileCase {
     std::function<void(Session &)> started;  // once the window shows
     std::function<void(Session &)> check;    // after the close
     std::function<void(Session &)> cleanup;  // at the end, whatever happened
+    bool hideSystemTables = false;           // the system's transponder tables hidden from the program
 };
+
+// Runs a command with /usr/share/dvb, where the system keeps the transponder
+// tables, hidden by an empty file system in a mount namespace of its own.
+const QStringList kHideSystemTables{
+    QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("sh"),
+    QStringLiteral("-c"),
+    QStringLiteral("if [ -d /usr/share/dvb ]; then mount -t tmpfs none /usr/share/dvb || exit 1; fi; exec \"$0\"")};
 
 // config.dat where a field technician's machine puts it: in folders of odd
 // names, as a link or a pipe, huge, beside temporary files of killed saves,
@@ -294,6 +302,37 @@ const std::map<QString, HostileCase> &hostileCases()
                 QVERIFY2(session.settings().contains("[LNBLIST4]\r\n"), "the close did not save config.dat");
             },
             moveOutOfBytesFolder};
+
+        // The menu's tooltip names the tables' folder from the start: the
+        // folder beside the program, or where the tables may be put when
+        // there are none.
+        table["transponder tables beside the program in a folder name that is not UTF-8"] = {
+            Closing::Saves, true, 0, 0,
+            [](Session &session) {
+                moveIntoBytesFolder(session);
+                QVERIFY(QDir(session.folder()).mkdir(QStringLiteral("dvb-s")));
+                QVERIFY(writeBytes(session.folder() + QStringLiteral("/dvb-s/Turksat-42.0E"),
+                                   "[CHANNEL]\n\tFREQUENCY = 10970000\n\tPOLARIZATION = HORIZONTAL\n"
+                                   "\tSYMBOL_RATE = 30000000\n"));
+                QVERIFY(session.writeSettings(kPortMap));
+            },
+            {},
+            [](Session &session) {
+                QVERIFY2(session.settings().contains("[LNBLIST4]\r\n"), "the close did not save config.dat");
+            },
+            moveOutOfBytesFolder};
+        table["no transponder tables at all, in a folder name that is not UTF-8"] = {
+            Closing::Saves, false, 0, 0,
+            [](Session &session) {
+                moveIntoBytesFolder(session);
+                QVERIFY(session.writeSettings(kPortMap));
+            },
+            {},
+            [](Session &session) {
+                QVERIFY2(session.settings().contains("[LNBLIST4]\r\n"), "the close did not save config.dat");
+            },
+            moveOutOfBytesFolder,
+            true};
 
         // The error box is titled with the program's name, found there too.
         table["a read-only config.dat in a folder name that is not UTF-8"] = {
@@ -878,6 +917,11 @@ void TestEndToEnd::settingsInHostilePlaces()
 #endif
         session.wrapWith({QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(row.addressSpace),
                           QStringLiteral("--")});
+    }
+    if (row.hideSystemTables) {
+        if (QProcess::execute(kHideSystemTables.first(), kHideSystemTables.mid(1) << QStringLiteral("true")) != 0)
+            QSKIP("hiding the system's tables takes a mount namespace of the test's own, which needs root");
+        session.wrapWith(kHideSystemTables);
     }
     if (row.prepare)
         row.prepare(session);

@@ -15,7 +15,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
+#include <string>
+#include <string_view>
 
 using scantables::Polarisation;
 using scantables::Satellite;
@@ -100,6 +103,7 @@ private slots:
     void figuresReadByHand();
     void meterNames_data();
     void meterNames();
+    void meterNamesKeepNumbersWhole();
     void fourFromRealTables_data();
     void fourFromRealTables();
     void fourRules_data();
@@ -114,6 +118,7 @@ private slots:
     void junkGivesOnlyWholeTransponders();
     void problemsAreCounted();
     void unreadableFiles();
+    void largeFileIsReadUpToTheLimit_data();
     void largeFileIsReadUpToTheLimit();
 };
 
@@ -344,12 +349,24 @@ void TestScanTable::meterNames_data()
     QTest::newRow("cut inside a word") << "Eutelsat-10A-10.0E" << "EUTELSA 10E";
     QTest::newRow("long name, short position") << "Intelsat-10-02-1.0W" << "INTELSAT 1W";
     QTest::newRow("three-digit position") << "AMC10_C-135.0W" << "AMC10 135W";
-    QTest::newRow("plus in the name") << "Nilesat101+102-7.0W" << "NILESAT1 7W";
+    // "NILESAT1" would read as another satellite: a number is kept whole or not at all.
+    QTest::newRow("plus in the name") << "Nilesat101+102-7.0W" << "NILESAT 7W";
     QTest::newRow("two decimals") << "Test-19.25E" << "TEST 19.25E";
     QTest::newRow("west, one too long") << "Hispasat-30.0W" << "HISPASA 30W";
     QTest::newRow("180 east") << "Intelsat-18-180.0E" << "INTELS 180E";
     QTest::newRow("west, fits") << "Amos-4.0W" << "AMOS 4W";
     QTest::newRow("short") << "PAS-43.0W" << "PAS 43W";
+    // A name that is cut loses its hyphens and blanks first, so that its
+    // number may stay: "SES-1" is another satellite.
+    QTest::newRow("hyphen dropped, number kept") << "SES-14-47.5W" << "SES14 47.5W";
+    QTest::newRow("hyphens dropped, number kept") << "G-Sat-10-83.0E" << "GSAT10 83E";
+    QTest::newRow("blank dropped") << "Star One C2-70.0W" << "STARONE 70W";
+    QTest::newRow("a number that does not fit goes whole") << "AMC-21-124.9W" << "AMC 124.9W";
+    QTest::newRow("a number cut without a hyphen goes whole") << "Galaxy16_C-99.0W" << "GALAXY 99W";
+    QTest::newRow("a number kept before letters cut") << "Trksat-3A-42.0E" << "TRKSAT3 42E";
+    // Two files, one name: the dialog says so.
+    QTest::newRow("shared, 16A") << "Eutelsat-16A-16.0E" << "EUTELSA 16E";
+    QTest::newRow("shared, W2") << "EutelsatW2-16E" << "EUTELSA 16E";
 }
 
 void TestScanTable::meterNames()
@@ -361,6 +378,34 @@ void TestScanTable::meterNames()
     const std::string name = scantables::meterName(*satellite);
     QCOMPARE(fromUtf8(name), expected);
     QVERIFY(name.size() <= engine::kSatNameWidth);
+}
+
+// Over the package's files: a name that ends in digits ends where a number of
+// the file's name ends, so that no cut leaves part of a number, which would
+// name another satellite.
+void TestScanTable::meterNamesKeepNumbersWhole()
+{
+    REQUIRE_REAL_TABLES();
+    const auto withoutHyphensAndBlanks = [](std::string_view text) {
+        std::string result;
+        for (const char c : text) {
+            if (c != '-' && c != ' ')
+                result += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return result;
+    };
+    for (const Satellite &satellite : scantables::listSatellites(toPath(realtables::folder()))) {
+        const std::string meter = scantables::meterName(satellite);
+        const std::string whole = withoutHyphensAndBlanks(satellite.name);
+        const std::string kept =
+            withoutHyphensAndBlanks(std::string_view(meter).substr(0, meter.size() - satellite.shortPosition().size()));
+        if (kept.empty() || !std::isdigit(static_cast<unsigned char>(kept.back())))
+            continue;
+        const bool wholeNumber = whole.starts_with(kept)
+                                 && (kept.size() == whole.size()
+                                     || !std::isdigit(static_cast<unsigned char>(whole[kept.size()])));
+        QVERIFY2(wholeNumber, qPrintable(fromUtf8(satellite.fileName) + " gives " + fromUtf8(meter)));
+    }
 }
 
 void TestScanTable::fourFromRealTables_data()
@@ -676,21 +721,58 @@ void TestScanTable::unreadableFiles()
     QCOMPARE(table.problemCount, std::size_t(1));
 }
 
+void TestScanTable::largeFileIsReadUpToTheLimit_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("read");  // kilohertz and symbols per second
+    QTest::addColumn<QStringList>("problems");
+
+    const int limit = int(scantables::kMaxFileSize);
+    const QByteArray block = "[CHANNEL]\nFREQUENCY = 11000000\nPOLARIZATION = V\nSYMBOL_RATE = 1000\n";
+    // The first block, a comment line as long as it takes, then the rest,
+    // whose first `within` bytes end at the limit.
+    const auto text = [&](const QByteArray &rest, qsizetype within) {
+        return block + QByteArray(limit - block.size() - 1 - within, '#') + "\n" + rest;
+    };
+
+    QTest::newRow("a comment line that ends at the limit")
+        << text(block, 0) << QStringList{"11000000 1000"}
+        << QStringList{"it is larger than 1024 KiB; it is read up to the end of line 5"};
+    // The last line is cut short: its "2750" is not the file's 27500000.
+    const QByteArray cutValue = "[CHANNEL]\nFREQUENCY = 12345000\nPOLARIZATION = H\nSYMBOL_RATE = 27500000\n" + block;
+    QTest::newRow("cut inside a value")
+        << text(cutValue, cutValue.indexOf("27500000") + 4) << QStringList{"11000000 1000"}
+        << QStringList{"it is larger than 1024 KiB; it is read up to the end of line 8",
+                       "line 6: transponder left out: no SYMBOL_RATE"};
+    const QByteArray crLf =
+        "[CHANNEL]\r\nFREQUENCY = 12345000\r\nPOLARIZATION = H\r\nSYMBOL_RATE = 27500000\r\n" + block;
+    QTest::newRow("cut between CR and LF")
+        << text(crLf, crLf.indexOf("27500000\r") + 9) << QStringList{"11000000 1000", "12345000 27500000"}
+        << QStringList{"it is larger than 1024 KiB; it is read up to the end of line 9"};
+    QTest::newRow("no line end within the limit")
+        << QByteArray(limit + 10, '#') << QStringList{}
+        << QStringList{"it is larger than 1024 KiB; no line ends within that much, so nothing is read"};
+    // The file's own end is no cut, with or without a line end.
+    const QByteArray last = "[CHANNEL]\nFREQUENCY = 12345000\nPOLARIZATION = H\nSYMBOL_RATE = 27500000";
+    QTest::newRow("exactly at the limit, all of it")
+        << text(last, last.size()) << QStringList{"11000000 1000", "12345000 27500000"} << QStringList{};
+}
+
 void TestScanTable::largeFileIsReadUpToTheLimit()
 {
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, read);
+    QFETCH(QStringList, problems);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QByteArray block = "[CHANNEL]\nFREQUENCY = 11000000\nPOLARIZATION = V\nSYMBOL_RATE = 1000\n";
-    QByteArray text = block + QByteArray(int(scantables::kMaxFileSize) - block.size(), '#') + "\n" + block;
     const QString path = dir.filePath(QStringLiteral("Large-1.0E"));
     QVERIFY(writeBytes(path, text));
     const Table table = scantables::readTable(toPath(path));
-    QCOMPARE(table.transponders.size(), std::size_t(1));
-    QCOMPARE(problemsOf(table), QStringList{"it is larger than 1024 KiB; only that much is read"});
-
-    // Exactly at the limit, all of it.
-    QVERIFY(writeBytes(path, text.left(int(scantables::kMaxFileSize))));
-    QCOMPARE(scantables::readTable(toPath(path)).problemCount, std::size_t(0));
+    QStringList got;
+    for (const Transponder &tp : table.transponders)
+        got << QStringLiteral("%1 %2").arg(tp.frequencyKHz).arg(tp.symbolRate);
+    QCOMPARE(got, read);
+    QCOMPARE(problemsOf(table), problems);
 }
 
 QTEST_GUILESS_MAIN(TestScanTable)

@@ -35,6 +35,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -106,8 +108,8 @@ QTreeWidgetItem *rowWithText(QTreeWidget *list, int column, const QString &text)
     qFatal("no row with %s", qPrintable(text));
 }
 
-// A click on an item's check box, where the style draws it.
-void clickCheckBox(QTreeWidget *list, QTreeWidgetItem *item)
+// Where the style draws an item's check box.
+QRect checkBoxRect(QTreeWidget *list, QTreeWidgetItem *item)
 {
     QStyleOptionViewItem option;
     option.initFrom(list->viewport());
@@ -115,8 +117,21 @@ void clickCheckBox(QTreeWidget *list, QTreeWidgetItem *item)
     option.rect.setWidth(list->columnWidth(0));
     option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
     option.text = item->text(0);
-    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    return list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+}
+
+// A click on an item's check box.
+void clickCheckBox(QTreeWidget *list, QTreeWidgetItem *item)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkBoxRect(list, item).center());
+}
+
+// Bytes into a file whose path need not be text.
+bool writeFile(const std::filesystem::path &path, const QByteArray &bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.constData(), bytes.size());
+    return bool(file.flush());
 }
 
 QString fromUtf8(const std::string &text)
@@ -188,6 +203,10 @@ private slots:
     void damagedTableShowsWhatCouldBeRead();
     void reopenedOnAFilledRowShowsItsSatellite();
     void filterHidesTheChosenSatellite();
+    void satellitesOfOneMeterNameAreNamed();
+    void fileTextIsShownAsItIs_data();
+    void fileTextIsShownAsItIs();
+    void fullAndBeyondTheMeterLookDifferent();
 
     void rightClickFillsThatRow();
     void fewerThanFourLeaveTheRest();
@@ -196,6 +215,9 @@ private slots:
     void menuKeyOpensTheMenuForTheCurrentRow();
     void withoutTablesTheEntryIsDisabled();
     void realTablesWhenNoneBesideTheProgram();
+    void reopenedShowsTheFileTheRowWasFilledFrom_data();
+    void reopenedShowsTheFileTheRowWasFilledFrom();
+    void folderNameThatIsNotUtf8();
 
 private:
     void writeTable(const QString &name, const QList<Block> &blocks);
@@ -284,11 +306,11 @@ void TestTransponderTable::listFromEastToWestAndItsFilter_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("shown");
 
-    const QString turk = "42.0E | Turksat | TURKSAT 42E";
-    const QString nig = "42.5E | NigComSat-1R | NIGCO 42.5E";
-    const QString apstar = "142.0E | Apstar-9 | APSTAR 142E";
-    const QString astra = "19.2E | Astra | ASTRA 19.2E";
-    const QString thor = "0.8W | Thor-5 | THOR-5 0.8W";
+    const QString turk = "42.0E | Turksat | TURKSAT 42E | ";
+    const QString nig = "42.5E | NigComSat-1R | NIGCO 42.5E | ";
+    const QString apstar = "142.0E | Apstar-9 | APSTAR 142E | ";
+    const QString astra = "19.2E | Astra | ASTRA 19.2E | ";
+    const QString thor = "0.8W | Thor-5 | THOR-5 0.8W | ";
     QTest::newRow("everything") << "" << QStringList{apstar, nig, turk, astra, thor};
     QTest::newRow("a name") << "turk" << QStringList{turk};
     QTest::newRow("a position") << "42" << QStringList{nig, turk};
@@ -480,6 +502,72 @@ void TestTransponderTable::filterHidesTheChosenSatellite()
     QCOMPARE(dialog.findChild<QTreeWidget *>(QStringLiteral("Transponders"))->topLevelItemCount(), 0);
     QVERIFY(!dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
     QCOMPARE(dialog.chosenName(), std::string());
+}
+
+// Several files give one name in the meter; the list says which.
+void TestTransponderTable::satellitesOfOneMeterNameAreNamed()
+{
+    for (const char *name : {"Astra-19.2E", "Astra-1KR-19.2E", "Astra-1L-19.2E", "Turksat-42.0E"})
+        writeTable(QString::fromLatin1(name), kSeven);
+    TTransponderTableDialog dialog(folder(), 1, {});
+    dialog.show();
+    QVERIFY(isActive(&dialog));
+    auto *satellites = dialog.findChild<QTreeWidget *>(QStringLiteral("Satellites"));
+    QCOMPARE(satellites->headerItem()->text(3), QStringLiteral("Same name as"));
+    QCOMPARE(rowsOf(satellites), (QStringList{"42.0E | Turksat | TURKSAT 42E | ",
+                                              "19.2E | Astra | ASTRA 19.2E | Astra-1KR, Astra-1L",
+                                              "19.2E | Astra-1KR | ASTRA 19.2E | Astra, Astra-1L",
+                                              "19.2E | Astra-1L | ASTRA 19.2E | Astra, Astra-1KR"}));
+}
+
+void TestTransponderTable::fileTextIsShownAsItIs_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::newRow("the folder's name") << "Source";
+    QTest::newRow("the file's name") << "Checked";
+    QTest::newRow("a value in the file") << "Problems";
+}
+
+// Names and values that look like markup are shown as the characters they
+// are: what a user selects is what the label holds.
+void TestTransponderTable::fileTextIsShownAsItIs()
+{
+    QFETCH(QString, label);
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("<i>tables")));
+    QVERIFY(writeBytes(dir->filePath(QStringLiteral("<i>tables/<b>Big-1.0E")),
+                       "[CHANNEL]\nFREQUENCY = <b>big</b><br>11\nPOLARIZATION = H\nSYMBOL_RATE = 1000\n"
+                       "[CHANNEL]\nFREQUENCY = 11000000\nPOLARIZATION = H\nSYMBOL_RATE = 1000\n"));
+    TTransponderTableDialog dialog(toPath(dir->filePath(QStringLiteral("<i>tables"))), 1, {});
+    dialog.show();
+    QVERIFY(isActive(&dialog));
+    QTest::keyClick(dialog.findChild<QLineEdit *>(QStringLiteral("Filter")), Qt::Key_Down);
+    auto *shown = dialog.findChild<QLabel *>(label);
+    QVERIFY(shown->isVisible());
+    QVERIFY(shown->text().contains(QStringLiteral("<b>")) || shown->text().contains(QStringLiteral("<i>"))
+            || shown->text().contains(QStringLiteral("<B>")));
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    shown->setSelection(0, int(shown->text().size()));
+    QCOMPARE(shown->selectedText(), shown->text());
+}
+
+// A row that four checked ones keep from being checked can be checked once
+// one is unchecked; one beyond the meter never can: they are drawn unlike.
+void TestTransponderTable::fullAndBeyondTheMeterLookDifferent()
+{
+    writeTable(QStringLiteral("Test-42.0E"), kSeven);
+    TTransponderTableDialog dialog(folder(), 1, {});
+    dialog.show();
+    QVERIFY(isActive(&dialog));
+    QTest::keyClick(dialog.findChild<QLineEdit *>(QStringLiteral("Filter")), Qt::Key_Down);
+    auto *transponders = dialog.findChild<QTreeWidget *>(QStringLiteral("Transponders"));
+    QCOMPARE(checkedOf(transponders).size(), 4);
+    QTreeWidgetItem *full = rowWithText(transponders, 0, QStringLiteral("11500"));
+    QTreeWidgetItem *beyond = rowWithText(transponders, 2, QStringLiteral("201500"));
+    QVERIFY(!(full->flags() & Qt::ItemIsEnabled) && !(beyond->flags() & Qt::ItemIsEnabled));
+    const auto checkBoxArea = [&](QTreeWidgetItem *item) {
+        return transponders->viewport()->grab(checkBoxRect(transponders, item)).toImage();
+    };
+    QVERIFY(checkBoxArea(full) != checkBoxArea(beyond));
 }
 
 // A right-click on row 3 makes it current and opens the menu; the dialog's
@@ -703,6 +791,93 @@ void TestTransponderTable::realTablesWhenNoneBesideTheProgram()
     QCOMPARE(source, QStringLiteral("328 satellites in %1").arg(realtables::folder()));
     QCOMPARE(grid("SG_SatList")->Cells(1, 1), QString::fromLatin1(realtables::kTurksatName));
     QCOMPARE(transponderCells(), shown(realtables::turksatFour()));
+}
+
+// Astra-19.2E and Astra-1KR-19.2E both give "ASTRA 19.2E": the dialog opened
+// on a filled row shows the file whose four the row holds, and none when
+// neither's do.
+void TestTransponderTable::reopenedShowsTheFileTheRowWasFilledFrom_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("shown");  // the satellite chosen, or empty
+
+    const QByteArray fourOfSeven = "[TPLIST1]\r\nFREQ1=10970\r\nPOL1=H\r\nBAUD1=30000\r\nFREQ2=11083\r\nPOL2=V\r\n"
+                                   "BAUD2=8888\r\nFREQ3=11996\r\nPOL3=V\r\nBAUD3=26000\r\nFREQ4=12563\r\nPOL4=H\r\n"
+                                   "BAUD4=24000\r\n";
+    QTest::newRow("filled from Astra-1KR") << "[SATLIST]\r\nNO1=ASTRA 19.2E\r\n" + fourOfSeven << "Astra-1KR";
+    // Astra-19.2E has one transponder: the other three stay as they were.
+    QTest::newRow("filled from Astra") << QByteArray("[SATLIST]\r\nNO1=ASTRA 19.2E\r\n[TPLIST1]\r\nFREQ1=11362\r\n"
+                                                     "POL1=H\r\nBAUD1=22000\r\n")
+                                       << "Astra";
+    QTest::newRow("a transponder typed over since")
+        << "[SATLIST]\r\nNO1=ASTRA 19.2E\r\n" + QByteArray(fourOfSeven).replace("BAUD4=24000", "BAUD4=27500")
+        << "";
+    QTest::newRow("another name") << "[SATLIST]\r\nNO1=ASTRA\r\n" + fourOfSeven << "";
+}
+
+void TestTransponderTable::reopenedShowsTheFileTheRowWasFilledFrom()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, shown);
+    writeTable(QStringLiteral("Astra-19.2E"), {{"DVBS2", 11362000, "HORIZONTAL", 22000000}});
+    writeTable(QStringLiteral("Astra-1KR-19.2E"), kSeven);
+    start(settings);
+    rightClickSatellite(1);
+    auto *menu = form->findChild<QMenu *>(QStringLiteral("SatListMenu"));
+    QTRY_VERIFY(menu->isVisible());
+    QString chosen = QStringLiteral("(not read)");
+    int checked = -1;
+    DialogDriver driver([&](TTransponderTableDialog *dialog) {
+        const QTreeWidgetItem *item = dialog->findChild<QTreeWidget *>(QStringLiteral("Satellites"))->currentItem();
+        chosen = item ? item->text(1) : QString();
+        checked = int(checkedOf(dialog->findChild<QTreeWidget *>(QStringLiteral("Transponders"))).size());
+    });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().first()).center());
+    QVERIFY(driver.ran);
+    QCOMPARE(chosen, shown);
+    QCOMPARE(checked, shown.isEmpty() ? 0 : shown == QStringLiteral("Astra") ? 1 : 4);
+}
+
+// A folder unpacked from a Windows zip on Linux keeps the bytes of its
+// Turkish name; the window names it through its code page and works there.
+void TestTransponderTable::folderNameThatIsNotUtf8()
+{
+    const std::filesystem::path program = toPath(dir->path()) / std::filesystem::path(std::string("Ayarlar\xDE"));
+    const auto removeIt = qScopeGuard([&] {
+        form.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(program, ignored);
+    });
+    QVERIFY(std::filesystem::create_directories(program / "dvb-s"));
+    QVERIFY(writeFile(program / "dvb-s" / "Test-42.0E", tableText(kSeven)));
+    QVERIFY(writeFile(program / "config.dat", "[PORTMAP]\r\nCOM1=" + QFile::encodeName(dir->filePath("none")) + "\r\n"));
+    const QString shownFolder = QDir::toNativeSeparators(dir->path() + QStringLiteral("/Ayarlar\u015E/dvb-s"));
+
+    form = std::make_unique<TForm1>(program / "config.dat", cpd.get());
+    form->show();
+    QVERIFY(isActive(form.get()));
+    QAction *fill = form->findChild<QAction *>(QStringLiteral("FillFromTable"));
+    QVERIFY(fill->isEnabled());
+    QVERIFY2(fill->toolTip().endsWith(QStringLiteral(" from the tables in ") + shownFolder), qPrintable(fill->toolTip()));
+
+    rightClickSatellite(2);
+    auto *menu = form->findChild<QMenu *>(QStringLiteral("SatListMenu"));
+    QTRY_VERIFY(menu->isVisible());
+    QString source;
+    DialogDriver driver([&](TTransponderTableDialog *dialog) {
+        source = dialog->findChild<QLabel *>(QStringLiteral("Source"))->text();
+        chooseAndAccept(dialog, QStringLiteral("test"), 0);
+    });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(fill).center());
+    QVERIFY(driver.ran);
+    QCOMPARE(source, QStringLiteral("1 satellite in ") + shownFolder);
+    QCOMPARE(grid("SG_SatList")->Cells(1, 2), QStringLiteral("TEST 42E"));
+
+    // No tables anywhere: the tooltip names the folder to put them in.
+    std::filesystem::remove(program / "dvb-s" / "Test-42.0E");
+    form->setTransponderTableFolders({program / "dvb-s", program / "system"});
+    QVERIFY(!fill->isEnabled());
+    QVERIFY2(fill->toolTip().endsWith(QStringLiteral("beside the program: ") + shownFolder), qPrintable(fill->toolTip()));
 }
 
 QTEST_MAIN(TestTransponderTable)
