@@ -24,6 +24,11 @@ std::string lowerText(std::string_view text)
     return result;
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 bool isSeparator(char c)
 {
     return c == '-' || c == '_' || c == '+' || c == '.' || c == ' ';
@@ -47,7 +52,16 @@ std::string meterName(const Satellite &satellite)
     const std::size_t room =
         engine::kSatNameWidth > position.size() + 1 ? engine::kSatNameWidth - position.size() - 1 : 0;
     if (name.size() > room) {
+        // Hyphens and blanks go before any letter does, so that the number
+        // at the end of "SES-14" stays.
+        std::erase_if(name, [](char c) { return c == '-' || c == ' '; });
+    }
+    if (name.size() > room) {
+        // Part of a number would name another satellite: "SES-1" is one.
+        const bool insideNumber = isDigit(name[room]);
         name.resize(room);
+        while (insideNumber && !name.empty() && isDigit(name.back()))
+            name.pop_back();
         while (!name.empty() && isSeparator(name.back()))
             name.pop_back();
     }

@@ -28,8 +28,11 @@ inline constexpr std::int32_t kMeterMaxSymbolRateK = 0xFFFF;
 // The name the satellite gets in the meter: the file's name in upper case, a
 // space, the position without trailing zeros ("Turksat-42.0E" gives
 // "TURKSAT 42E"), at most 11 characters. A longer one keeps its position whole
-// and cuts the name, and the separators the cut leaves at its end; characters
-// outside printable ASCII are left out.
+// and shortens the name: first its hyphens and blanks go ("SES-14-47.5W"
+// gives "SES14 47.5W"), then its end, never leaving part of a number
+// ("AMC-21-124.9W" gives "AMC 124.9W", not "AMC2"), nor a separator at the
+// end. Characters outside printable ASCII are left out. Several files may
+// give one name ("Eutelsat-16A-16.0E" and "EutelsatW2-16E").
 std::string meterName(const Satellite &satellite);
 
 // Frequency and symbol rate rounded to whole MHz and kS/s, half up.

@@ -358,15 +358,35 @@ Table readTable(const fs::path &file)
     text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     const bool cutShort = in.bad();
     const bool tooLarge = text.size() > kMaxFileSize;
-    if (tooLarge)
-        text.resize(kMaxFileSize);
+    const std::size_t readBytes = text.size();
+
+    // A line the reading stopped inside is left out whole: its value could
+    // be the start of another, "2750" of "27500000".
+    std::size_t lines = 0;
+    if (tooLarge || cutShort) {
+        const bool lineEndsAtTheCut = tooLarge && (text[kMaxFileSize] == '\n' || text[kMaxFileSize] == '\r');
+        if (tooLarge)
+            text.resize(kMaxFileSize);
+        if (!lineEndsAtTheCut) {
+            const std::size_t lastEnd = text.find_last_of("\r\n");
+            text.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+        }
+        for (std::size_t index = 0; index < text.size(); ++index) {
+            if (text[index] == '\n' || (text[index] == '\r' && (index + 1 >= text.size() || text[index + 1] != '\n')))
+                ++lines;
+        }
+        if (lineEndsAtTheCut && !text.empty() && text.back() != '\n' && text.back() != '\r')
+            ++lines;
+    }
 
     Table table = parseTable(text);
     std::string warning;
-    if (tooLarge)
-        warning = "it is larger than " + std::to_string(kMaxFileSize / 1024) + " KiB; only that much is read";
-    else if (cutShort)
-        warning = "reading it failed after " + std::to_string(text.size()) + " bytes";
+    if (tooLarge || cutShort) {
+        warning = tooLarge ? "it is larger than " + std::to_string(kMaxFileSize / 1024) + " KiB"
+                           : "reading it failed after " + std::to_string(readBytes) + " bytes";
+        warning += lines == 0 ? "; no line ends within that much, so nothing is read"
+                              : "; it is read up to the end of line " + std::to_string(lines);
+    }
     if (!warning.empty()) {
         table.problems.insert(table.problems.begin(), warning);
         if (table.problems.size() > kMaxProblemsKept)
