@@ -4,6 +4,7 @@
 // the model at Send and at close, as a typed one does.
 
 #include "scantables/scantable.h"
+#include "settings/location.h"
 #include "ui/codepage.h"
 #include "ui/main.h"
 #include "ui/stringgrid.h"
@@ -52,9 +53,11 @@ private:
     std::function<void(const QPoint &, int)> request_;
 };
 
+// A path is bytes, which need not be UTF-8; it is shown through the
+// program's code page, as the settings folder is.
 QString nativePath(const std::filesystem::path &path)
 {
-    return QDir::toNativeSeparators(QString::fromStdU16String(path.u16string()));
+    return QDir::toNativeSeparators(QString::fromStdString(settings::displayPath(path)));
 }
 
 }  // namespace
@@ -121,7 +124,10 @@ void TForm1::FillFromTableClick()
     // An open editor writes its text now, not over the name filled in.
     SG_SatList->closeEditor();
 
-    TTransponderTableDialog dialog(*folder, row, SG_SatList->Cells(1, row), this);
+    std::vector<engine::Transponder> current;
+    for (int t = 1; t <= engine::kTransponderCount; ++t)
+        current.push_back(model_.tpTable[row][t]);
+    TTransponderTableDialog dialog(*folder, row, SG_SatList->Cells(1, row), current, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     SG_SatList->SetCells(1, row, ui::fromBytes(dialog.chosenName()));

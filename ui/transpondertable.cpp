@@ -1,6 +1,9 @@
 #include "ui/transpondertable.h"
 
 #include "scantables/choice.h"
+#include "settings/codepage.h"
+#include "settings/location.h"
+#include "ui/codepage.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -13,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -21,6 +25,12 @@ constexpr int kIndexRole = Qt::UserRole;
 QString fromUtf8(const std::string &text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A file's name is bytes as well: UTF-8 as it is, else through the code page.
+QString fileNameText(const std::string &bytes)
+{
+    return fromUtf8(settings::displayText(bytes));
 }
 
 QString polarisationText(scantables::Polarisation polarisation)
@@ -43,6 +53,16 @@ QString systemText(const std::string &system)
     return fromUtf8(system);
 }
 
+// Text from the tables' files and folder, shown as the characters it holds,
+// never as markup.
+QLabel *plainLabel(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 QTreeWidget *listWith(const QStringList &headers, const QString &name, QWidget *parent)
 {
     auto *list = new QTreeWidget(parent);
@@ -60,17 +80,21 @@ QTreeWidget *listWith(const QStringList &headers, const QString &name, QWidget *
 }  // namespace
 
 TTransponderTableDialog::TTransponderTableDialog(const std::filesystem::path &folder, int satelliteRow,
-                                                 const QString &currentName, QWidget *parent)
+                                                 const QString &currentName,
+                                                 const std::vector<engine::Transponder> &currentTransponders,
+                                                 QWidget *parent)
     : QDialog(parent), satelliteRow_(satelliteRow), satellites_(scantables::listSatellites(folder))
 {
     setObjectName(QStringLiteral("TransponderTableDialog"));
     setWindowTitle(tr("Fill SAT%1 from transponder table").arg(satelliteRow));
 
     auto *layout = new QVBoxLayout(this);
-    const QString folderText = QDir::toNativeSeparators(QString::fromStdU16String(folder.u16string()));
+    // The folder's name is bytes, which need not be UTF-8; it is shown
+    // through the program's code page, as the settings folder is.
+    const QString folderText = QDir::toNativeSeparators(fromUtf8(settings::displayPath(folder)));
     const QString count = satellites_.size() == 1 ? tr("1 satellite") : tr("%1 satellites").arg(satellites_.size());
-    auto *source = new QLabel(tr("%1 in %2").arg(count, folderText), this);
-    source->setObjectName(QStringLiteral("Source"));
+    auto *source = plainLabel(QStringLiteral("Source"), this);
+    source->setText(tr("%1 in %2").arg(count, folderText));
     source->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(source);
 
@@ -84,13 +108,23 @@ TTransponderTableDialog::TTransponderTableDialog(const std::filesystem::path &fo
     layout->addWidget(filterLabel);
     layout->addWidget(filter_);
 
-    satelliteList_ = listWith({tr("Position"), tr("Satellite"), tr("Name in the meter")}, QStringLiteral("Satellites"),
-                              this);
+    satelliteList_ = listWith({tr("Position"), tr("Satellite"), tr("Name in the meter"), tr("Same name as")},
+                              QStringLiteral("Satellites"), this);
+    // Several files may give one name in the meter; each row names the others.
+    std::map<std::string, std::vector<std::size_t>> byMeterName;
+    for (std::size_t index = 0; index < satellites_.size(); ++index)
+        byMeterName[scantables::meterName(satellites_[index])].push_back(index);
     for (std::size_t index = 0; index < satellites_.size(); ++index) {
         const scantables::Satellite &satellite = satellites_[index];
+        const std::string meterName = scantables::meterName(satellite);
+        QStringList others;
+        for (const std::size_t other : byMeterName[meterName]) {
+            if (other != index)
+                others << fileNameText(satellites_[other].name);
+        }
         auto *item = new QTreeWidgetItem(satelliteList_, {fromUtf8(satellite.positionAsWritten),
-                                                          fromUtf8(satellite.name),
-                                                          fromUtf8(scantables::meterName(satellite))});
+                                                          fileNameText(satellite.name), fromUtf8(meterName),
+                                                          others.join(QStringLiteral(", "))});
         item->setData(0, kIndexRole, static_cast<qulonglong>(index));
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -109,12 +143,10 @@ TTransponderTableDialog::TTransponderTableDialog(const std::filesystem::path &fo
     circular->setObjectName(QStringLiteral("CircularNote"));
     circular->setWordWrap(true);
     layout->addWidget(circular);
-    checked_ = new QLabel(this);
-    checked_->setObjectName(QStringLiteral("Checked"));
+    checked_ = plainLabel(QStringLiteral("Checked"), this);
     checked_->setWordWrap(true);
     layout->addWidget(checked_);
-    problems_ = new QLabel(this);
-    problems_->setObjectName(QStringLiteral("Problems"));
+    problems_ = plainLabel(QStringLiteral("Problems"), this);
     problems_->setWordWrap(true);
     problems_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     problems_->hide();
@@ -130,18 +162,39 @@ TTransponderTableDialog::TTransponderTableDialog(const std::filesystem::path &fo
     connect(satelliteList_, &QTreeWidget::currentItemChanged, this, &TTransponderTableDialog::showTransponders);
     connect(transponderList_, &QTreeWidget::itemChanged, this, &TTransponderTableDialog::checkChanged);
 
-    // Opened again on a row it filled, it shows that satellite.
-    const std::string current = currentName.trimmed().toStdString();
-    for (int row = 0; row < satelliteList_->topLevelItemCount(); ++row) {
-        if (scantables::meterName(satellites_[static_cast<std::size_t>(row)]) == current) {
-            satelliteList_->setCurrentItem(satelliteList_->topLevelItem(row));
-            break;
-        }
-    }
+    chooseFilledFrom(ui::toBytes(currentName.trimmed()), currentTransponders);
     filterSatellites();
     showTransponders();
     filter_->setFocus();
     resize(640, 600);
+}
+
+// Opened again on a row it filled, it shows that satellite: the one whose name
+// in the meter the row holds, and whose four the row holds from TP1 on. A
+// name shared by several files tells them apart only by their four; when
+// that leaves none, or more than one, nothing is chosen, so that OK never
+// writes another satellite's transponders unasked.
+void TTransponderTableDialog::chooseFilledFrom(const std::string &name,
+                                               const std::vector<engine::Transponder> &transponders)
+{
+    int found = -1;
+    for (int row = 0; row < satelliteList_->topLevelItemCount(); ++row) {
+        const scantables::Satellite &satellite = satellites_[static_cast<std::size_t>(row)];
+        if (scantables::meterName(satellite) != name)
+            continue;
+        const scantables::Table table = scantables::readTable(satellite.file);
+        const std::vector<std::size_t> four = scantables::pickFour(table.transponders);
+        bool same = four.size() <= transponders.size();
+        for (std::size_t n = 0; same && n < four.size(); ++n)
+            same = scantables::toMeter(table.transponders[four[n]]) == transponders[n];
+        if (!same)
+            continue;
+        if (found >= 0)
+            return;
+        found = row;
+    }
+    if (found >= 0)
+        satelliteList_->setCurrentItem(satelliteList_->topLevelItem(found));
 }
 
 const scantables::Satellite *TTransponderTableDialog::chosenSatellite() const
@@ -195,8 +248,11 @@ void TTransponderTableDialog::showTransponders()
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         const bool picked = std::find(four.begin(), four.end(), index) != four.end();
-        item->setCheckState(0, picked ? Qt::Checked : Qt::Unchecked);
-        if (!scantables::meterCanHold(tp)) {
+        if (scantables::meterCanHold(tp)) {
+            item->setCheckState(0, picked ? Qt::Checked : Qt::Unchecked);
+        } else {
+            // No check box at all: unlike a row that waits for one of the
+            // four to be unchecked, this one can never be checked.
             item->setFlags(Qt::ItemIsSelectable);
             const QString why = tr("The meter holds frequencies up to %1 MHz and symbol rates up to %2 kS/s.")
                                     .arg(scantables::kMeterMaxFrequencyMHz)
@@ -215,7 +271,7 @@ void TTransponderTableDialog::showTransponders()
         if (table_.problemCount > table_.problems.size())
             lines << tr("and %1 more").arg(table_.problemCount - table_.problems.size());
         problems_->setText(tr("Not all of %1 could be read; the list shows what could: %2")
-                               .arg(fromUtf8(satellite->fileName), lines.join(QStringLiteral("; "))));
+                               .arg(fileNameText(satellite->fileName), lines.join(QStringLiteral("; "))));
         problems_->show();
     }
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(satellite != nullptr);

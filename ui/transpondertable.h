@@ -24,9 +24,12 @@ class TTransponderTableDialog : public QDialog {
 public:
     static constexpr int kMaxChecked = engine::kTransponderCount;
 
-    // satelliteRow is the grid row to fill, 1 to 8; currentName the name it
-    // holds now, whose satellite is chosen at the start when it has one.
+    // satelliteRow is the grid row to fill, 1 to 8; currentName and
+    // currentTransponders what it holds now. Opened on a row it filled, the
+    // dialog chooses that satellite at the start: the one file whose name in
+    // the meter and whose four the row holds.
     TTransponderTableDialog(const std::filesystem::path &folder, int satelliteRow, const QString &currentName,
+                            const std::vector<engine::Transponder> &currentTransponders = {},
                             QWidget *parent = nullptr);
 
     // Once OK is pressed: the satellite's name in the meter, and the checked
@@ -43,6 +46,7 @@ private:
     void checkChanged(QTreeWidgetItem *item, int column);
     void updateCheckable();
     int checkedCount() const;
+    void chooseFilledFrom(const std::string &name, const std::vector<engine::Transponder> &transponders);
     const scantables::Satellite *chosenSatellite() const;
 
     int satelliteRow_;

@@ -73,6 +73,10 @@ const QList<Block> kSeven{
     {"DVBS", 12384000, "LEFT", 201500000},
 };
 
+// kSeven's four as a row filled from it holds them.
+const std::vector<engine::Transponder> kFourOfSeven{
+    {10970, "H", 30000}, {11083, "V", 8888}, {11996, "V", 26000}, {12563, "H", 24000}};
+
 // The rows of a tree as "col0 | col1 | ...", hidden rows left out.
 QStringList rowsOf(const QTreeWidget *list)
 {
@@ -483,7 +487,7 @@ void TestTransponderTable::reopenedOnAFilledRowShowsItsSatellite()
 {
     writeTable(QStringLiteral("Astra-19.2E"), kSeven);
     writeTable(QStringLiteral("Test-42.0E"), kSeven);
-    TTransponderTableDialog dialog(folder(), 1, QStringLiteral("TEST 42E   "));
+    TTransponderTableDialog dialog(folder(), 1, QStringLiteral("TEST 42E   "), kFourOfSeven);
     dialog.show();
     QVERIFY(isActive(&dialog));
     QCOMPARE(dialog.findChild<QTreeWidget *>(QStringLiteral("Satellites"))->currentItem()->text(1),
@@ -495,9 +499,10 @@ void TestTransponderTable::filterHidesTheChosenSatellite()
 {
     writeTable(QStringLiteral("Astra-19.2E"), kSeven);
     writeTable(QStringLiteral("Test-42.0E"), kSeven);
-    TTransponderTableDialog dialog(folder(), 1, QStringLiteral("TEST 42E"));
+    TTransponderTableDialog dialog(folder(), 1, QStringLiteral("TEST 42E"), kFourOfSeven);
     dialog.show();
     QVERIFY(isActive(&dialog));
+    QCOMPARE(dialog.chosenName(), std::string("TEST 42E"));
     QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("Filter")), QStringLiteral("astra"));
     QCOMPARE(dialog.findChild<QTreeWidget *>(QStringLiteral("Transponders"))->topLevelItemCount(), 0);
     QVERIFY(!dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
