@@ -4,7 +4,8 @@
 // distinct ones the meter can hold, as many as there are to choose from, in
 // frequency order. The first line also goes through the file-name rule: a
 // satellite it gives has a meter name of at most 11 printable characters
-// ending in its position, and is found by its own name and position.
+// ending in its position, taken from the start of its name with no part of a
+// number, and is found by its own name and position.
 
 #include "engine/image.h"
 #include "scantables/choice.h"
@@ -124,6 +125,22 @@ void checkFileName(std::string_view text)
     for (const char c : name)
         expect(c >= 0x20 && c < 0x7F && !(c >= 'a' && c <= 'z'), "a meter name of printable upper-case ASCII");
     expect(name.ends_with(position), "a meter name ending in the position");
+    // Its name part is the start of the file's name, hyphens and blanks left
+    // out, and ends where a number of it ends, if in one.
+    const auto shortened = [](std::string_view text) {
+        std::string result;
+        for (const char c : text) {
+            if (c >= 0x20 && c < 0x7F && c != '-' && c != ' ')
+                result += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        return result;
+    };
+    const std::string whole = shortened(satellite->name);
+    const std::string kept = shortened(std::string_view(name).substr(0, name.size() - position.size()));
+    expect(whole.starts_with(kept), "a meter name from the start of the file's name");
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    expect(kept.empty() || kept.size() == whole.size() || !isDigit(kept.back()) || !isDigit(whole[kept.size()]),
+           "no part of a number in a meter name");
     expect(scantables::matchesFilter(*satellite, ""), "an empty filter to match");
     expect(scantables::matchesFilter(*satellite, position), "the position to match");
     expect(scantables::matchesFilter(*satellite, satellite->positionAsWritten), "the position as written to match");
