@@ -236,11 +236,13 @@ void TestTransfer::changesAfterStartWaitForTheNextStart()
     fixture.receive(acks(3));
     change(fixture.config);
     QVERIFY(!(fixture.config == atFirstStart));
+    QVERIFY(fixture.transfer.sentConfiguration() == atFirstStart);
     for (int slot = 3; slot < kSlotCount; ++slot)
         fixture.receive(kAck);
     QCOMPARE(fixture.completions, 1);
 
     fixture.transfer.Start();
+    QVERIFY(fixture.transfer.sentConfiguration() == fixture.config);
     for (int slot = 0; slot < kSlotCount; ++slot)
         fixture.receive(kAck);
     QCOMPARE(fixture.completions, 2);
