@@ -10,8 +10,9 @@ UploadTransfer::UploadTransfer(const Configuration &model, SerialLink &link) : m
 
 void UploadTransfer::Start()
 {
-    lnbOutBlock_ = buildLnbOutBlock(model_.lnbs);
-    satNameBlock_ = SatNameBlock(model_.satNames);
+    sent_ = model_;
+    lnbOutBlock_ = buildLnbOutBlock(sent_.lnbs);
+    satNameBlock_ = SatNameBlock(sent_.satNames);
     SendPacket(0);
 }
 
@@ -20,7 +21,7 @@ void UploadTransfer::SendPacket(int slot)
     uploadState_ = slot;
     if (onProgress)
         onProgress(slot);
-    const Frame frame = UploadFrame(slot, buildSlot(slot, model_.tpTable, satNameBlock_, lnbOutBlock_));
+    const Frame frame = UploadFrame(slot, buildSlot(slot, sent_.tpTable, satNameBlock_, lnbOutBlock_));
     link_.send(frame.data(), frame.size());
 }
 

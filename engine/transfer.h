@@ -3,6 +3,8 @@
 // Stop-and-wait upload of the 64 slots: slot 0 goes out at Start, each valid
 // acknowledgement sends the next, and the one for slot 63 completes the run.
 // There is no timeout and no retry; acknowledgements are not matched to slots.
+// Every slot of a run comes from the configuration as it was at its Start, so
+// the meter never gets a mix of that and later edits.
 
 #include "engine/image.h"
 #include "engine/model.h"
@@ -27,7 +29,7 @@ public:
     static constexpr int kIdle = 255;
     static constexpr int kRxBufSize = 100;
 
-    // Reads the model at each Start, and the transponder table at each slot.
+    // Copies the model at each Start.
     UploadTransfer(const Configuration &model, SerialLink &link);
 
     // The slot just sent, 0 to 63.
@@ -41,11 +43,14 @@ public:
     int UploadState() const { return uploadState_; }
     void setUploadState(int state) { uploadState_ = state; }
     int RxCount() const { return rxCount_; }
+    // The copy the last Start took: what is being sent, or was last sent.
+    const Configuration &sentConfiguration() const { return sent_; }
 
 private:
     void consume(int count);
 
     const Configuration &model_;
+    Configuration sent_;
     SerialLink &link_;
     int uploadState_ = kIdle;
     std::array<std::uint8_t, kRxBufSize> rxBuf_{};

@@ -137,4 +137,5 @@ void TForm1::FillFromTableClick()
     // The transponder grid is a window onto the table: shown again from it.
     if (row == CurrentSat)
         SG_SatListSelectCell(1, row);
+    noteChangeDuringUpload();
 }

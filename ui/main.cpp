@@ -184,6 +184,7 @@ void TForm1::createControls()
     SG_SatList->OnGetEditMask = [this](int column, int row) { return SG_SatListGetEditMask(column, row); };
     SG_SatList->OnSelectCell = [this](int column, int row) { SG_SatListSelectCell(column, row); };
     createFillFromTableMenu();
+    connect(SG_SatList, &QTableWidget::cellChanged, this, &TForm1::noteChangeDuringUpload);
 
     SG_TPList = placed(new TStringGrid(4, 5, this), QStringLiteral("SG_TPList"), 184, 64, 313, 161);
     SG_TPList->setFont(gridFont);
@@ -192,7 +193,11 @@ void TForm1::createControls()
     SG_TPList->setColumnWidth(2, 37);
     SG_TPList->setColumnWidth(3, 86);
     SG_TPList->OnGetEditMask = [this](int column, int row) { return SG_TPListGetEditMask(column, row); };
-    SG_TPList->OnExit = [this] { return guarded([this] { SG_TPListExit(); }); };
+    SG_TPList->OnExit = [this] {
+        const bool taken = guarded([this] { SG_TPListExit(); });
+        noteChangeDuringUpload();  // a failed conversion may have stored some cells
+        return taken;
+    };
 
     createLnbPanel(1, 24, 232);
     createLnbPanel(2, 210, 232);
@@ -373,6 +378,7 @@ void TForm1::Button6Click()
         return;
     }
     copySatNamesFromGrid();
+    changedDuringUpload_ = false;  // this Send takes every edit made so far
     transfer_.Start();  // says which slot went out, when the port is open
     if (!CPD->Connected())
         showStatus(tr("not open (%1); nothing was sent").arg(CPD->StateText()));
@@ -417,6 +423,23 @@ void TForm1::copySatNamesFromGrid()
 {
     for (int s = 1; s <= engine::kSatelliteCount; ++s)
         model_.satNames[s] = ui::toBytes(SG_SatList->Cells(1, s));
+}
+
+void TForm1::noteChangeDuringUpload()
+{
+    // Without an open port no upload runs, whatever state the last Send left.
+    const bool uploading = transfer_.UploadState() != engine::UploadTransfer::kIdle && CPD->Connected();
+    if (!uploading && !changedDuringUpload_)
+        return;
+    // Names reach the model only at Send; until then the grid holds them.
+    const engine::Configuration &sent = transfer_.sentConfiguration();
+    bool changed = !(model_.tpTable == sent.tpTable);
+    for (int s = 1; s <= engine::kSatelliteCount && !changed; ++s)
+        changed = ui::toBytes(SG_SatList->Cells(1, s)) != sent.satNames[s];
+    if (changed == changedDuringUpload_)
+        return;
+    changedDuringUpload_ = changed;
+    showStatus(statusWhat_);
 }
 
 void TForm1::SG_SatListSelectCell(int, int row)
@@ -591,7 +614,11 @@ QString TForm1::nextStartNote() const
 
 void TForm1::showStatus(const QString &what)
 {
-    const QString text = tr("%1: %2").arg(portLabel(), what) + nextStartNote();
+    statusWhat_ = what;
+    QString text = tr("%1: %2").arg(portLabel(), what);
+    if (changedDuringUpload_)
+        text += tr("; changed during the upload: press Send to load it");
+    text += nextStartNote();
     StatusLine->setText(text);
     StatusLine->setToolTip(text);
 }

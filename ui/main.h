@@ -81,6 +81,9 @@ private:
     QString SG_SatListGetEditMask(int column, int row) const;
     QString SG_TPListGetEditMask(int column, int row) const;
     void copySatNamesFromGrid();
+    // An edit made while an upload runs goes out with the next Send; the
+    // status line says so as long as the grids differ from what is sent.
+    void noteChangeDuringUpload();
 
     // The satellite grid's menu, which fills a row from the transponder tables.
     void createFillFromTableMenu();
@@ -103,7 +106,8 @@ private:
     // the port of the next start; the port in use stays until then.
     QString nextStartNote() const;
     // The status line: the port in use, what became of it or of the last
-    // Send, and the port of the next start.
+    // Send, whether edits wait for the next Send, and the port of the next
+    // start.
     void showStatus(const QString &what);
     void showPortState();
 
@@ -118,6 +122,8 @@ private:
     int CurrentSat = 1;
     int portInUse_ = 8;
     QString portInUseDevice_;
+    QString statusWhat_;
+    bool changedDuringUpload_ = false;
 
     QComboBox *ComboBox1 = nullptr;
     QPushButton *Button6 = nullptr;

@@ -524,6 +524,7 @@ private slots:
     void settingsFiles();
     void typedTransponderIsSentAndSaved();
     void filledFromTheTransponderTables();
+    void changedDuringAnUploadWaitsForTheNextSend();
     void failedSaveKeepsTheWindowOpen_data();
     void failedSaveKeepsTheWindowOpen();
     void settingsInHostilePlaces_data();
@@ -554,6 +555,9 @@ private:
 
     // Waits for the upload to complete and checks the image the meter got.
     void checkUpload(Session &session, int upload, const Configuration &expected);
+    // Fills a satellite's row from the tables through its menu: the
+    // satellite whose name the filter finds first.
+    void fillFromTables(Session &session, int row, const QString &filter);
     // Types into a transponder cell through its editor.
     void typeIntoTransponderCell(Session &session, int column, int row, const QString &text);
     // The one shown window whose name matches, once there is one; 0 when none came.
@@ -829,6 +833,72 @@ void TestEndToEnd::filledFromTheTransponderTables()
                            "BAUD2=8888\r\nFREQ3=11996\r\nPOL3=V\r\nBAUD3=26000\r\nFREQ4=12563\r\nPOL4=H\r\n"
                            "BAUD4=24000\r\n"));
     QVERIFY(settings::Load(toPath(session.settingsPath())).config == asSaved(expected));
+}
+
+void TestEndToEnd::fillFromTables(Session &session, int row, const QString &filter)
+{
+    const std::optional<QRect> where = desktop_.geometry(session.window());
+    QVERIFY(where);
+    const QPoint cell = where->topLeft() + layout::satelliteCell(row);
+    QVERIFY(desktop_.xdotool({QStringLiteral("mousemove"), QString::number(cell.x()), QString::number(cell.y()),
+                              QStringLiteral("click"), QStringLiteral("3")}));
+    const std::uint32_t menu = waitForOtherWindow(session.window());
+    QVERIFY2(menu != 0, "no menu opened at the right-click");
+    const std::optional<QRect> menuArea = desktop_.geometry(menu);
+    QVERIFY(menuArea);
+    QVERIFY(desktop_.click(menuArea->center()));
+
+    const QString title = QStringLiteral("^Fill SAT%1 from transponder table$").arg(row);
+    QVERIFY2(waitForNamedWindow(title) != 0, "the dialog did not open");
+    QVERIFY2(session.type(filter), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Down")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    QTRY_VERIFY_WITH_TIMEOUT(!desktop_.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), title}),
+                             Session::kTimeoutMs);
+}
+
+// Satellite 8 filled from the tables while an upload runs, before its slots
+// go out: the meter answers each frame 200 ms late, so its transponders,
+// slots 28 to 31, leave some seven seconds after Send. The upload sends the
+// configuration as it was at Send, byte for byte; the status line says the
+// change waits for the next Send, which loads it, and the close saves it.
+void TestEndToEnd::changedDuringAnUploadWaitsForTheNextSend()
+{
+    REQUIRE_REAL_TABLES();
+    Session session(desktop_);
+    QVERIFY2(session.startMeter({QStringLiteral("--latency"), QStringLiteral("200")}), qPrintable(session.why()));
+    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+    const QString port = QStringLiteral("COM1 (%1): ").arg(session.meterDevice());
+
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    fillFromTables(session, 8, QStringLiteral("turksat"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(!session.meterReport().contains("upload 1 complete"), "the upload was over before the fill");
+    checkUpload(session, 1, Configuration());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(readable(session.statusLine(), session),
+             port + QStringLiteral("download complete; changed during the upload: press Send to load it"));
+
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    const Configuration filled = defaultsWith([](Configuration &c) {
+        c.satNames[8] = realtables::kTurksatName;
+        for (int t = 1; t <= engine::kTransponderCount; ++t)
+            c.tpTable[8][t] = realtables::turksatFour().at(static_cast<std::size_t>(t - 1));
+    });
+    checkUpload(session, 2, filled);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(readable(session.statusLine(), session), port + QStringLiteral("download complete"));
+
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    const QByteArray saved = session.settings();
+    QVERIFY(saved.contains("NO8=TURKSAT 42E\r\n"));
+    QVERIFY(settings::Load(toPath(session.settingsPath())).config == asSaved(filled));
 }
 
 void TestEndToEnd::failedSaveKeepsTheWindowOpen_data()

@@ -3,8 +3,11 @@
 #include <QtTest>
 
 #include <climits>
+#include <functional>
 
 using namespace engine;
+
+Q_DECLARE_METATYPE(std::function<void(engine::Configuration &)>)
 
 namespace {
 
@@ -31,6 +34,22 @@ QByteArray acks(int count)
 {
     return kAck.repeated(count);
 }
+
+// The image that frames carry, slot after slot.
+QByteArray sentImage(const QList<QByteArray> &frames)
+{
+    QByteArray image;
+    for (const QByteArray &frame : frames)
+        image += frame.mid(3, 4);
+    return image;
+}
+
+QByteArray bytesOf(const DeviceImage &image)
+{
+    return QByteArray(reinterpret_cast<const char *>(image.data()), static_cast<qsizetype>(image.size()));
+}
+
+using Change = std::function<void(Configuration &)>;
 
 struct Fixture {
     Configuration config;
@@ -62,7 +81,8 @@ private slots:
     void chunkCountNearIntMaxDropped();
     void wholeUpload();
     void startDuringUploadRestarts();
-    void transpondersReadAtSendTime();
+    void changesAfterStartWaitForTheNextStart_data();
+    void changesAfterStartWaitForTheNextStart();
 };
 
 void TestTransfer::receive_data()
@@ -189,17 +209,49 @@ void TestTransfer::startDuringUploadRestarts()
     QCOMPARE(fixture.link.slotNumbers(), (QList<int>{0, 1, 2, 3, 4, 5, 0, 1}));
 }
 
-void TestTransfer::transpondersReadAtSendTime()
+void TestTransfer::changesAfterStartWaitForTheNextStart_data()
 {
+    QTest::addColumn<Change>("change");
+
+    QTest::newRow("transponder of a slot not yet sent")
+        << Change([](Configuration &c) { c.tpTable[4][2].Polarisation = "H"; });
+    QTest::newRow("satellite name") << Change([](Configuration &c) { c.satNames[1] = "CHANGED"; });
+    QTest::newRow("LNB") << Change([](Configuration &c) { c.lnbs[3] = LnbSetting{"MDU3", 12930, 54321, 9830}; });
+    QTest::newRow("satellite 8 filled") << Change([](Configuration &c) {
+        c.satNames[8] = "HOT BIRD";
+        for (int t = 1; t <= kTransponderCount; ++t)
+            c.tpTable[8][t] = Transponder{10700 + t, "H", 27500};
+    });
+}
+
+// An upload sends the configuration as it was at Start, every slot of it;
+// a change made meanwhile goes out with the next Start.
+void TestTransfer::changesAfterStartWaitForTheNextStart()
+{
+    QFETCH(Change, change);
+
     Fixture fixture;
+    const Configuration atFirstStart = fixture.config;
     fixture.transfer.Start();
-    fixture.config.tpTable[1][2].Polarisation = "H";  // slot 1, not yet sent
-    fixture.config.satNames[1] = "CHANGED";           // the name block was built at Start
-    for (int slot = 0; slot < 32; ++slot)
+    fixture.receive(acks(3));
+    change(fixture.config);
+    QVERIFY(!(fixture.config == atFirstStart));
+    QVERIFY(fixture.transfer.sentConfiguration() == atFirstStart);
+    for (int slot = 3; slot < kSlotCount; ++slot)
         fixture.receive(kAck);
-    QCOMPARE(fixture.link.frames.size(), 33);
-    QCOMPARE(fixture.link.frames.at(1).toHex(' ').toUpper(), QByteArray("FA 10 04 AE 8F 5F 7C 16"));
-    QCOMPARE(fixture.link.frames.at(32).toHex(' ').toUpper(), QByteArray("FA 10 80 54 55 52 4B 88"));
+    QCOMPARE(fixture.completions, 1);
+
+    fixture.transfer.Start();
+    QVERIFY(fixture.transfer.sentConfiguration() == fixture.config);
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        fixture.receive(kAck);
+    QCOMPARE(fixture.completions, 2);
+
+    QCOMPARE(fixture.link.frames.size(), 2 * kSlotCount);
+    const QByteArray first = sentImage(fixture.link.frames.mid(0, kSlotCount));
+    const QByteArray second = sentImage(fixture.link.frames.mid(kSlotCount));
+    QCOMPARE(first.toHex(' '), bytesOf(buildDeviceImage(atFirstStart)).toHex(' '));
+    QCOMPARE(second.toHex(' '), bytesOf(buildDeviceImage(fixture.config)).toHex(' '));
 }
 
 QTEST_APPLESS_MAIN(TestTransfer)

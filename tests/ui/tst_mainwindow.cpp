@@ -32,6 +32,10 @@
 #include <map>
 #include <memory>
 
+using Edit = std::function<void()>;
+Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(engine::Configuration)
+
 namespace {
 
 // Stands in for the meter at the far end of the line: keeps the image the
@@ -179,6 +183,8 @@ private slots:
     void portChoice_data();
     void portChoice();
     void uploadSendsTheEditedConfiguration();
+    void changeDuringAnUploadWaitsForTheNextSend_data();
+    void changeDuringAnUploadWaitsForTheNextSend();
     void transponderEditsFollowTheFocus();
     void typingRightAfterAClickEditsThatCell_data();
     void typingRightAfterAClickEditsThatCell();
@@ -686,6 +692,68 @@ void TestMainWindow::uploadSendsTheEditedConfiguration()
     QVERIFY(!label->isVisible());
     QTRY_COMPARE(meter.frames, 65);
     QCOMPARE(child<QProgressBar>("PB_Upload")->value(), 0);
+}
+
+void TestMainWindow::changeDuringAnUploadWaitsForTheNextSend_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<engine::Configuration>("changed");
+
+    engine::Configuration transponder;
+    transponder.tpTable[8][4].Frequency = 12345;
+    engine::Configuration name;
+    name.satNames[7] = "HOT BIRD   ";
+    // The satellite grid takes the focus from the transponder grid, which
+    // stores the edit then.
+    QTest::newRow("transponder edited and left") << Edit([this] {
+        typeIntoCell(grid("SG_TPList"), 1, 4, QStringLiteral("12345"));
+        clickCell(grid("SG_SatList"), 1, 8);
+    }) << transponder;
+    QTest::newRow("transponder left with its own value") << Edit([this] {
+        typeIntoCell(grid("SG_TPList"), 1, 4, QStringLiteral("11919"));
+        clickCell(grid("SG_SatList"), 1, 8);
+    }) << engine::Configuration();
+    QTest::newRow("satellite name typed")
+        << Edit([this] { typeIntoCell(grid("SG_SatList"), 1, 7, QStringLiteral("HOT BIRD")); }) << name;
+}
+
+// The meter holds the upload at slot 5 while satellites 7 and 8, whose slots
+// come later, are edited: the upload sends the configuration as it was at Send,
+// the status line says from the change on that the edit waits for the next
+// Send, and that Send loads it.
+void TestMainWindow::changeDuringAnUploadWaitsForTheNextSend()
+{
+    QFETCH(Edit, edit);
+    QFETCH(engine::Configuration, changed);
+
+    start();
+    FakeMeter meter(*peer);
+    meter.answerLimit = 5;
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    const QString note = changed == engine::Configuration()
+                             ? QString()
+                             : QStringLiteral("; changed during the upload: press Send to load it");
+    clickCell(grid("SG_SatList"), 1, 8);
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(meter.frames, 6);
+
+    edit();
+    QCOMPARE(status->text(), port + QStringLiteral("sending slot 5 of 63") + note);
+    meter.answerLimit = INT_MAX;
+    const engine::Frame ack = engine::AckFrame();
+    QVERIFY(peer->write(QByteArray(reinterpret_cast<const char *>(ack.data()), engine::kFrameSize)));
+    QTRY_COMPARE_WITH_TIMEOUT(meter.frames, 64, 15000);
+    QTRY_VERIFY(child<QTimer>("Timer1")->isActive());
+    QCOMPARE(meter.image, engine::buildDeviceImage(engine::Configuration()));
+    QCOMPARE(status->text(), port + QStringLiteral("download complete") + note);
+
+    click(child<QPushButton>("Button6"));
+    QCOMPARE(status->text(), port + QStringLiteral("sending slot 0 of 63"));
+    QTRY_COMPARE_WITH_TIMEOUT(meter.frames, 128, 15000);
+    QTRY_VERIFY(child<QTimer>("Timer1")->isActive());
+    QCOMPARE(meter.image, engine::buildDeviceImage(changed));
+    QCOMPARE(status->text(), port + QStringLiteral("download complete"));
 }
 
 void TestMainWindow::transponderEditsFollowTheFocus()
