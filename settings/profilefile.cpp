@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -280,6 +281,17 @@ Identity identityFrom(const BY_HANDLE_FILE_INFORMATION &information)
     return identity;
 }
 
+// File times count 100 ns steps.
+constexpr std::int64_t kTimeStepsPerSecond = 10000000;
+
+// Now, as a file time.
+std::int64_t clockNow()
+{
+    FILETIME now{};
+    GetSystemTimePreciseAsFileTime(&now);
+    return static_cast<std::int64_t>((std::uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+}
+
 std::optional<Identity> identityOf(const fs::path &file)
 {
     const HANDLE handle = CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -456,6 +468,17 @@ struct TargetState {
     struct stat status {};
     std::optional<Identity> identity;
 };
+
+// File times count nanoseconds.
+constexpr std::int64_t kTimeStepsPerSecond = 1000000000;
+
+// Now, as a file time.
+std::int64_t clockNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * kTimeStepsPerSecond + now.tv_nsec;
+}
 
 Identity identityFrom(const struct stat &status)
 {
@@ -709,6 +732,9 @@ struct ProfileFile::Content {
     std::deque<std::size_t> sections;
     // The file on disk that text stands for; nothing when there was none.
     std::optional<Identity> identity;
+    // A moment, as a file time, no later than the one at which identity was
+    // taken from the file.
+    std::int64_t seenAt = 0;
     // Sections looked up so far, by name in lower case, with their place in
     // sections (sections.size() when missing): a load or save asks for a few
     // sections many times, and a file may hold very many.
@@ -724,6 +750,7 @@ struct ProfileFile::Content {
         // Whether the text started with the UTF-8 mark when the first piece
         // came; looked at again once all of it is there.
         std::optional<bool> marked;
+        content.seenAt = clockNow();
         const std::optional<Identity> identity = readRegularFile(file, text, [&](std::size_t from, std::size_t to) {
             if (!marked && to >= kUtf8Bom.size())
                 marked = std::string_view(text).starts_with(kUtf8Bom);
@@ -751,6 +778,20 @@ struct ProfileFile::Content {
         }
         content.identity = identity;
         return content;
+    }
+
+    // Whether a change made to the file since it was seen would show in its
+    // modification time. A time of whole seconds comes from a file system
+    // that keeps no finer ones (FAT keeps every other second, on Linux too):
+    // a change made within that step of the time keeps the time the file
+    // had. Seen later than the step, and a second more for the clocks that
+    // stamp the files, any change gives the file a later time.
+    bool timeTells() const
+    {
+        constexpr std::int64_t kCoarseStep = 2 * kTimeStepsPerSecond;
+        constexpr std::int64_t kClockMargin = kTimeStepsPerSecond;
+        return !identity || identity->modified % kTimeStepsPerSecond != 0 ||
+               seenAt >= identity->modified + kCoarseStep + kClockMargin;
     }
 
     // Adds the section lines whose brackets lie between from and to; first
@@ -908,11 +949,12 @@ void ProfileFile::write(std::string_view section, std::string_view key, std::str
     }
 
     // The text in hand stands for the file while the file is the one it came
-    // from; a change made to it by anyone else is read, and kept.
+    // from, and its time would show a change; a change made to it by anyone
+    // else is read, and kept.
     Content &content = *content_;
     if (!state.exists) {
         content = Content();
-    } else if (!state.identity || content.identity != state.identity) {
+    } else if (!state.identity || content.identity != state.identity || !content.timeTells()) {
         std::optional<Content> read = Content::read(target);
         if (!read)
             throw failure();
@@ -967,6 +1009,7 @@ void ProfileFile::write(std::string_view section, std::string_view key, std::str
     const std::string_view bytes = content.utf16 ? std::string_view(content.raw) : std::string_view(text);
     const NewContent updated{bytes.substr(0, content.fileOffset(edit.begin)), changed,
                              bytes.substr(content.fileOffset(edit.end))};
+    const std::int64_t writing = clockNow();
     std::optional<Identity> written;
     Outcome outcome = replaceAtomically(target, updated, state, written);
     // The folder's permissions refuse the temporary file: as the Windows
@@ -990,6 +1033,7 @@ void ProfileFile::write(std::string_view section, std::string_view key, std::str
         content.looked.clear();
     }
     content.identity = written;
+    content.seenAt = writing;
 }
 
 }  // namespace settings

@@ -47,12 +47,15 @@ public:
     //
     // The text read is used for the next key as long as the file on disk is
     // the one read or last written (same identity, size and modification
-    // time), and read again otherwise; a key that already holds the value
-    // costs no write. A file reached through a link is written where the link
-    // leads, and created there when it is not there yet. When the folder's
-    // permissions refuse the temporary file but the file itself opens for
-    // writing, the file is written in place. The first write removes the
-    // temporary files that killed saves left in the folder.
+    // time), and read again otherwise. A modification time of whole seconds
+    // (a file system that keeps no finer ones) shows a change only once the
+    // file was seen 3 seconds after it; until then the text is read again
+    // before each key. A key that already holds the value costs no write. A
+    // file reached through a link is written where the link leads, and
+    // created there when it is not there yet. When the folder's permissions
+    // refuse the temporary file but the file itself opens for writing, the
+    // file is written in place. The first write removes the temporary files
+    // that killed saves left in the folder.
     //
     // Throws Error "Unable to write to <path>", leaving the file as it was,
     // when the folder is missing or unwritable, or the file is read-only, not
