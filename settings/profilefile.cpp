@@ -894,14 +894,20 @@ ProfileFile::ProfileFile(const fs::path &file)
     content_ = std::make_unique<Content>();
     // A file too large for the memory at hand reads as one that cannot be
     // read, and a save then leaves it alone.
+    bool read = false;
     try {
-        if (std::optional<Content> read = Content::read(file_))
-            *content_ = std::move(*read);
+        if (std::optional<Content> text = Content::read(file_)) {
+            *content_ = std::move(*text);
+            read = true;
+        }
     } catch (const std::bad_alloc &) {
         *content_ = Content();
     } catch (const std::length_error &) {
         *content_ = Content();
     }
+    // Only a file known to be missing holds nothing; one that could not be
+    // looked at may be there.
+    readFailed_ = !read && fs::status(file_, error).type() != fs::file_type::not_found;
 }
 
 ProfileFile::~ProfileFile() = default;

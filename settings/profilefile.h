@@ -33,6 +33,11 @@ public:
     // The full path, as it appears in the failure message.
     const std::filesystem::path &path() const { return file_; }
 
+    // Whether something was there when this was made that could not be read
+    // (unreadable, too large, not a regular file): its keys then read as
+    // missing, though it may hold them.
+    bool readFailed() const { return readFailed_; }
+
     // The value of key in the first section named section (names match
     // without regard to case), blanks and one pair of enclosing quotes
     // dropped; nothing when the section or the key is missing.
@@ -70,6 +75,7 @@ private:
     std::filesystem::path file_;
     std::unique_ptr<Content> content_;  // as last read or written
     bool leftoversRemoved_ = false;
+    bool readFailed_ = false;
 };
 
 }  // namespace settings
