@@ -30,6 +30,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -509,6 +510,26 @@ private:
     int fd_;
 };
 
+// Room for size bytes of a file's text. A large text is asked for in huge
+// pages where the system has them: a few faults in place of one for every
+// 4 kB page when it is filled, and as few to give back when it goes.
+void makeRoom(std::string &bytes, std::size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    if (size >= 2 * kHugePage) {
+        bytes = std::string();
+        bytes.reserve(size);
+        const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+        const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+        const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+        if (last > first)
+            ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
+    bytes.assign(size, '\0');
+}
+
 // The whole file into bytes, and who it is; nothing when it is not a regular
 // file or cannot be read.
 std::optional<Identity> readRegularFile(const fs::path &file, std::string &bytes, const Arrived &arrived)
@@ -526,7 +547,7 @@ std::optional<Identity> readRegularFile(const fs::path &file, std::string &bytes
         while (count < 0 && errno == EINTR);
         return count;
     };
-    bytes.assign(static_cast<std::size_t>(status.st_size), '\0');
+    makeRoom(bytes, static_cast<std::size_t>(status.st_size));
     std::size_t got = 0;
     ssize_t count = 1;
     while (got < bytes.size() && (count = readInto(bytes.data() + got, std::min(bytes.size() - got, kPiece))) > 0) {
