@@ -6,14 +6,20 @@
 //
 // Then a config.dat with a 16 MB log before the program's sections: its load,
 // a save that changes nothing, and a save that changes one key, set against
-// one plain reading of the file and one plain flushed replacement of it. And,
-// on Linux, the memory a load of a 100 MB file of short lines takes, over the
-// file's size, each load in a fresh child process.
+// one plain reading of the file and one plain flushed replacement of it. The
+// window's close as the user meets it: a fresh program that loads the file
+// and saves it with nothing changed, over that file and over one without the
+// log, and against one plain reading in a fresh program. And, on Linux, the
+// memory a load of a 100 MB file of short lines takes, over the file's size,
+// each load in a fresh child process.
 //
 // Usage: bench_settings [folder]   (default: the system's temporary folder)
+//        bench_settings --fresh-close FILE | --fresh-read FILE
+//            (the fresh program: prints its milliseconds)
 
 #include "engine/model.h"
 #include "settings/configfile.h"
+#include "settings/profilefile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,6 +201,63 @@ LoadMemory loadInChild(const fs::path &file)
 }
 #endif
 
+// The moment now, in milliseconds of the clock that every process of the
+// machine shares.
+double sharedClockMs()
+{
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+
+// The fresh program's part: what the window does at start-up and at the
+// close, with nothing changed between them, or one plain reading. Prints the
+// milliseconds of the load or of the reading, and then the moment the close
+// begins: the close lasts until this program has ended, as a window's close
+// lasts until its program has, its kept text given back on the way.
+int freshProgram(const std::string &mode, const fs::path &file)
+{
+    if (mode == "--fresh-read") {
+        std::printf("%.3f\n", millisecondsOf([&] { (void)readPlain(file); }));
+        return 0;
+    }
+    std::unique_ptr<settings::ProfileFile> loadedFile;
+    settings::LoadedSettings loaded;
+    const double loadMs = millisecondsOf([&] {
+        loadedFile = std::make_unique<settings::ProfileFile>(file);
+        loaded = settings::Load(*loadedFile);
+    });
+    std::printf("%.3f %.3f\n", loadMs, sharedClockMs());
+    std::fflush(stdout);
+    settings::Save(*loadedFile, loaded.portIndex, loaded.config, [] {});
+    return 0;
+}
+
+// Runs this program again as a fresh process in one of its fresh-program
+// modes, and returns the figures it printed, then the moment it ended.
+std::vector<double> runFresh(const std::string &self, const char *mode, const fs::path &file)
+{
+    const std::string command = "\"" + self + "\" " + mode + " \"" + file.string() + "\"";
+#ifdef _WIN32
+    FILE *output = _popen(("\"" + command + "\"").c_str(), "r");
+#else
+    FILE *output = ::popen(command.c_str(), "r");
+#endif
+    std::vector<double> figures;
+    double figure = 0;
+    while (output && std::fscanf(output, "%lf", &figure) == 1)
+        figures.push_back(figure);
+#ifdef _WIN32
+    const int status = output ? _pclose(output) : -1;
+#else
+    const int status = output ? ::pclose(output) : -1;
+#endif
+    figures.push_back(sharedClockMs());
+    if (status != 0 || figures.size() < 2) {
+        std::fprintf(stderr, "the fresh program %s failed\n", command.c_str());
+        std::exit(1);
+    }
+    return figures;
+}
+
 // Every key differs from the defaults, so a save over the default file
 // rewrites each line.
 engine::Configuration allChanged()
@@ -213,6 +277,8 @@ engine::Configuration allChanged()
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::string(argv[1]).rfind("--fresh-", 0) == 0)
+        return freshProgram(argv[1], argv[2]);
     const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
     const fs::path root = base / ("bench_settings." + std::to_string(processId()));
     fs::remove_all(root);
@@ -271,6 +337,36 @@ int main(int argc, char **argv)
             longUnchanged.push_back(millisecondsOf([&] { settings::Save(file, 0, oneChanged, noLnbStep); }));
             oneChanged.tpTable[8][4].Frequency = 12000 + run;
             longSave.push_back(millisecondsOf([&] { settings::Save(file, 0, oneChanged, noLnbStep); }));
+        }
+    }
+
+    // The window's close, in fresh programs: over the file with the log and
+    // over the same settings without it, in turn, and one plain reading of
+    // the file with the log. The file is put back to its settings first and
+    // dated back, as a config.dat is that was saved at an earlier close.
+    std::vector<double> freshLogLoad, freshLogClose, freshPlainClose, freshRead;
+    {
+        const fs::path folder = root / "fresh-program";
+        fs::create_directories(folder / "log");
+        fs::create_directories(folder / "plain");
+        const fs::path logFile = folder / "log" / "config.dat";
+        const fs::path plainFile = folder / "plain" / "config.dat";
+        settings::Save(plainFile, 0, defaults, noLnbStep);
+        std::string content = "[LOG]\r\n";
+        for (int line = 0; content.size() < 16 * 1024 * 1024; ++line)
+            content += "2013-07-08 12:00:00 frame " + std::to_string(line) + " acknowledged\r\n";
+        replaceFlushed(logFile, content + readAll(plainFile));
+        const auto earlier = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+        fs::last_write_time(logFile, earlier);
+        fs::last_write_time(plainFile, earlier);
+        const std::string self = argv[0];
+        for (int run = 0; run < kLongRuns; ++run) {
+            const std::vector<double> withLog = runFresh(self, "--fresh-close", logFile);
+            freshLogLoad.push_back(withLog.at(0));
+            freshLogClose.push_back(withLog.at(2) - withLog.at(1));
+            const std::vector<double> withoutLog = runFresh(self, "--fresh-close", plainFile);
+            freshPlainClose.push_back(withoutLog.at(2) - withoutLog.at(1));
+            freshRead.push_back(runFresh(self, "--fresh-read", logFile).at(0));
         }
     }
 
@@ -362,6 +458,29 @@ int main(int argc, char **argv)
                     figure.ms / figure.referenceMs, figure.reference, figure.referenceMs, figure.target);
         std::printf("result\t%s: 16 MB log first\t%.1f ms\t%.2f\t%s (%.1f ms)\t%s\n", figure.name, figure.ms,
                     figure.ms / figure.referenceMs, figure.reference, figure.referenceMs, figure.target);
+    }
+
+    {
+        const double logCloseMs = fastest(freshLogClose);
+        const double plainCloseMs = fastest(freshPlainClose);
+        std::vector<double> loadAndClose;
+        for (std::size_t run = 0; run < freshLogLoad.size(); ++run)
+            loadAndClose.push_back(freshLogLoad[run] + freshLogClose[run]);
+        const double loadAndCloseMs = fastest(loadAndClose);
+        const double freshReadMs = fastest(freshRead);
+        std::printf("the window's close in a fresh program that loaded the file, nothing changed, until the program "
+                    "ended, fastest of %d runs\n",
+                    kLongRuns);
+        std::printf("  %-34s %7.1f ms  %5.2f x the close without the log (%.1f ms), target 1.5 or less\n",
+                    "close: 16 MB log first", logCloseMs, logCloseMs / plainCloseMs, plainCloseMs);
+        std::printf("  %-34s %7.1f ms  %5.2f x one plain reading in a fresh program (%.1f ms)\n",
+                    "load and close: 16 MB log first", loadAndCloseMs, loadAndCloseMs / freshReadMs, freshReadMs);
+        std::printf("result\tclose, fresh program: 16 MB log first\t%.1f ms\t%.2f\tthe close without the log "
+                    "(%.1f ms)\t1.5 or less\n",
+                    logCloseMs, logCloseMs / plainCloseMs, plainCloseMs);
+        std::printf("result\tload and close, fresh program: 16 MB log first\t%.1f ms\t%.2f\tone plain reading, "
+                    "fresh program (%.1f ms)\t-\n",
+                    loadAndCloseMs, loadAndCloseMs / freshReadMs, freshReadMs);
     }
 
 #ifdef __linux__

@@ -1,9 +1,12 @@
 #include "settings/configfile.h"
 
 #include "settings/integer.h"
+#include "settings/location.h"
 #include "settings/profilefile.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace settings {
 
@@ -46,6 +49,37 @@ void writeLnb(ProfileFile &file, int n, std::string_view name, std::int32_t lowL
     writeInteger(file, section, "HLOF", highLof);
 }
 
+// The keys of a save in their order, each on disk before the next.
+void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, const std::function<void()> &updateLnbs)
+{
+    writeInteger(ini, "COMPORT", "PORT", portIndex);
+
+    for (int s = 1; s <= kSatelliteCount; ++s)
+        ini.writeString("SATLIST", numbered("NO", s), config.satNames[s]);
+
+    for (int s = 1; s <= kSatelliteCount; ++s) {
+        const std::string section = numbered("TPLIST", s);
+        for (int t = 1; t <= kTransponderCount; ++t) {
+            const Transponder &tp = config.tpTable[s][t];
+            writeInteger(ini, section, numbered("FREQ", t), tp.Frequency);
+            ini.writeString(section, numbered("POL", t), tp.Polarisation);
+            writeInteger(ini, section, numbered("BAUD", t), tp.SymbolRate);
+        }
+    }
+
+    // The caller's step fills LNBs 2 to 4 of config from the window; when it
+    // throws, no LNB section has been touched yet.
+    if (updateLnbs)
+        updateLnbs();
+
+    // LNB 1 is the fixed universal LNB, whose numbers are the defaults.
+    writeLnb(ini, 1, kLnb1Name, kDefaultLowLof, kDefaultSwitchFreq, kDefaultHighLof);
+    for (int n = 2; n <= kLnbCount; ++n) {
+        const LnbSetting &lnb = config.lnbs[n];
+        writeLnb(ini, n, lnb.Name, lnb.LowLof, lnb.SwitchFreq, lnb.HighLof);
+    }
+}
+
 }  // namespace
 
 std::string defaultDevicePath(int comNumber)
@@ -60,7 +94,11 @@ std::string defaultDevicePath(int comNumber)
 
 LoadedSettings Load(const std::filesystem::path &file)
 {
-    const ProfileFile ini(file);
+    return Load(ProfileFile(file));
+}
+
+LoadedSettings Load(const ProfileFile &ini)
+{
     LoadedSettings loaded;
     Configuration &config = loaded.config;
 
@@ -100,33 +138,15 @@ void Save(const std::filesystem::path &file, int portIndex, const Configuration 
           const std::function<void()> &updateLnbs)
 {
     ProfileFile ini(file);
+    saveInto(ini, portIndex, config, updateLnbs);
+}
 
-    writeInteger(ini, "COMPORT", "PORT", portIndex);
-
-    for (int s = 1; s <= kSatelliteCount; ++s)
-        ini.writeString("SATLIST", numbered("NO", s), config.satNames[s]);
-
-    for (int s = 1; s <= kSatelliteCount; ++s) {
-        const std::string section = numbered("TPLIST", s);
-        for (int t = 1; t <= kTransponderCount; ++t) {
-            const Transponder &tp = config.tpTable[s][t];
-            writeInteger(ini, section, numbered("FREQ", t), tp.Frequency);
-            ini.writeString(section, numbered("POL", t), tp.Polarisation);
-            writeInteger(ini, section, numbered("BAUD", t), tp.SymbolRate);
-        }
-    }
-
-    // The caller's step fills LNBs 2 to 4 of config from the window; when it
-    // throws, no LNB section has been touched yet.
-    if (updateLnbs)
-        updateLnbs();
-
-    // LNB 1 is the fixed universal LNB, whose numbers are the defaults.
-    writeLnb(ini, 1, kLnb1Name, kDefaultLowLof, kDefaultSwitchFreq, kDefaultHighLof);
-    for (int n = 2; n <= kLnbCount; ++n) {
-        const LnbSetting &lnb = config.lnbs[n];
-        writeLnb(ini, n, lnb.Name, lnb.LowLof, lnb.SwitchFreq, lnb.HighLof);
-    }
+void Save(ProfileFile &ini, int portIndex, const Configuration &config, const std::function<void()> &updateLnbs)
+{
+    std::error_code error;
+    if (ini.readFailed() && std::filesystem::status(ini.path(), error).type() != std::filesystem::file_type::not_found)
+        throw Error("Unable to write to " + displayPath(ini.path()) + ": it could not be read at start-up");
+    saveInto(ini, portIndex, config, updateLnbs);
 }
 
 }  // namespace settings

@@ -3,6 +3,7 @@
 // Loading and saving config.dat: the chosen port and the whole configuration.
 
 #include "engine/model.h"
+#include "settings/profilefile.h"
 
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,9 @@ struct LoadedSettings {
 // Never fails: a missing file, section or key, and an integer that does not
 // parse, read as the key's default.
 LoadedSettings Load(const std::filesystem::path &file);
+// The same from the file's text as read at start-up, which the window keeps
+// for the save at the close.
+LoadedSettings Load(const ProfileFile &file);
 
 // Writes the port index, satellites and transponders, then runs updateLnbs
 // (which may throw settings::Error and so stops the save before any LNB
@@ -34,6 +38,14 @@ LoadedSettings Load(const std::filesystem::path &file);
 // Each key is on disk before the next is written. Throws settings::Error
 // "Unable to write to <full path>" when a key cannot be written.
 void Save(const std::filesystem::path &file, int portIndex, const engine::Configuration &config,
+          const std::function<void()> &updateLnbs);
+// The same into the file Load read at start-up, whose text is used again
+// while the file on disk is the one read. A file that was there but could
+// not be read at start-up is not written while it is there, since config
+// holds the defaults in place of its settings: throws settings::Error
+// "Unable to write to <full path>: it could not be read at start-up" before
+// writing anything. One that was missing is created.
+void Save(ProfileFile &file, int portIndex, const engine::Configuration &config,
           const std::function<void()> &updateLnbs);
 
 }  // namespace settings

@@ -30,7 +30,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -280,6 +282,17 @@ Identity identityFrom(const BY_HANDLE_FILE_INFORMATION &information)
     return identity;
 }
 
+// File times count 100 ns steps.
+constexpr std::int64_t kTimeStepsPerSecond = 10000000;
+
+// Now, as a file time.
+std::int64_t clockNow()
+{
+    FILETIME now{};
+    GetSystemTimePreciseAsFileTime(&now);
+    return static_cast<std::int64_t>((std::uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+}
+
 std::optional<Identity> identityOf(const fs::path &file)
 {
     const HANDLE handle = CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -457,6 +470,17 @@ struct TargetState {
     std::optional<Identity> identity;
 };
 
+// File times count nanoseconds.
+constexpr std::int64_t kTimeStepsPerSecond = 1000000000;
+
+// Now, as a file time.
+std::int64_t clockNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * kTimeStepsPerSecond + now.tv_nsec;
+}
+
 Identity identityFrom(const struct stat &status)
 {
     return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
@@ -486,6 +510,26 @@ private:
     int fd_;
 };
 
+// Room for size bytes of a file's text. A large text is asked for in huge
+// pages where the system has them: a few faults in place of one for every
+// 4 kB page when it is filled, and as few to give back when it goes.
+void makeRoom(std::string &bytes, std::size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    if (size >= 2 * kHugePage) {
+        bytes = std::string();
+        bytes.reserve(size);
+        const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+        const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+        const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+        if (last > first)
+            ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
+    bytes.assign(size, '\0');
+}
+
 // The whole file into bytes, and who it is; nothing when it is not a regular
 // file or cannot be read.
 std::optional<Identity> readRegularFile(const fs::path &file, std::string &bytes, const Arrived &arrived)
@@ -503,7 +547,7 @@ std::optional<Identity> readRegularFile(const fs::path &file, std::string &bytes
         while (count < 0 && errno == EINTR);
         return count;
     };
-    bytes.assign(static_cast<std::size_t>(status.st_size), '\0');
+    makeRoom(bytes, static_cast<std::size_t>(status.st_size));
     std::size_t got = 0;
     ssize_t count = 1;
     while (got < bytes.size() && (count = readInto(bytes.data() + got, std::min(bytes.size() - got, kPiece))) > 0) {
@@ -709,6 +753,9 @@ struct ProfileFile::Content {
     std::deque<std::size_t> sections;
     // The file on disk that text stands for; nothing when there was none.
     std::optional<Identity> identity;
+    // A moment, as a file time, no later than the one at which identity was
+    // taken from the file.
+    std::int64_t seenAt = 0;
     // Sections looked up so far, by name in lower case, with their place in
     // sections (sections.size() when missing): a load or save asks for a few
     // sections many times, and a file may hold very many.
@@ -724,6 +771,7 @@ struct ProfileFile::Content {
         // Whether the text started with the UTF-8 mark when the first piece
         // came; looked at again once all of it is there.
         std::optional<bool> marked;
+        content.seenAt = clockNow();
         const std::optional<Identity> identity = readRegularFile(file, text, [&](std::size_t from, std::size_t to) {
             if (!marked && to >= kUtf8Bom.size())
                 marked = std::string_view(text).starts_with(kUtf8Bom);
@@ -751,6 +799,20 @@ struct ProfileFile::Content {
         }
         content.identity = identity;
         return content;
+    }
+
+    // Whether a change made to the file since it was seen would show in its
+    // modification time. A time of whole seconds comes from a file system
+    // that keeps no finer ones (FAT keeps every other second, on Linux too):
+    // a change made within that step of the time keeps the time the file
+    // had. Seen later than the step, and a second more for the clocks that
+    // stamp the files, any change gives the file a later time.
+    bool timeTells() const
+    {
+        constexpr std::int64_t kCoarseStep = 2 * kTimeStepsPerSecond;
+        constexpr std::int64_t kClockMargin = kTimeStepsPerSecond;
+        return !identity || identity->modified % kTimeStepsPerSecond != 0 ||
+               seenAt >= identity->modified + kCoarseStep + kClockMargin;
     }
 
     // Adds the section lines whose brackets lie between from and to; first
@@ -853,14 +915,20 @@ ProfileFile::ProfileFile(const fs::path &file)
     content_ = std::make_unique<Content>();
     // A file too large for the memory at hand reads as one that cannot be
     // read, and a save then leaves it alone.
+    bool read = false;
     try {
-        if (std::optional<Content> read = Content::read(file_))
-            *content_ = std::move(*read);
+        if (std::optional<Content> text = Content::read(file_)) {
+            *content_ = std::move(*text);
+            read = true;
+        }
     } catch (const std::bad_alloc &) {
         *content_ = Content();
     } catch (const std::length_error &) {
         *content_ = Content();
     }
+    // Only a file known to be missing holds nothing; one that could not be
+    // looked at may be there.
+    readFailed_ = !read && fs::status(file_, error).type() != fs::file_type::not_found;
 }
 
 ProfileFile::~ProfileFile() = default;
@@ -908,11 +976,12 @@ void ProfileFile::write(std::string_view section, std::string_view key, std::str
     }
 
     // The text in hand stands for the file while the file is the one it came
-    // from; a change made to it by anyone else is read, and kept.
+    // from, and its time would show a change; a change made to it by anyone
+    // else is read, and kept.
     Content &content = *content_;
     if (!state.exists) {
         content = Content();
-    } else if (!state.identity || content.identity != state.identity) {
+    } else if (!state.identity || content.identity != state.identity || !content.timeTells()) {
         std::optional<Content> read = Content::read(target);
         if (!read)
             throw failure();
@@ -967,6 +1036,7 @@ void ProfileFile::write(std::string_view section, std::string_view key, std::str
     const std::string_view bytes = content.utf16 ? std::string_view(content.raw) : std::string_view(text);
     const NewContent updated{bytes.substr(0, content.fileOffset(edit.begin)), changed,
                              bytes.substr(content.fileOffset(edit.end))};
+    const std::int64_t writing = clockNow();
     std::optional<Identity> written;
     Outcome outcome = replaceAtomically(target, updated, state, written);
     // The folder's permissions refuse the temporary file: as the Windows
@@ -990,6 +1060,7 @@ void ProfileFile::write(std::string_view section, std::string_view key, std::str
         content.looked.clear();
     }
     content.identity = written;
+    content.seenAt = writing;
 }
 
 }  // namespace settings

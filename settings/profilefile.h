@@ -33,6 +33,11 @@ public:
     // The full path, as it appears in the failure message.
     const std::filesystem::path &path() const { return file_; }
 
+    // Whether something was there when this was made that could not be read
+    // (unreadable, too large, not a regular file): its keys then read as
+    // missing, though it may hold them.
+    bool readFailed() const { return readFailed_; }
+
     // The value of key in the first section named section (names match
     // without regard to case), blanks and one pair of enclosing quotes
     // dropped; nothing when the section or the key is missing.
@@ -47,12 +52,15 @@ public:
     //
     // The text read is used for the next key as long as the file on disk is
     // the one read or last written (same identity, size and modification
-    // time), and read again otherwise; a key that already holds the value
-    // costs no write. A file reached through a link is written where the link
-    // leads, and created there when it is not there yet. When the folder's
-    // permissions refuse the temporary file but the file itself opens for
-    // writing, the file is written in place. The first write removes the
-    // temporary files that killed saves left in the folder.
+    // time), and read again otherwise. A modification time of whole seconds
+    // (a file system that keeps no finer ones) shows a change only once the
+    // file was seen 3 seconds after it; until then the text is read again
+    // before each key. A key that already holds the value costs no write. A
+    // file reached through a link is written where the link leads, and
+    // created there when it is not there yet. When the folder's permissions
+    // refuse the temporary file but the file itself opens for writing, the
+    // file is written in place. The first write removes the temporary files
+    // that killed saves left in the folder.
     //
     // Throws Error "Unable to write to <path>", leaving the file as it was,
     // when the folder is missing or unwritable, or the file is read-only, not
@@ -67,6 +75,7 @@ private:
     std::filesystem::path file_;
     std::unique_ptr<Content> content_;  // as last read or written
     bool leftoversRemoved_ = false;
+    bool readFailed_ = false;
 };
 
 }  // namespace settings

@@ -316,7 +316,8 @@ void TForm1::FormCreate()
     SG_SatList->setColumnWidth(0, 50);
     SG_TPList->setColumnWidth(0, 50);
 
-    const settings::LoadedSettings loaded = settings::Load(settingsFile_);
+    loadedFile_ = std::make_unique<settings::ProfileFile>(settingsFile_);
+    const settings::LoadedSettings loaded = settings::Load(*loadedFile_);
     portMap_ = loaded.portMap;
     model_ = loaded.config;
 
@@ -410,7 +411,7 @@ bool TForm1::FormClose()
         return false;
     copySatNamesFromGrid();
     const int portIndex = ComboBox1->currentIndex();
-    if (!guarded([&] { settings::Save(settingsFile_, portIndex, model_, [this] { CollectLnbSettings(); }); }))
+    if (!guarded([&] { settings::Save(*loadedFile_, portIndex, model_, [this] { CollectLnbSettings(); }); }))
         return false;
     CPD->SetDTR(false);
     CPD->Disconnect();

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -115,6 +116,10 @@ private:
     QString devicePath(int comNumber) const;
 
     std::filesystem::path settingsFile_;
+    // config.dat as the load at start-up read it, for the close to save into:
+    // its text is used again while the file has not changed, and a file that
+    // could not be read then is not written.
+    std::unique_ptr<settings::ProfileFile> loadedFile_;
     TCommPortDriver *CPD;
     engine::Configuration model_;
     engine::UploadTransfer transfer_;

@@ -15,6 +15,7 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -398,14 +399,37 @@ const std::map<QString, HostileCase> &hostileCases()
             },
             {}};
 
-        // A save reads the file once, not once for every key.
+        // A file that could not be read at start-up holds settings the
+        // window never showed: the close leaves it alone, even once it can
+        // be read.
+        const QByteArray unread = "[SATLIST]\r\nNO1=ASTRA\r\n" + kPortMap;
+        table["a config.dat that could not be read at start-up"] = {
+            Closing::Refused, true, 0, 0,
+            [unread](Session &session) {
+                QVERIFY(session.writeSettings(unread));
+                QCOMPARE(::chmod(QFile::encodeName(session.settingsPath()).constData(), 0200), 0);
+            },
+            [](Session &session) {
+                QCOMPARE(::chmod(QFile::encodeName(session.settingsPath()).constData(), 0644), 0);
+            },
+            [unread](Session &session) { QCOMPARE(session.settings(), session.withMeterDevice(unread)); },
+            {}};
+
+        // The close uses the text read at start-up, when the file has not
+        // changed since: it reads far less than the file, and the file is
+        // dated a minute back, so that its time tells on any file system.
         QByteArray log = "[LOG]\r\n";
         for (int line = 0; log.size() < 16 * 1024 * 1024; ++line)
             log += "2013-07-08 12:00:00 frame " + QByteArray::number(line) + " acknowledged\r\n";
         const QByteArray logFirst = log + kPortMap + defaultFile();
         table["a 16 MB log before the settings, nothing changed"] = {
-            Closing::Saves, false, 0, 2 * logFirst.size(),
-            [logFirst](Session &session) { QVERIFY(session.writeSettings(logFirst)); },
+            Closing::Saves, false, 0, logFirst.size() / 4,
+            [logFirst](Session &session) {
+                QVERIFY(session.writeSettings(logFirst));
+                const timespec minuteAgo{::time(nullptr) - 60, 0};
+                const timespec times[2] = {minuteAgo, minuteAgo};
+                QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(session.settingsPath()).constData(), times, 0), 0);
+            },
             {},
             [logFirst](Session &session) {
                 QVERIFY2(session.settings() == session.withMeterDevice(logFirst), "config.dat changed");

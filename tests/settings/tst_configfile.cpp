@@ -7,7 +7,9 @@
 #include <functional>
 
 #ifndef Q_OS_WIN
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace engine;
@@ -51,6 +53,8 @@ private slots:
     void saveRewritesOnlyChangedLines();
     void failingLnbStepKeepsLnbSections();
     void longFileKeepsItsLog();
+    void fileUnreadAtStartUp_data();
+    void fileUnreadAtStartUp();
     void unwritableFileIsLeftAsItWas_data();
     void unwritableFileIsLeftAsItWas();
     void portMap_data();
@@ -236,6 +240,57 @@ void TestConfigFile::longFileKeepsItsLog()
     QByteArray expected = defaultFile();
     expected.replace(expected.lastIndexOf("FREQ4=11919"), 11, "FREQ4=12000");
     QCOMPARE(readBytes(path), expected + log);
+}
+
+void TestConfigFile::fileUnreadAtStartUp_data()
+{
+    QTest::addColumn<QString>("atTheSave");  // what the file is when the window closes
+    QTest::newRow("readable now") << "readable";
+    QTest::newRow("removed") << "removed";
+}
+
+// The load at start-up could not read config.dat, so the window holds the
+// defaults: the save at the close leaves the file alone, and says why,
+// while the file is there; when it is gone, the save creates it.
+void TestConfigFile::fileUnreadAtStartUp()
+{
+#ifdef Q_OS_WIN
+    QSKIP("POSIX permissions; the Windows checks cover a file held without read sharing");
+#else
+    QFETCH(QString, atTheSave);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("config.dat");
+    const QByteArray before = "; mine\r\n[SATLIST]\r\nNO1=ASTRA\r\n";
+    QVERIFY(writeBytes(path, before));
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::chmod(name.constData(), 0200), 0);
+    // Root reads any file: the load runs as nobody, to whom the folder is closed too.
+    const passwd *nobody = ::getpwnam("nobody");
+    const bool root = ::geteuid() == 0;
+    QVERIFY(!root || nobody);
+    if (root)
+        QCOMPARE(::seteuid(nobody->pw_uid), 0);
+    ProfileFile file(toPath(path));
+    const LoadedSettings loaded = Load(file);
+    if (root)
+        QCOMPARE(::seteuid(0), 0);
+    QVERIFY(loaded.config == Configuration());
+
+    if (atTheSave == "readable")
+        QCOMPARE(::chmod(name.constData(), 0644), 0);
+    else
+        QVERIFY(QFile::remove(path));
+    const QString message = errorOf([&] { Save(file, loaded.portIndex, loaded.config, [] {}); });
+    if (atTheSave == "readable") {
+        QCOMPARE(message, "Unable to write to " + path + ": it could not be read at start-up");
+        QCOMPARE(readBytes(path), before);
+    } else {
+        QCOMPARE(message, QString());
+        QCOMPARE(readBytes(path), defaultFile());
+    }
+    QCOMPARE(folderEntries(folder.path()), QStringList{"config.dat"});
+#endif
 }
 
 void TestConfigFile::unwritableFileIsLeftAsItWas_data()

@@ -6,8 +6,11 @@
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -50,6 +53,8 @@ private slots:
     void writeReplacesWholeFile();
     void keptTextFollowsTheFileOnDisk_data();
     void keptTextFollowsTheFileOnDisk();
+    void changeWithinTheTimesResolution_data();
+    void changeWithinTheTimesResolution();
     void writeKeepsPermissionsAndLinks_data();
     void writeKeepsPermissionsAndLinks();
     void otherThanRegularFilesAreNotRead_data();
@@ -294,6 +299,95 @@ void TestProfileFile::keptTextFollowsTheFileOnDisk()
     file.writeString("A", "L", "3");
     const QByteArray expected = change == "grown" ? QByteArray("[A]\r\nK=2\r\nX=9\r\nL=3\r\n")
                                                   : QByteArray("[A]\r\nX=9\r\nL=3\r\n");
+    QCOMPARE(readBytes(path), expected);
+    QCOMPARE(file.readString("A", "X"), std::optional<std::string>("9"));
+#endif
+}
+
+void TestProfileFile::changeWithinTheTimesResolution_data()
+{
+    QTest::addColumn<QString>("fileSystem");  // "ext4" or "whole seconds set"
+    QTest::addColumn<bool>("afterWrite");     // the change follows a key written, else the read
+
+    QTest::newRow("after the read, times set to whole seconds") << "whole seconds set" << false;
+    QTest::newRow("after the read, ext4 with 128-byte inodes") << "ext4" << false;
+    QTest::newRow("after a key written, ext4 with 128-byte inodes") << "ext4" << true;
+}
+
+// A file system that keeps whole seconds gives a change of the same size,
+// made within the second of the last read or write, the time the file had:
+// the text in hand is read again all the same, and the change is kept.
+// ext4 made with 128-byte inodes keeps whole seconds; it is made in an image
+// and mounted in a mount namespace of this test's own.
+void TestProfileFile::changeWithinTheTimesResolution()
+{
+#ifdef Q_OS_WIN
+    QSKIP("POSIX file times and mounts; the Windows checks cover Windows");
+#else
+    QFETCH(QString, fileSystem);
+    QFETCH(bool, afterWrite);
+
+    QTemporaryDir folder;
+    QString where = folder.path();
+    const auto unmount = qScopeGuard([&] {
+        if (where != folder.path())
+            ::umount2(QFile::encodeName(where).constData(), MNT_DETACH);
+    });
+    if (fileSystem == "ext4") {
+        if (::geteuid() != 0)
+            QSKIP("mounting a file system needs root");
+        static const bool ownNamespace = ::unshare(CLONE_NEWNS) == 0 &&
+                                         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        if (!ownNamespace)
+            QSKIP("no mount namespace of the test's own");
+        const QString image = folder.filePath("ext4.img");
+        QFile imageFile(image);
+        QVERIFY(imageFile.open(QIODevice::WriteOnly) && imageFile.resize(8 * 1024 * 1024));
+        imageFile.close();
+        QVERIFY(QDir(folder.path()).mkdir("mounted"));
+        QProcess make;
+        make.start(QStringLiteral("mkfs.ext4"), {"-q", "-F", "-I", "128", image});
+        if (!make.waitForFinished() || make.exitCode() != 0)
+            QSKIP("mkfs.ext4 could not make the file system");
+        if (QProcess::execute(QStringLiteral("mount"), {"-o", "loop", image, folder.filePath("mounted")}) != 0)
+            QSKIP("the image could not be mounted through a loop device");
+        where = folder.filePath("mounted");
+    }
+    const QString path = where + "/config.dat";
+    const QByteArray name = QFile::encodeName(path);
+
+    // All that follows falls within one second.
+    timespec now {};
+    QCOMPARE(::clock_gettime(CLOCK_REALTIME, &now), 0);
+    QTest::qSleep(static_cast<int>((1000000000 - now.tv_nsec) / 1000000) + 20);
+    QCOMPARE(::clock_gettime(CLOCK_REALTIME, &now), 0);
+    QVERIFY(writeBytes(path, "[A]\r\nK=1\r\nX=1\r\n"));
+    const timespec wholeSecond[2] = {{now.tv_sec, 0}, {now.tv_sec, 0}};
+    if (fileSystem == "whole seconds set")
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), wholeSecond, 0), 0);
+
+    ProfileFile file(toPath(path));
+    QByteArray expected = "[A]\r\nK=1\r\nX=9\r\nL=3\r\n";
+    if (afterWrite) {
+        file.writeString("A", "K", "2");
+        expected.replace("K=1", "K=2");
+    }
+    struct stat before {};
+    QCOMPARE(::stat(name.constData(), &before), 0);
+    QCOMPARE(before.st_mtim.tv_nsec, 0L);
+
+    // Another program changes the file where it is, to the same size.
+    QVERIFY(writeBytes(path, readBytes(path).replace("X=1", "X=9")));
+    if (fileSystem == "whole seconds set")
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), wholeSecond, 0), 0);
+    struct stat after {};
+    QCOMPARE(::stat(name.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    file.writeString("A", "L", "3");
     QCOMPARE(readBytes(path), expected);
     QCOMPARE(file.readString("A", "X"), std::optional<std::string>("9"));
 #endif

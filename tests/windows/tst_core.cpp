@@ -509,6 +509,65 @@ std::string withForwardSlashes(const fs::path &path)
     return text;
 }
 
+#ifdef _WIN32
+// Another program held config.dat open without read sharing at start-up, so
+// the window shows the defaults: the close leaves the file alone once it is
+// free, and says why.
+void fileHeldAtStartUpIsNotWritten()
+{
+    TempFolder folder;
+    const fs::path path = folder / "config.dat";
+    const std::string before = "; mine\r\n[SATLIST]\r\nNO1=ASTRA\r\n";
+    CHECK(files::writeBytes(path, before));
+
+    const HANDLE holder =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(holder != INVALID_HANDLE_VALUE);
+    ProfileFile file(path);
+    const LoadedSettings loaded = Load(file);
+    CloseHandle(holder);
+    CHECK(loaded.config == Configuration());
+
+    const std::optional<std::string> message =
+        writeError([&] { Save(file, loaded.portIndex, loaded.config, [] {}); });
+    CHECK_EQ(message, std::optional("Unable to write to " + files::utf8(path) + ": it could not be read at start-up"));
+    CHECK_EQ(files::readBytes(path), std::optional(before));
+    CHECK_EQ(files::entries(folder.path()), kOnlyConfig);
+}
+
+// FAT keeps file times in whole seconds, every other one: a change of the
+// same size made within them leaves the time the file had, and is read all
+// the same. The times are set here as FAT would leave them.
+void changeWithinWholeSecondsIsRead()
+{
+    TempFolder folder;
+    const fs::path path = folder / "config.dat";
+    CHECK(files::writeBytes(path, "[A]\r\nK=1\r\nX=1\r\n"));
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER steps{};
+    steps.LowPart = now.dwLowDateTime;
+    steps.HighPart = now.dwHighDateTime;
+    steps.QuadPart -= steps.QuadPart % 20000000;
+    const FILETIME whole{steps.LowPart, steps.HighPart};
+    const auto setTime = [&] {
+        const HANDLE handle = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const bool set = handle != INVALID_HANDLE_VALUE && SetFileTime(handle, nullptr, nullptr, &whole);
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+        return set;
+    };
+    CHECK(setTime());
+
+    ProfileFile file(path);
+    CHECK(files::writeBytes(path, "[A]\r\nK=1\r\nX=9\r\n"));
+    CHECK(setTime());
+    file.writeString("A", "L", "3");
+    CHECK_EQ(files::readBytes(path), std::optional<std::string>("[A]\r\nK=1\r\nX=9\r\nL=3\r\n"));
+}
+#endif
+
 // A key that cannot be written stops the save with the full path in the
 // message, in the system's own spelling, and leaves the folder as it was.
 void unwritableFile()
@@ -906,6 +965,8 @@ int main(int argc, char **argv)
 #ifdef _WIN32
         {"replace while open with delete sharing", replaceWhileOpenWithDeleteSharing},
         {"hidden attribute kept", attributesKept},
+        {"a file held at start-up is not written", fileHeldAtStartUpIsNotWritten},
+        {"a change within whole-second times is read", changeWithinWholeSecondsIsRead},
 #endif
         {"unwritable file", unwritableFile},
         {"paths with spaces and non-ASCII names", pathsWithSpacesAndNonAsciiNames},
