@@ -28,6 +28,12 @@
 
 using namespace std::chrono_literals;
 
+// A folder in memory where there is one, for cheap flushes.
+QString memoryFolder()
+{
+    return QFileInfo(QStringLiteral("/dev/shm")).isDir() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+}
+
 class TestSaveCrash : public QObject {
     Q_OBJECT
 private slots:
@@ -39,8 +45,8 @@ private slots:
 
 private:
     // Where the rollback copies of writes in place go, for the children and
-    // for the loads here alike.
-    QTemporaryDir cache_;
+    // for the loads here alike; in memory, like the files.
+    QTemporaryDir cache_{memoryFolder() + QStringLiteral("/savecrash-cache-XXXXXX")};
 };
 
 namespace {
@@ -67,7 +73,8 @@ QByteArray savedText(const QString &folder)
 }
 
 // Every key line spelled "KEY = VALUE": a save writes "KEY=VALUE", two bytes
-// shorter, so that each key it writes moves everything after it.
+// shorter than that with the same value, so that each key it writes moves
+// everything after it.
 QByteArray spelledWithBlanks(const QByteArray &text)
 {
     QList<QByteArray> lines = text.split('\n');
@@ -167,8 +174,7 @@ void TestSaveCrash::killedSaveLeavesWholeFile()
 
     // A killed process leaves the same file on any file system; memory
     // keeps the flushes cheap, so that many kills fit in the test.
-    const QString memory = QStringLiteral("/dev/shm");
-    QTemporaryDir folder(QFileInfo(memory).isDir() ? memory + QStringLiteral("/savecrash-XXXXXX") : QString());
+    QTemporaryDir folder(memoryFolder() + QStringLiteral("/savecrash-XXXXXX"));
     QVERIFY(folder.isValid());
 
     // The file before the save: a whole save of the first variant; written
@@ -229,7 +235,10 @@ void TestSaveCrash::killedSaveLeavesWholeFile()
             // Nothing lost or doubled anywhere in it: the log after the keys
             // is whole, and the file as long as its keys make it.
             QVERIFY2(text.endsWith(tail), qPrintable(where + "the log after the settings is damaged"));
-            QCOMPARE(text.size(), beforeText.size() - 2 * saved);
+                qsizetype length = beforeText.size();
+            for (int i = 0; i < saved; ++i)
+                length += qsizetype(newFields[i].size()) - qsizetype(oldFields[i].size()) - 2;
+            QCOMPARE(text.size(), length);
             QCOMPARE(folderEntries(journals), QStringList());
         }
         if (saved == 0)
