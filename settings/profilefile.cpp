@@ -437,21 +437,201 @@ Outcome replaceAtomically(const fs::path &file, const NewContent &content, const
     return Outcome::Written;
 }
 
-bool writeInPlace(const fs::path &file, const NewContent &content, std::optional<Identity> &identity)
+// A handle closed with its owner.
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(Handle &&other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    ~Handle() { close(); }
+    HANDLE get() const { return handle_; }
+    bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // Closes now, for the caller to see whether that failed.
+    bool close()
+    {
+        const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
+        return handle == INVALID_HANDLE_VALUE || CloseHandle(handle);
+    }
+
+private:
+    HANDLE handle_;
+};
+
+OVERLAPPED at(std::uint64_t offset)
 {
-    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    LARGE_INTEGER from{}, size{};
-    from.QuadPart = static_cast<LONGLONG>(content.before.size());
-    size.QuadPart = static_cast<LONGLONG>(content.size());
-    bool ok = SetFilePointerEx(handle, from, nullptr, FILE_BEGIN) && writeAll(handle, content.changed) &&
-              writeAll(handle, content.after) && SetFilePointerEx(handle, size, nullptr, FILE_BEGIN) &&
-              SetEndOfFile(handle) && FlushFileBuffers(handle);
-    ok = CloseHandle(handle) && ok;
-    identity = identityOf(file);
-    return ok;
+    OVERLAPPED place{};
+    place.Offset = static_cast<DWORD>(offset);
+    place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return place;
+}
+
+bool readFileAt(HANDLE handle, std::uint64_t offset, std::uint64_t size, std::string &bytes)
+{
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        OVERLAPPED place = at(offset + got);
+        DWORD count = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - got, 1u << 20));
+        if (!ReadFile(handle, bytes.data() + got, chunk, &count, &place) || count == 0)
+            return false;
+        got += count;
+    }
+    return true;
+}
+
+// config.dat opened for reading and writing in place; other programs may
+// still read it meanwhile, as they could before.
+class OpenFile {
+public:
+    explicit OpenFile(const fs::path &file)
+        : handle_(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (handle_.isOpen() &&
+            (GetFileType(handle_.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle_.get(), &information) ||
+             (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)))
+            handle_.close();
+    }
+
+    bool isOpen() const { return handle_.isOpen(); }
+
+    std::optional<Identity> identity() const
+    {
+        BY_HANDLE_FILE_INFORMATION information{};
+        return GetFileInformationByHandle(handle_.get(), &information) ? std::optional(identityFrom(information))
+                                                                        : std::nullopt;
+    }
+
+    bool readAt(std::uint64_t offset, std::uint64_t size, std::string &bytes) const
+    {
+        return readFileAt(handle_.get(), offset, size, bytes);
+    }
+
+    bool writeAt(std::uint64_t offset, std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            OVERLAPPED place = at(offset);
+            DWORD written = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+            if (!WriteFile(handle_.get(), bytes.data(), chunk, &written, &place) || written == 0)
+                return false;
+            bytes.remove_prefix(written);
+            offset += written;
+        }
+        return true;
+    }
+
+    bool setLength(std::uint64_t length)
+    {
+        FILE_END_OF_FILE_INFO end{};
+        end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+        return SetFileInformationByHandle(handle_.get(), FileEndOfFileInfo, &end, sizeof end);
+    }
+
+    // Disk space for the file to grow to length, taken before any of its
+    // bytes change; its size stays as it is.
+    bool reserve(std::uint64_t, std::uint64_t length)
+    {
+        FILE_ALLOCATION_INFO allocation{};
+        allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(length);
+        if (SetFileInformationByHandle(handle_.get(), FileAllocationInfo, &allocation, sizeof allocation))
+            return true;
+        // Where the allocation cannot be set apart from the size, the file is
+        // made longer instead; a rollback makes it as short as it was.
+        const DWORD error = GetLastError();
+        return error != ERROR_DISK_FULL && error != ERROR_HANDLE_DISK_FULL && setLength(length);
+    }
+
+    bool flush() { return FlushFileBuffers(handle_.get()); }
+    bool close() { return handle_.close(); }
+
+private:
+    Handle handle_;
+};
+
+// The folder of the rollback copies of writes in place: the program's own in
+// %LOCALAPPDATA%, which its user may write wherever config.dat is. Nothing
+// when there is none, or when it is asked to be made and cannot be.
+std::optional<fs::path> journalFolder(bool make)
+{
+    wchar_t local[MAX_PATH + 1];
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH)
+        return std::nullopt;
+    const fs::path folder = fs::path(std::wstring(local, length)) / kProgramFolder;
+    if (make)
+        CreateDirectoryW(folder.c_str(), nullptr);
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    return folder;
+}
+
+// A rollback copy, held without sharing for as long as its write in place
+// runs, so that a load by another process never rolls back a write that
+// still goes on; a killed process's handle is closed with it.
+class Journal {
+public:
+    // A new copy, empty; none when one is there with something in it
+    // already, which is left for its rollback.
+    static Journal create(const fs::path &path)
+    {
+        Journal journal(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        LARGE_INTEGER size{};
+        if (journal.isOpen() && (!GetFileSizeEx(journal.handle_.get(), &size) || size.QuadPart != 0))
+            journal.handle_.close();
+        return journal;
+    }
+
+    // The copy there, unless a running save holds it.
+    static Journal open(const fs::path &path)
+    {
+        return Journal(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+
+    bool isOpen() const { return handle_.isOpen(); }
+
+    std::optional<std::string> readAll() const
+    {
+        LARGE_INTEGER size{};
+        std::string bytes;
+        if (!GetFileSizeEx(handle_.get(), &size) || size.QuadPart > (LONGLONG(1) << 40) ||
+            !readFileAt(handle_.get(), 0, static_cast<std::uint64_t>(size.QuadPart), bytes))
+            return std::nullopt;
+        return bytes;
+    }
+
+    // Written and flushed.
+    bool write(std::string_view bytes) { return writeAll(handle_.get(), bytes) && FlushFileBuffers(handle_.get()); }
+
+    void remove()
+    {
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        SetFileInformationByHandle(handle_.get(), FileDispositionInfo, &disposition, sizeof disposition);
+        handle_.close();
+    }
+
+private:
+    explicit Journal(HANDLE handle) : handle_(handle) {}
+
+    Handle handle_;
+};
+
+std::string pathBytes(const fs::path &file)
+{
+    const std::u8string text = file.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::optional<Identity> identityOfFile(const fs::path &file)
+{
+    return identityOf(file);
 }
 
 #else
