@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -27,8 +29,10 @@
 #else
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -213,7 +217,10 @@ struct NewContent {
     std::size_t size() const { return before.size() + changed.size() + after.size(); }
 };
 
-enum class Outcome { Written, FolderRefused, Failed };
+enum class Outcome { Written, NotReplaced, Failed };
+
+// The folder of the program's own in the user's cache folder.
+constexpr std::string_view kProgramFolder = "velmora-downloader";
 
 // "<name>.tmp<PID>-<n>" (with a leading dot on POSIX systems): the process
 // that made a temporary file of a save; nothing for any other name.
@@ -421,7 +428,7 @@ Outcome replaceAtomically(const fs::path &file, const NewContent &content, const
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (error == ERROR_ACCESS_DENIED)
-                return Outcome::FolderRefused;
+                return Outcome::NotReplaced;
             if (error != ERROR_FILE_EXISTS)
                 return Outcome::Failed;
         }
@@ -443,21 +450,201 @@ Outcome replaceAtomically(const fs::path &file, const NewContent &content, const
     return Outcome::Written;
 }
 
-bool writeInPlace(const fs::path &file, const NewContent &content, std::optional<Identity> &identity)
+// A handle closed with its owner.
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(Handle &&other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    ~Handle() { close(); }
+    HANDLE get() const { return handle_; }
+    bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // Closes now, for the caller to see whether that failed.
+    bool close()
+    {
+        const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
+        return handle == INVALID_HANDLE_VALUE || CloseHandle(handle);
+    }
+
+private:
+    HANDLE handle_;
+};
+
+OVERLAPPED at(std::uint64_t offset)
 {
-    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    LARGE_INTEGER from{}, size{};
-    from.QuadPart = static_cast<LONGLONG>(content.before.size());
-    size.QuadPart = static_cast<LONGLONG>(content.size());
-    bool ok = SetFilePointerEx(handle, from, nullptr, FILE_BEGIN) && writeAll(handle, content.changed) &&
-              writeAll(handle, content.after) && SetFilePointerEx(handle, size, nullptr, FILE_BEGIN) &&
-              SetEndOfFile(handle) && FlushFileBuffers(handle);
-    ok = CloseHandle(handle) && ok;
-    identity = identityOf(file);
-    return ok;
+    OVERLAPPED place{};
+    place.Offset = static_cast<DWORD>(offset);
+    place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return place;
+}
+
+bool readFileAt(HANDLE handle, std::uint64_t offset, std::uint64_t size, std::string &bytes)
+{
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        OVERLAPPED place = at(offset + got);
+        DWORD count = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - got, 1u << 20));
+        if (!ReadFile(handle, bytes.data() + got, chunk, &count, &place) || count == 0)
+            return false;
+        got += count;
+    }
+    return true;
+}
+
+// config.dat opened for reading and writing in place; other programs may
+// still read it meanwhile, as they could before.
+class OpenFile {
+public:
+    explicit OpenFile(const fs::path &file)
+        : handle_(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (handle_.isOpen() &&
+            (GetFileType(handle_.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle_.get(), &information) ||
+             (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)))
+            handle_.close();
+    }
+
+    bool isOpen() const { return handle_.isOpen(); }
+
+    std::optional<Identity> identity() const
+    {
+        BY_HANDLE_FILE_INFORMATION information{};
+        return GetFileInformationByHandle(handle_.get(), &information) ? std::optional(identityFrom(information))
+                                                                        : std::nullopt;
+    }
+
+    bool readAt(std::uint64_t offset, std::uint64_t size, std::string &bytes) const
+    {
+        return readFileAt(handle_.get(), offset, size, bytes);
+    }
+
+    bool writeAt(std::uint64_t offset, std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            OVERLAPPED place = at(offset);
+            DWORD written = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+            if (!WriteFile(handle_.get(), bytes.data(), chunk, &written, &place) || written == 0)
+                return false;
+            bytes.remove_prefix(written);
+            offset += written;
+        }
+        return true;
+    }
+
+    bool setLength(std::uint64_t length)
+    {
+        FILE_END_OF_FILE_INFO end{};
+        end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+        return SetFileInformationByHandle(handle_.get(), FileEndOfFileInfo, &end, sizeof end);
+    }
+
+    // Disk space for the file to grow to length, taken before any of its
+    // bytes change; its size stays as it is.
+    bool reserve(std::uint64_t, std::uint64_t length)
+    {
+        FILE_ALLOCATION_INFO allocation{};
+        allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(length);
+        if (SetFileInformationByHandle(handle_.get(), FileAllocationInfo, &allocation, sizeof allocation))
+            return true;
+        // Where the allocation cannot be set apart from the size, the file is
+        // made longer instead; a rollback makes it as short as it was.
+        const DWORD error = GetLastError();
+        return error != ERROR_DISK_FULL && error != ERROR_HANDLE_DISK_FULL && setLength(length);
+    }
+
+    bool flush() { return FlushFileBuffers(handle_.get()); }
+    bool close() { return handle_.close(); }
+
+private:
+    Handle handle_;
+};
+
+// The folder of the rollback copies of writes in place: the program's own in
+// %LOCALAPPDATA%, which its user may write wherever config.dat is. Nothing
+// when there is none, or when it is asked to be made and cannot be.
+std::optional<fs::path> journalFolder(bool make)
+{
+    wchar_t local[MAX_PATH + 1];
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH)
+        return std::nullopt;
+    const fs::path folder = fs::path(std::wstring(local, length)) / kProgramFolder;
+    if (make)
+        CreateDirectoryW(folder.c_str(), nullptr);
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    return folder;
+}
+
+// A rollback copy, held without sharing for as long as its write in place
+// runs, so that a load by another process never rolls back a write that
+// still goes on; a killed process's handle is closed with it.
+class Journal {
+public:
+    // A new copy, empty; none when one is there with something in it
+    // already, which is left for its rollback.
+    static Journal create(const fs::path &path)
+    {
+        Journal journal(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        LARGE_INTEGER size{};
+        if (journal.isOpen() && (!GetFileSizeEx(journal.handle_.get(), &size) || size.QuadPart != 0))
+            journal.handle_.close();
+        return journal;
+    }
+
+    // The copy there, unless a running save holds it.
+    static Journal open(const fs::path &path)
+    {
+        return Journal(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+
+    bool isOpen() const { return handle_.isOpen(); }
+
+    std::optional<std::string> readAll() const
+    {
+        LARGE_INTEGER size{};
+        std::string bytes;
+        if (!GetFileSizeEx(handle_.get(), &size) || size.QuadPart > (LONGLONG(1) << 40) ||
+            !readFileAt(handle_.get(), 0, static_cast<std::uint64_t>(size.QuadPart), bytes))
+            return std::nullopt;
+        return bytes;
+    }
+
+    // Written and flushed.
+    bool write(std::string_view bytes) { return writeAll(handle_.get(), bytes) && FlushFileBuffers(handle_.get()); }
+
+    void remove()
+    {
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        SetFileInformationByHandle(handle_.get(), FileDispositionInfo, &disposition, sizeof disposition);
+        handle_.close();
+    }
+
+private:
+    explicit Journal(HANDLE handle) : handle_(handle) {}
+
+    Handle handle_;
+};
+
+std::string pathBytes(const fs::path &file)
+{
+    const std::u8string text = file.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::optional<Identity> identityOfFile(const fs::path &file)
+{
+    return identityOf(file);
 }
 
 #else
@@ -496,6 +683,7 @@ public:
         if (fd_ >= 0)
             ::close(fd_);
     }
+    Descriptor(Descriptor &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     int get() const { return fd_; }
@@ -613,26 +801,33 @@ bool writeAll(int fd, std::string_view content)
     return true;
 }
 
-// The replacement takes over the old file's owner and permissions, so that
-// saving never widens or narrows who may read the settings.
+// The replacement takes over the old file's owner, group and permissions, so
+// that saving never widens or narrows who may read the settings. Only root
+// may hand a file to another user; a member of the file's group may give it
+// that group. False when either cannot be kept: the file is then written in
+// place instead.
 bool keepOwnerAndMode(int fd, const struct stat &original)
 {
-    if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
-        // Only root may hand a file to someone else; anyone else keeps it as
-        // their own, as a direct write by them would have too.
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return false;
+    if (status.st_uid != original.st_uid || status.st_gid != original.st_gid) {
+        if (::fchown(fd, original.st_uid, original.st_gid) != 0 && status.st_uid == original.st_uid)
+            ::fchown(fd, static_cast<uid_t>(-1), original.st_gid);
+        if (::fstat(fd, &status) != 0 || status.st_uid != original.st_uid || status.st_gid != original.st_gid)
+            return false;
     }
     return ::fchmod(fd, original.st_mode & 07777) == 0;
 }
 
-// On Linux a rename is durable only once its folder is flushed too.
-bool syncFolder(const fs::path &folder)
+// On Linux a rename is durable only once its folder is flushed too. A folder
+// that may be written but not read cannot be opened for that; the rename
+// stands all the same, and is as durable as the file system makes it.
+void syncFolder(const fs::path &folder)
 {
     Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return false;
-    // Some file systems cannot flush a folder and say so with EINVAL; their
-    // renames are as durable as they get.
-    return ::fsync(fd.get()) == 0 || errno == EINVAL;
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
 }
 
 // A leftover is removed only when its process is gone, and when nobody holds
@@ -661,6 +856,9 @@ void removeLeftovers(const fs::path &target)
     ::closedir(folder);
 }
 
+// Any replacement that cannot be made, cannot keep the old file's owner and
+// group, or cannot take the old file's place (a sticky folder, a file that
+// is a mount point) leaves the file to be written in place.
 Outcome replaceAtomically(const fs::path &file, const NewContent &content, const TargetState &target,
                           std::optional<Identity> &identity)
 {
@@ -674,10 +872,8 @@ Outcome replaceAtomically(const fs::path &file, const NewContent &content, const
         temporary = folder / (stem + std::to_string(attempt));
         created = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (created < 0) {
-            if (errno == EACCES)
-                return Outcome::FolderRefused;
             if (errno != EEXIST)
-                return Outcome::Failed;
+                return Outcome::NotReplaced;
             continue;
         }
         // The lock keeps another save's clean-up away from this file until
@@ -692,38 +888,444 @@ Outcome replaceAtomically(const fs::path &file, const NewContent &content, const
     }
     Descriptor fd(created);
     if (fd.get() < 0)
-        return Outcome::Failed;
-    bool ok = writeAll(fd.get(), content.before) && writeAll(fd.get(), content.changed) &&
-              writeAll(fd.get(), content.after) && (!target.exists || keepOwnerAndMode(fd.get(), target.status)) &&
-              ::fsync(fd.get()) == 0;
+        return Outcome::NotReplaced;
+    bool ok = (!target.exists || keepOwnerAndMode(fd.get(), target.status)) && writeAll(fd.get(), content.before) &&
+              writeAll(fd.get(), content.changed) && writeAll(fd.get(), content.after) && ::fsync(fd.get()) == 0;
     if (ok)
         ok = ::rename(temporary.c_str(), file.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
-        return Outcome::Failed;
+        return Outcome::NotReplaced;
     }
     struct stat status {};
     if (::fstat(fd.get(), &status) == 0)
         identity = identityFrom(status);
     fd.close();
-    return syncFolder(folder) ? Outcome::Written : Outcome::Failed;
+    syncFolder(folder);
+    return Outcome::Written;
 }
 
-bool writeInPlace(const fs::path &file, const NewContent &content, std::optional<Identity> &identity)
+// config.dat opened for reading and writing in place.
+class OpenFile {
+public:
+    explicit OpenFile(const fs::path &file) : fd_(::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))
+    {
+        struct stat status {};
+        if (fd_.get() >= 0 && (::fstat(fd_.get(), &status) != 0 || !S_ISREG(status.st_mode)))
+            fd_.close();
+    }
+
+    bool isOpen() const { return fd_.get() >= 0; }
+
+    std::optional<Identity> identity() const
+    {
+        struct stat status {};
+        return ::fstat(fd_.get(), &status) == 0 ? std::optional(identityFrom(status)) : std::nullopt;
+    }
+
+    bool readAt(std::uint64_t offset, std::uint64_t size, std::string &bytes) const
+    {
+        bytes.assign(static_cast<std::size_t>(size), '\0');
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t count = ::pread(fd_.get(), bytes.data() + got, bytes.size() - got,
+                                          static_cast<off_t>(offset + got));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return false;
+            got += static_cast<std::size_t>(count);
+        }
+        return true;
+    }
+
+    bool writeAt(std::uint64_t offset, std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t count = ::pwrite(fd_.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<std::size_t>(count));
+            offset += static_cast<std::uint64_t>(count);
+        }
+        return true;
+    }
+
+    bool setLength(std::uint64_t length) { return ::ftruncate(fd_.get(), static_cast<off_t>(length)) == 0; }
+
+    // Disk space for the file to grow to length, taken before any of its
+    // bytes change; its size stays as it is.
+    bool reserve(std::uint64_t from, std::uint64_t length)
+    {
+#ifdef FALLOC_FL_KEEP_SIZE
+        if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(length - from)) ==
+            0)
+            return true;
+        if (errno != EOPNOTSUPP && errno != ENOSYS)
+            return false;
+#endif
+        // A file system that cannot reserve beyond the end has the file made
+        // longer instead; a rollback makes it as short as it was.
+        return ::posix_fallocate(fd_.get(), static_cast<off_t>(from), static_cast<off_t>(length - from)) == 0;
+    }
+
+    bool flush() { return ::fsync(fd_.get()) == 0; }
+    bool close() { return fd_.close(); }
+
+private:
+    Descriptor fd_;
+};
+
+// The folder of the rollback copies of writes in place: the user's own cache
+// folder, so that it can be written wherever config.dat is. Nothing when
+// there is none, or when it is asked to be made and cannot be.
+std::optional<fs::path> journalFolder(bool make)
 {
-    Descriptor fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    fs::path cache;
+    if (const char *set = std::getenv("XDG_CACHE_HOME"); set && set[0] == '/') {
+        cache = set;
+    } else {
+        const char *home = std::getenv("HOME");
+        if (!home || home[0] != '/') {
+            const passwd *user = ::getpwuid(::getuid());
+            home = user ? user->pw_dir : nullptr;
+        }
+        if (!home || home[0] != '/')
+            return std::nullopt;
+        cache = fs::path(home) / ".cache";
+    }
+    const fs::path folder = cache / kProgramFolder;
+    if (make) {
+        ::mkdir(cache.c_str(), 0700);
+        if (::mkdir(folder.c_str(), 0700) == 0)
+            syncFolder(cache);
+    }
     struct stat status {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    const bool ok = ::lseek(fd.get(), static_cast<off_t>(content.before.size()), SEEK_SET) >= 0 &&
-                    writeAll(fd.get(), content.changed) && writeAll(fd.get(), content.after) &&
-                    ::ftruncate(fd.get(), static_cast<off_t>(content.size())) == 0 && ::fsync(fd.get()) == 0;
-    if (ok && ::fstat(fd.get(), &status) == 0)
-        identity = identityFrom(status);
-    return fd.close() && ok;
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return std::nullopt;
+    return folder;
+}
+
+// A rollback copy, locked for as long as its write in place runs, so that a
+// load by another process of the user's never rolls back a write that still
+// goes on; a killed process's lock is gone with it.
+class Journal {
+public:
+    // A new copy, empty; none when one is there with something in it
+    // already, which is left for its rollback.
+    static Journal create(const fs::path &path)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            Journal journal(path, ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+            struct stat status {};
+            if (journal.fd_.get() < 0 || ::flock(journal.fd_.get(), LOCK_EX) != 0 ||
+                ::fstat(journal.fd_.get(), &status) != 0)
+                return Journal(path, -1);
+            if (status.st_nlink == 0)
+                continue;  // removed by the save that held it
+            if (status.st_size != 0)
+                return Journal(path, -1);
+            return journal;
+        }
+        return Journal(path, -1);
+    }
+
+    // The copy there, unless a running save holds it.
+    static Journal open(const fs::path &path)
+    {
+        Journal journal(path, ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        struct stat status {};
+        if (journal.fd_.get() >= 0 && (::flock(journal.fd_.get(), LOCK_EX | LOCK_NB) != 0 ||
+                                       ::fstat(journal.fd_.get(), &status) != 0 || status.st_nlink == 0 ||
+                                       !S_ISREG(status.st_mode)))
+            journal.fd_.close();
+        return journal;
+    }
+
+    bool isOpen() const { return fd_.get() >= 0; }
+
+    std::optional<std::string> readAll() const
+    {
+        struct stat status {};
+        if (::fstat(fd_.get(), &status) != 0 || status.st_size > (off_t(1) << 40))
+            return std::nullopt;
+        std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t count = ::pread(fd_.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return std::nullopt;
+            got += static_cast<std::size_t>(count);
+        }
+        return bytes;
+    }
+
+    // Written and flushed, with its name in the folder.
+    bool write(std::string_view bytes)
+    {
+        const bool ok = writeAll(fd_.get(), bytes) && ::fsync(fd_.get()) == 0;
+        if (ok)
+            syncFolder(path_.parent_path());
+        return ok;
+    }
+
+    void remove()
+    {
+        ::unlink(path_.c_str());
+        fd_.close();
+    }
+
+private:
+    Journal(fs::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+
+    fs::path path_;
+    Descriptor fd_;
+};
+
+std::string pathBytes(const fs::path &file)
+{
+    return file.native();
+}
+
+std::optional<Identity> identityOfFile(const fs::path &file)
+{
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return identityFrom(status);
 }
 
 #endif
+
+// A checksum of bytes, fed in pieces: the same bytes give the same value
+// however they are cut.
+class Checksum {
+public:
+    void add(std::string_view bytes)
+    {
+        std::size_t at = 0;
+        for (; at < bytes.size() && filled_ != 0; ++at)
+            addByte(bytes[at]);
+        // Whole words at a time, each laid out as the bytes are in memory,
+        // as addByte() lays them out.
+        for (; at + 8 <= bytes.size(); at += 8) {
+            std::memcpy(&word_, bytes.data() + at, 8);
+            mix();
+        }
+        for (; at < bytes.size(); ++at)
+            addByte(bytes[at]);
+    }
+
+    std::uint64_t value() const
+    {
+        Checksum last = *this;
+        last.word_ ^= std::uint64_t(last.filled_) << 56;
+        last.mix();
+        return last.hash_ ^ (last.hash_ >> 31);
+    }
+
+private:
+    void addByte(char byte)
+    {
+        std::memcpy(reinterpret_cast<char *>(&word_) + filled_, &byte, 1);
+        if (++filled_ == 8)
+            mix();
+    }
+
+    void mix()
+    {
+        hash_ = (hash_ ^ word_) * 0x9FB21C651E98DF25u;
+        hash_ ^= hash_ >> 29;
+        word_ = 0;
+        filled_ = 0;
+    }
+
+    std::uint64_t hash_ = 0x6A09E667F3BCC909u;
+    std::uint64_t word_ = 0;
+    unsigned filled_ = 0;
+};
+
+std::uint64_t checksumOf(std::initializer_list<std::string_view> pieces)
+{
+    Checksum checksum;
+    for (const std::string_view piece : pieces)
+        checksum.add(piece);
+    return checksum.value();
+}
+
+// What a write in place is about to overwrite, kept in the user's cache
+// folder until the write is done: the file by its device and number, its
+// old length, where the write begins and ends, checksums of the bytes
+// before that place (which the write leaves alone) and of the bytes the
+// write puts there, and the old bytes it overwrites or cuts off. A copy cut
+// short fails its own checksum and is ignored: its write had not begun.
+struct Rollback {
+    static constexpr std::uint64_t kMark = 0x314B424C4F524D56u;  // "VMROLBK1"
+    static constexpr std::size_t kFields = 10;
+
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::uint64_t oldLength = 0;
+    std::uint64_t newLength = 0;
+    std::uint64_t offset = 0;
+    std::uint64_t writtenEnd = 0;
+    std::uint64_t prefixChecksum = 0;
+    std::uint64_t newChecksum = 0;
+    std::string path;  // for whoever looks into the folder
+    std::string oldBytes;
+
+    std::string encode() const
+    {
+        const std::uint64_t fields[kFields] = {kMark,      device,         file,        oldLength,   newLength,
+                                               offset,     writtenEnd,     prefixChecksum, newChecksum, path.size()};
+        std::string bytes(reinterpret_cast<const char *>(fields), sizeof fields);
+        bytes += path;
+        bytes += oldBytes;
+        const std::uint64_t checksum = checksumOf({bytes});
+        bytes.append(reinterpret_cast<const char *>(&checksum), sizeof checksum);
+        return bytes;
+    }
+
+    static std::optional<Rollback> decode(std::string_view bytes)
+    {
+        std::uint64_t fields[kFields] = {};
+        std::uint64_t checksum = 0;
+        if (bytes.size() < sizeof fields + sizeof checksum)
+            return std::nullopt;
+        std::memcpy(fields, bytes.data(), sizeof fields);
+        std::memcpy(&checksum, bytes.data() + bytes.size() - sizeof checksum, sizeof checksum);
+        const std::string_view body = bytes.substr(0, bytes.size() - sizeof checksum);
+        if (fields[0] != kMark || checksumOf({body}) != checksum || fields[9] > body.size() - sizeof fields)
+            return std::nullopt;
+        Rollback record;
+        record.device = fields[1];
+        record.file = fields[2];
+        record.oldLength = fields[3];
+        record.newLength = fields[4];
+        record.offset = fields[5];
+        record.writtenEnd = fields[6];
+        record.prefixChecksum = fields[7];
+        record.newChecksum = fields[8];
+        record.path = body.substr(sizeof fields, fields[9]);
+        record.oldBytes = body.substr(sizeof fields + fields[9]);
+        if (record.offset > record.oldLength || record.offset > record.writtenEnd ||
+            record.writtenEnd > record.newLength || record.offset + record.oldBytes.size() > record.oldLength)
+            return std::nullopt;
+        return record;
+    }
+};
+
+// One copy for each file, named by its device and number.
+fs::path journalPath(const fs::path &folder, const Identity &identity)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "rollback-%llx-%llx", static_cast<unsigned long long>(identity.device),
+                  static_cast<unsigned long long>(identity.file));
+    return folder / name;
+}
+
+// A write in place that a killed process or a power cut left unfinished is
+// undone: the old bytes go back and the file gets its old length. A copy
+// whose write finished, or whose file has been changed by anyone since, is
+// only removed. True when the file was changed.
+bool rollBackUnfinishedWrite(const fs::path &file, const Identity &identity)
+{
+    const std::optional<fs::path> folder = journalFolder(false);
+    if (!folder)
+        return false;
+    Journal journal = Journal::open(journalPath(*folder, identity));
+    if (!journal.isOpen())
+        return false;
+    const std::optional<std::string> bytes = journal.readAll();
+    if (!bytes)
+        return false;
+    const std::optional<Rollback> record = Rollback::decode(*bytes);
+    if (!record || record->device != identity.device || record->file != identity.file) {
+        journal.remove();
+        return false;
+    }
+    OpenFile target(file);
+    const std::optional<Identity> now = target.isOpen() ? target.identity() : std::nullopt;
+    if (!now || now->device != record->device || now->file != record->file)
+        return false;  // kept for a load that may write the file
+
+    std::string piece;
+    const bool finished = now->size == record->newLength &&
+                          target.readAt(record->offset, record->writtenEnd - record->offset, piece) &&
+                          checksumOf({piece}) == record->newChecksum;
+    const bool ours = now->size >= std::min(record->oldLength, record->newLength) &&
+                      now->size <= std::max(record->oldLength, record->newLength) &&
+                      target.readAt(0, record->offset, piece) && checksumOf({piece}) == record->prefixChecksum;
+    if (finished || !ours) {
+        journal.remove();
+        return false;
+    }
+    if (target.writeAt(record->offset, record->oldBytes) && target.setLength(record->oldLength) && target.flush())
+        journal.remove();
+    return true;
+}
+
+// Writes the new text over the old one in the file itself, which keeps who
+// owns it and who may read it. What the write overwrites is first kept in a
+// flushed rollback copy, and the space a longer text needs is taken before
+// the first old byte changes: a full disk stops the write before anything
+// changed, and a write cut short is undone at the next load or save. Without
+// a rollback copy nothing is written.
+bool writeInPlace(const fs::path &file, const NewContent &content, std::optional<Identity> &identity)
+{
+    OpenFile target(file);
+    const std::optional<Identity> old = target.isOpen() ? target.identity() : std::nullopt;
+    if (!old || content.before.size() > old->size)
+        return false;
+    Rollback record;
+    record.device = old->device;
+    record.file = old->file;
+    record.oldLength = old->size;
+    record.newLength = content.size();
+    record.offset = content.before.size();
+    // A text as long as the old one differs only in the changed bytes.
+    const bool sameLength = record.newLength == record.oldLength;
+    const std::string_view after = sameLength ? std::string_view() : content.after;
+    record.writtenEnd = record.offset + content.changed.size() + after.size();
+    record.prefixChecksum = checksumOf({content.before});
+    record.newChecksum = checksumOf({content.changed, after});
+    record.path = pathBytes(file);
+    if (!target.readAt(record.offset, (sameLength ? record.writtenEnd : record.oldLength) - record.offset,
+                       record.oldBytes))
+        return false;
+
+    const std::optional<fs::path> folder = journalFolder(true);
+    Journal journal = Journal::create(folder ? journalPath(*folder, *old) : fs::path());
+    if (!journal.isOpen() || !journal.write(record.encode())) {
+        if (journal.isOpen())
+            journal.remove();
+        return false;
+    }
+    // Reserved once the copy is there, since a file system that cannot
+    // reserve space beyond the end makes the file longer for it.
+    if (record.newLength > record.oldLength && !target.reserve(record.oldLength, record.newLength)) {
+        if (target.setLength(record.oldLength) && target.flush())
+            journal.remove();
+        return false;
+    }
+
+    const bool ok = target.writeAt(record.offset, content.changed) &&
+                    target.writeAt(record.offset + content.changed.size(), after) &&
+                    (sameLength || target.setLength(record.newLength)) && target.flush();
+    if (!ok) {
+        // Undone at once where it can be; otherwise by the next load or save.
+        if (target.writeAt(record.offset, record.oldBytes) && target.setLength(record.oldLength) && target.flush())
+            journal.remove();
+        return false;
+    }
+    journal.remove();
+    identity = target.identity();
+    return target.close();
+}
 
 std::string toUtf16(std::string_view text)
 {
@@ -913,6 +1515,8 @@ ProfileFile::ProfileFile(const fs::path &file)
     // failure message; elsewhere this changes nothing.
     file_.make_preferred();
     content_ = std::make_unique<Content>();
+    if (const std::optional<Identity> identity = identityOfFile(file_))
+        rollBackUnfinishedWrite(file_, *identity);
     // A file too large for the memory at hand reads as one that cannot be
     // read, and a save then leaves it alone.
     bool read = false;
@@ -966,7 +1570,11 @@ void ProfileFile::write(std::string_view section, std::string_view key, std::str
 
     // A settings file reached through a link is written where it really
     // lives, so that the link stays.
-    const TargetState state = inspectTarget(file_, content_->lastCheck);
+    TargetState state = inspectTarget(file_, content_->lastCheck);
+    // A write in place cut short, by this process or another of the user's,
+    // is undone before the file is read or written again.
+    if (state.identity && rollBackUnfinishedWrite(state.target, *state.identity))
+        state = inspectTarget(file_, content_->lastCheck);
     if (!state.ok)
         throw failure();
     const fs::path &target = state.target;
@@ -1039,10 +1647,11 @@ void ProfileFile::write(std::string_view section, std::string_view key, std::str
     const std::int64_t writing = clockNow();
     std::optional<Identity> written;
     Outcome outcome = replaceAtomically(target, updated, state, written);
-    // The folder's permissions refuse the temporary file: as the Windows
-    // profile functions do, the file itself is written in place when it may
-    // be, which an administrator allows by making it writable for all.
-    if (outcome == Outcome::FolderRefused && state.exists)
+    // The file cannot be replaced, or its replacement would change who may
+    // read it: as the Windows profile functions do, the file itself is
+    // written in place when it may be, which an administrator allows by
+    // making it writable for all.
+    if (outcome == Outcome::NotReplaced && state.exists)
         outcome = writeInPlace(target, updated, written) ? Outcome::Written : Outcome::Failed;
     if (outcome != Outcome::Written)
         throw failure();

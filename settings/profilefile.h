@@ -21,9 +21,10 @@ public:
     // limit here keeps a long value reading the same on both systems.
     static constexpr std::size_t kMaxValueLength = 2047;
 
-    // Reads the file once. Only a regular file is read: one that is missing,
-    // unreadable, too large for the memory at hand, or anything else (a pipe,
-    // a device, a folder) reads as empty.
+    // Reads the file once, after undoing a write in place of this user's
+    // that was cut short (see writeString). Only a regular file is read: one
+    // that is missing, unreadable, too large for the memory at hand, or
+    // anything else (a pipe, a device, a folder) reads as empty.
     // A file that starts with the UTF-16 LE byte-order mark is read as UTF-16.
     explicit ProfileFile(const std::filesystem::path &file);
     ~ProfileFile();
@@ -57,14 +58,22 @@ public:
     // file was seen 3 seconds after it; until then the text is read again
     // before each key. A key that already holds the value costs no write. A
     // file reached through a link is written where the link leads, and
-    // created there when it is not there yet. When the folder's permissions
-    // refuse the temporary file but the file itself opens for writing, the
-    // file is written in place. The first write removes the temporary files
-    // that killed saves left in the folder.
+    // created there when it is not there yet. The replacement keeps the
+    // file's owner, group and permissions. When the replacement cannot be
+    // made, cannot keep the owner or group, or cannot take the file's place,
+    // but the file itself opens for writing, the file is written in place:
+    // the bytes that the write overwrites are first kept in a flushed
+    // rollback copy in the user's cache folder and the space a longer text
+    // needs is reserved, so that the file holds each key's old or new value
+    // even when the disk is full or the write is cut short; a write cut short
+    // is undone by the next load or save. The first write removes the
+    // temporary files that killed saves left in the folder.
     //
     // Throws Error "Unable to write to <path>", leaving the file as it was,
-    // when the folder is missing or unwritable, or the file is read-only, not
-    // a regular file, or too large to be held in memory.
+    // when the folder is missing or unwritable and the file cannot be written
+    // in place (or no rollback copy can be kept), when the disk has no room
+    // for a longer text, or when the file is read-only, not a regular file,
+    // or too large to be held in memory.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
 
 private:

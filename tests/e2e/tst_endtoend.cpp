@@ -492,6 +492,33 @@ const std::map<QString, HostileCase> &hostileCases()
                 QCOMPARE(folderEntries(session.folder()), (QStringList{"config.dat", "velmora-downloader"}));
             },
             [](Session &session) { ::chmod(QFile::encodeName(session.folder()).constData(), 0755); }};
+
+        // A shared folder of root's where anyone may create files but remove
+        // only their own, and a config.dat of root's that all may write: it
+        // cannot be replaced, and is written in place, still root's. Only
+        // root can hand the file to another user.
+        const auto sticky = std::make_shared<ino_t>(0);
+        if (::geteuid() == 0) {
+            table["a config.dat of another user, writable for all, in a sticky shared folder"] = {
+                Closing::Saves, true, 0, 0,
+                [](Session &session) { QVERIFY(session.writeSettings(kPortMap)); },
+                [sticky](Session &session) {
+                    const QByteArray file = QFile::encodeName(session.settingsPath());
+                    QCOMPARE(::chown(file.constData(), 0, 0), 0);
+                    QCOMPARE(::chmod(file.constData(), 0666), 0);
+                    const QByteArray folder = QFile::encodeName(session.folder());
+                    QCOMPARE(::chown(folder.constData(), 0, 0), 0);
+                    QCOMPARE(::chmod(folder.constData(), 01777), 0);
+                    *sticky = inodeOf(session.settingsPath());
+                },
+                [sticky](Session &session) {
+                    QCOMPARE(session.settings(), session.withMeterDevice(kPortMap + defaultFile()));
+                    QCOMPARE(inodeOf(session.settingsPath()), *sticky);
+                    QCOMPARE(QFileInfo(session.settingsPath()).ownerId(), 0u);
+                    QCOMPARE(folderEntries(session.folder()), (QStringList{"config.dat", "velmora-downloader"}));
+                },
+                [](Session &session) { ::chmod(QFile::encodeName(session.folder()).constData(), 0755); }};
+        }
         return table;
     }();
     return cases;

@@ -2,6 +2,11 @@
 #include "settings/profilefile.h"
 #include "testfiles.h"
 
+#ifdef SAVE_CHILD_PATH
+#include "savevariants.h"
+#include "settings/configfile.h"
+#endif
+
 #include <QtTest>
 
 #ifndef Q_OS_WIN
@@ -61,6 +66,8 @@ private slots:
     void otherThanRegularFilesAreNotRead();
     void leftoverTemporaryFiles_data();
     void leftoverTemporaryFiles();
+    void saveWhereTheFileCannotBeReplaced_data();
+    void saveWhereTheFileCannotBeReplaced();
 };
 
 void TestProfileFile::read_data()
@@ -549,6 +556,126 @@ void TestProfileFile::leftoverTemporaryFiles()
     QCOMPARE(folderEntries(folder.path()), expected);
     other.kill();
     other.waitForFinished();
+#endif
+}
+
+void TestProfileFile::saveWhereTheFileCannotBeReplaced_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("saves");
+    QTest::addColumn<bool>("inPlace");
+
+    QTest::newRow("another user's config.dat, writable for all, in a sticky shared folder")
+        << "sticky" << true << true;
+    QTest::newRow("config.dat a bind mount") << "bind mount" << true << true;
+    QTest::newRow("another group member's config.dat in a group-writable folder") << "group, other owner" << true
+                                                                                   << true;
+    QTest::newRow("the user's config.dat in a group other than the user's own") << "group, own file" << true
+                                                                                 << false;
+    QTest::newRow("a folder the user may write but not read") << "write-only folder" << true << false;
+    // The write in place needs a rollback copy in the user's cache folder.
+    QTest::newRow("a folder the user may not write, and no cache folder for the rollback copy")
+        << "no cache" << false << true;
+}
+
+// Where config.dat cannot be replaced, or its replacement would change who
+// may read it, the file is written in place when it opens for writing;
+// its owner, group and permissions stay as they were either way. Runs a
+// whole save as another user, which only root can set up.
+void TestProfileFile::saveWhereTheFileCannotBeReplaced()
+{
+#ifndef SAVE_CHILD_PATH
+    QSKIP("POSIX users and mounts");
+#else
+    QFETCH(QString, place);
+    QFETCH(bool, saves);
+    QFETCH(bool, inPlace);
+    if (::geteuid() != 0)
+        QSKIP("saving as other users needs root");
+    constexpr uid_t kUser = 4001, kOwner = 4002;
+    constexpr gid_t kStaff = 4003;
+
+    QTemporaryDir root;
+    QCOMPARE(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    const QString folder = root.filePath("app"), cache = root.filePath("cache");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(cache));
+    const QString path = folder + "/config.dat";
+    settings::Save(toPath(path), savevariants::port(0), savevariants::config(0), [] {});
+    const QByteArray before = readBytes(path);
+    const auto own = [](const QString &file, uid_t user, gid_t group, mode_t mode) {
+        const QByteArray name = QFile::encodeName(file);
+        return ::chown(name.constData(), user, group) == 0 && ::chmod(name.constData(), mode) == 0;
+    };
+    QVERIFY(own(cache, kUser, kUser, 0700));
+
+    // Who saves: the user, in their own group and maybe the staff group,
+    // or root; and under what.
+    QStringList groups{"--clear-groups"};
+    QStringList wrapper;
+    const QString source = root.filePath("mounted.dat");
+    bool asRoot = false;
+    if (place == "sticky") {
+        QVERIFY(own(path, kOwner, kOwner, 0666));
+        QVERIFY(own(folder, 0, 0, 01777));
+    } else if (place == "bind mount") {
+        // The mount lives in a namespace of the save's own; the file
+        // mounted there is the one that is written.
+        QVERIFY(writeBytes(source, before));
+        QVERIFY(writeBytes(path, "[COMPORT]\r\nPORT=7\r\n"));
+        wrapper = QStringList{"unshare", "--mount", "--", "sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$0\" \"$2\" 1",
+                              QStringLiteral(SAVE_CHILD_PATH), source, path};
+        asRoot = true;
+    } else if (place.startsWith("group")) {
+        QVERIFY(own(path, place == "group, own file" ? kUser : kOwner, kStaff, 0660));
+        QVERIFY(own(folder, 0, kStaff, 0770));
+        groups = QStringList{QStringLiteral("--groups=%1").arg(kStaff)};
+    } else if (place == "write-only folder") {
+        QVERIFY(own(path, kUser, kUser, 0644));
+        QVERIFY(own(folder, 0, 0, 0733));
+    } else {
+        QVERIFY(own(path, kUser, kUser, 0644));
+        QVERIFY(own(folder, 0, 0, 0755));
+        QVERIFY(own(cache, 0, 0, 0755));
+    }
+    const QString written = place == "bind mount" ? source : path;
+    struct stat old {};
+    QCOMPARE(::stat(QFile::encodeName(written).constData(), &old), 0);
+    const QByteArray mountPoint = readBytes(path);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CACHE_HOME", cache);
+    child.setProcessEnvironment(environment);
+    if (asRoot) {
+        child.start(wrapper.first(), wrapper.mid(1));
+    } else {
+        child.start("setpriv", QStringList{QStringLiteral("--reuid=%1").arg(kUser), QStringLiteral("--regid=%1").arg(kUser)}
+                                   + groups + QStringList{"--", QStringLiteral(SAVE_CHILD_PATH), path, "1"});
+    }
+    QVERIFY(child.waitForFinished(30000));
+    const QString message = QString::fromUtf8(child.readAllStandardError()).trimmed();
+
+    if (saves) {
+        QVERIFY2(child.exitCode() == 0, qPrintable(message));
+        const settings::LoadedSettings loaded = settings::Load(toPath(written));
+        QVERIFY(savevariants::fieldsInSaveOrder(loaded.portIndex, loaded.config) ==
+                savevariants::fieldsInSaveOrder(savevariants::port(1), savevariants::config(1)));
+    } else {
+        QCOMPARE(child.exitCode(), 1);
+        QCOMPARE(message, "Unable to write to " + path);
+        QCOMPARE(readBytes(written), before);
+    }
+    struct stat now {};
+    QCOMPARE(::stat(QFile::encodeName(written).constData(), &now), 0);
+    QCOMPARE(now.st_uid, old.st_uid);
+    QCOMPARE(now.st_gid, old.st_gid);
+    QCOMPARE(now.st_mode, old.st_mode);
+    QCOMPARE(now.st_ino == old.st_ino, inPlace);
+    if (place == "bind mount")
+        QCOMPARE(readBytes(path), mountPoint);
+    QCOMPARE(folderEntries(folder), QStringList{"config.dat"});
+    QCOMPARE(folderEntries(cache + "/velmora-downloader"), QStringList());
 #endif
 }
 

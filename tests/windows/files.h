@@ -28,6 +28,7 @@
 #include <sddl.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -168,6 +169,61 @@ inline std::optional<Run> runProgram(const fs::path &program, const std::string 
 #endif
 }
 
+// Where the program keeps the rollback copies of its writes in place: the
+// user's %LOCALAPPDATA% on Windows, $XDG_CACHE_HOME elsewhere, each with a
+// folder of the program's own in it. Set for this process and the programs
+// it starts; an empty path takes it away.
+inline void setCacheFolder(const fs::path &folder)
+{
+#ifdef _WIN32
+    SetEnvironmentVariableW(L"LOCALAPPDATA", folder.empty() ? nullptr : folder.c_str());
+#else
+    if (folder.empty())
+        ::unsetenv("XDG_CACHE_HOME");
+    else
+        ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+#endif
+}
+
+// Starts a program, lets it run for a while and kills it, as a power cut or
+// the task manager would; true when it was still running then.
+inline bool killAfter(const fs::path &program, const std::vector<std::string> &arguments, int milliseconds)
+{
+#ifdef _WIN32
+    std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+    for (const std::string &argument : arguments)
+        commandLine += L" \"" + fs::path(argument).wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return false;
+    const bool running = WaitForSingleObject(process.hProcess, static_cast<DWORD>(milliseconds)) == WAIT_TIMEOUT;
+    TerminateProcess(process.hProcess, 9);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return running;
+#else
+    std::vector<std::string> copies{program.native()};
+    copies.insert(copies.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &copy : copies)
+        argv.push_back(copy.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (::posix_spawn(&child, copies[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    ::usleep(static_cast<useconds_t>(milliseconds) * 1000);
+    int status = 0;
+    const bool running = ::waitpid(child, &status, WNOHANG) == 0;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return running;
+#endif
+}
+
 // Whether a new file can be created in the folder now.
 inline bool canCreateIn(const fs::path &folder)
 {
@@ -264,14 +320,26 @@ inline void lockFolder(const fs::path &folder, bool locked)
 #endif
 }
 
-// A new folder under the system's temporary folder, removed with everything
-// in it, read-only files included.
+// A folder in memory where the system has one (/dev/shm, which Wine shows as
+// Z:\dev\shm), where a flush costs nothing; the temporary folder otherwise.
+inline fs::path memoryFolder()
+{
+#ifdef _WIN32
+    const fs::path memory = underWine() ? fs::path(L"Z:\\dev\\shm") : fs::path();
+#else
+    const fs::path memory = "/dev/shm";
+#endif
+    std::error_code error;
+    return !memory.empty() && fs::is_directory(memory, error) ? memory : fs::temp_directory_path();
+}
+
+// A new folder under the system's temporary folder, or another, removed with
+// everything in it, read-only files included.
 class TempFolder {
 public:
-    TempFolder()
+    explicit TempFolder(const fs::path &base = fs::temp_directory_path())
     {
         std::random_device random;
-        const fs::path base = fs::temp_directory_path();
         for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
             const fs::path candidate = base / ("velmora-check-" + std::to_string(random()));
             if (fs::create_directory(candidate))

@@ -18,6 +18,7 @@
 #include "settings/profilefile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,25 @@ void saveDefaults(const fs::path &file)
 std::optional<std::string> writeError(const std::function<void()> &action)
 {
     return check::messageOf<Error>(action);
+}
+
+// The cache folder of this run, where writes in place keep their rollback
+// copies while they run.
+const TempFolder &cacheFolder()
+{
+    static const TempFolder folder(files::memoryFolder());
+    return folder;
+}
+
+fs::path rollbackCopies()
+{
+    return cacheFolder() / "velmora-downloader";
+}
+
+std::vector<std::u16string> entriesIfThere(const fs::path &folder)
+{
+    std::error_code error;
+    return fs::is_directory(folder, error) ? files::entries(folder) : std::vector<std::u16string>{};
 }
 
 // --- The integer rule ---------------------------------------------------------
@@ -324,19 +345,22 @@ void leftoversOfEndedSavesRemoved()
 }
 
 // A config.dat that its user may write, in a folder where they may not create
-// files, is written in place; a read-only one still fails, and none is made
-// where there was none.
+// files, is written in place, its rollback copy gone once it is done; a
+// read-only one still fails, and none is made where there was none. Without
+// a cache folder for the rollback copy nothing is written.
 void writeInPlaceWhereTheFolderRefuses()
 {
     struct Row {
         const char *name;
         bool exists;
         bool readOnly;
+        bool cache;
     };
     const Row rows[] = {
-        {"writable file", true, false},
-        {"read-only file", true, true},
-        {"no file", false, false},
+        {"writable file", true, false, true},
+        {"read-only file", true, true, true},
+        {"no file", false, false, true},
+        {"writable file, no cache folder for the rollback copy", true, false, false},
     };
     bool exercised = true;
     check::forEachRow(rows, [&](const Row &row) {
@@ -359,11 +383,14 @@ void writeInPlaceWhereTheFolderRefuses()
             return;
         }
 
+        files::setCacheFolder(row.cache ? cacheFolder().path() : folder / "no cache");
         const std::optional<std::string> message = writeError([&] { saveDefaults(path); });
-        if (row.exists && !row.readOnly) {
+        files::setCacheFolder(cacheFolder().path());
+        if (row.exists && !row.readOnly && row.cache) {
             CHECK_EQ(message, std::optional<std::string>());
             CHECK_EQ(files::readBytes(path), std::optional("; mine\r\n" + defaultFileText()));
             CHECK(files::fileIdentity(path) == identity);
+            CHECK_EQ(entriesIfThere(rollbackCopies()), std::vector<std::u16string>{});
         } else {
             CHECK_EQ(message, std::optional("Unable to write to " + files::utf8(path)));
             CHECK_EQ(files::readBytes(path), row.exists ? std::optional(before) : std::nullopt);
@@ -373,6 +400,88 @@ void writeInPlaceWhereTheFolderRefuses()
     if (!exercised)
         check::note("a locked folder still lets this user create files (root, or Wine as root with its "
                     "permission checks on); the in-place write was not tried");
+}
+
+std::vector<std::string> linesOf(std::string_view text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t end = 0; !text.empty(); text.remove_prefix(end)) {
+        end = text.find('\n');
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        lines.emplace_back(text.substr(0, end));
+    }
+    return lines;
+}
+
+// A save written in place and killed at random moments: the next load
+// undoes what the killed write had begun, so that the file holds the keys
+// of the save that were done and every other as it was, and the lines after
+// them whole. Every key of the file has another value than the save's, and
+// is spelled "KEY = VALUE", so that each key the save writes moves the rest.
+void killedWriteInPlaceIsUndone()
+{
+    std::string settingsPart;
+    for (std::string line : linesOf(defaultFileText())) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos) {
+            line.replace(equals, 1, " = ");
+            line.insert(line.size() - 2, "9");
+        }
+        settingsPart += line;
+    }
+    const std::string tail = "[LOG]\r\n" + repeated("2013-07-08 12:00:00 frame acknowledged\r\n", 100000);
+    const std::vector<std::string> oldLines = linesOf(settingsPart), newLines = linesOf(defaultFileText());
+
+    // In memory, where the flushes cost nothing and the kills land in the
+    // writes themselves.
+    TempFolder folder(files::memoryFolder());
+    const fs::path path = folder / "config.dat";
+    CHECK(files::writeBytes(path, settingsPart + tail));
+    files::lockFolder(folder.path(), true);
+    struct Unlock {
+        const fs::path &folder;
+        ~Unlock() { files::lockFolder(folder, false); }
+    } unlock{folder.path()};
+    if (files::canCreateIn(folder.path())) {
+        check::note("a locked folder still lets this user create files; the write in place was not tried");
+        return;
+    }
+
+    // How long a start takes, and a whole save after it.
+    const auto timed = [](const std::function<void()> &action) {
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        return static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    };
+    const int startUp = timed([] { files::runProgram(executablePath(), "--exit"); });
+    const int whole =
+        timed([&] { CHECK(!files::killAfter(executablePath(), {"--save-defaults", files::utf8(path)}, 120000)); });
+    CHECK_EQ(files::readBytes(path), std::optional(defaultFileText() + tail));
+
+    std::mt19937 random(std::random_device{}());
+    int halfway = 0;
+    for (int kill = 0; kill < 12; ++kill) {
+        CHECK(files::writeBytes(path, settingsPart + tail));
+        const int delay = startUp + static_cast<int>(random() % static_cast<unsigned>(std::max(1, whole - startUp)));
+        files::killAfter(executablePath(), {"--save-defaults", files::utf8(path)}, delay);
+
+        ProfileFile loaded(path);
+        const std::optional<std::string> text = files::readBytes(path);
+        CHECK(text && text->size() >= tail.size() && text->ends_with(tail));
+        const std::vector<std::string> lines = linesOf(text->substr(0, text->size() - tail.size()));
+        CHECK_EQ(lines.size(), oldLines.size());
+        std::size_t saved = 0;
+        while (saved < lines.size() && lines[saved] == newLines[saved])
+            ++saved;
+        for (std::size_t line = saved; line < lines.size(); ++line)
+            CHECK_EQ(lines[line], oldLines[line]);
+        CHECK_EQ(entriesIfThere(rollbackCopies()), std::vector<std::u16string>{});
+        if (saved > 1 && saved < lines.size())
+            ++halfway;
+    }
+    check::note(std::to_string(halfway) + " of 12 kills landed halfway through the save of " + std::to_string(whole) +
+                " ms");
 }
 
 // The program finds its folder from its own path as the system holds it,
@@ -942,6 +1051,10 @@ int main(int argc, char **argv)
     // The modes in which the checks run a copy of this program.
     if (argc == 2 && std::string_view(argv[1]) == "--exit")
         return 0;
+    if (argc == 3 && std::string_view(argv[1]) == "--save-defaults") {
+        saveDefaults(fs::path(argv[2]));
+        return 0;
+    }
     if (argc == 2 && std::string_view(argv[1]) == "--save-beside-me") {
         try {
             saveDefaults(settingsFilePath());
@@ -952,6 +1065,7 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    files::setCacheFolder(cacheFolder().path());
     const check::Test tests[] = {
         {"integer rule", integerRule},
         {"profile file: read", profileRead},
@@ -960,6 +1074,7 @@ int main(int argc, char **argv)
         {"leftover temporary file of a running save stays alone", leftoverTemporaryFileStaysAlone},
         {"leftovers of ended saves are removed", leftoversOfEndedSavesRemoved},
         {"written in place where the folder refuses new files", writeInPlaceWhereTheFolderRefuses},
+        {"a killed write in place is undone at the next load", killedWriteInPlaceIsUndone},
         {"settings beside the executable in a folder of any name", settingsBesideTheExecutable},
         {"replace while open for reading", replaceWhileOpenForReading},
 #ifdef _WIN32
