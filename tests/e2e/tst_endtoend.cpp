@@ -840,28 +840,9 @@ void TestEndToEnd::filledFromTheTransponderTables()
     QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
     QVERIFY2(session.start(), qPrintable(session.why()));
 
-    const std::optional<QRect> where = desktop_.geometry(session.window());
-    QVERIFY(where);
-    const QPoint row = where->topLeft() + layout::satelliteCell(3);
-    QVERIFY(desktop_.xdotool({QStringLiteral("mousemove"), QString::number(row.x()), QString::number(row.y()),
-                              QStringLiteral("click"), QStringLiteral("3")}));
-    // The menu is a window of the program's own, without a name; its one
-    // entry fills it.
-    const std::uint32_t menu = waitForOtherWindow(session.window());
-    QVERIFY2(menu != 0, "no menu opened at the right-click");
-    const std::optional<QRect> menuArea = desktop_.geometry(menu);
-    QVERIFY(menuArea);
-    QVERIFY(desktop_.click(menuArea->center()));
-
-    const std::uint32_t dialog = waitForNamedWindow(QStringLiteral("^Fill SAT3 from transponder table$"));
-    QVERIFY2(dialog != 0, "the dialog did not open");
-    QVERIFY2(session.type(QStringLiteral("turksat")), qPrintable(session.why()));
-    QVERIFY2(session.key(QStringLiteral("Down")), qPrintable(session.why()));
-    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
-    // xdotool finds no such window any more once OK has closed it.
-    QTRY_VERIFY_WITH_TIMEOUT(!desktop_.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QStringLiteral("^Fill SAT3")}),
-                             Session::kTimeoutMs);
+    fillFromTables(session, 3, QStringLiteral("turksat"));
+    if (QTest::currentTestFailed())
+        return;
 
     QVERIFY2(session.clickSend(), qPrintable(session.why()));
     const Configuration expected = defaultsWith([](Configuration &c) {
@@ -893,6 +874,8 @@ void TestEndToEnd::fillFromTables(Session &session, int row, const QString &filt
     const QPoint cell = where->topLeft() + layout::satelliteCell(row);
     QVERIFY(desktop_.xdotool({QStringLiteral("mousemove"), QString::number(cell.x()), QString::number(cell.y()),
                               QStringLiteral("click"), QStringLiteral("3")}));
+    // The menu is a window of the program's own, without a name; its one
+    // entry fills it.
     const std::uint32_t menu = waitForOtherWindow(session.window());
     QVERIFY2(menu != 0, "no menu opened at the right-click");
     const std::optional<QRect> menuArea = desktop_.geometry(menu);
@@ -904,6 +887,7 @@ void TestEndToEnd::fillFromTables(Session &session, int row, const QString &filt
     QVERIFY2(session.type(filter), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("Down")), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    // xdotool finds no such window any more once OK has closed it.
     QTRY_VERIFY_WITH_TIMEOUT(!desktop_.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                  QStringLiteral("--name"), title}),
                              Session::kTimeoutMs);
