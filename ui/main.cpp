@@ -87,7 +87,7 @@ void TForm1::createControls()
     connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
 
     Label17 = ui::placed(new QLabel(QStringLiteral("Download Successful"), this), QStringLiteral("Label17"), 216, 12,
-                     152, 16);
+                         152, 16);
     Label17->setFont(ui::fontOf(QStringLiteral("Verdana"), QFont::SansSerif, 13, true));
     QPalette green = Label17->palette();
     green.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
