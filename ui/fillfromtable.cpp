@@ -1,12 +1,8 @@
-// The satellite grid's menu: "Fill from transponder table…" writes a
-// satellite's name into its row, where typed names live too, and the chosen
-// transponders into the table the transponder grid shows; the name reaches
-// the model at Send and at close, as a typed one does.
+#include "ui/fillfromtable.h"
 
 #include "scantables/scantable.h"
 #include "settings/location.h"
 #include "ui/codepage.h"
-#include "ui/main.h"
 #include "ui/stringgrid.h"
 #include "ui/transpondertable.h"
 
@@ -15,7 +11,7 @@
 #include <QDir>
 #include <QMenu>
 
-#include <functional>
+namespace ui {
 
 namespace {
 
@@ -62,51 +58,53 @@ QString nativePath(const std::filesystem::path &path)
 
 }  // namespace
 
-void TForm1::createFillFromTableMenu()
+FillFromTableMenu::FillFromTableMenu(TStringGrid *satelliteGrid, engine::TpTable &tpTable,
+                                     std::vector<std::filesystem::path> folders, std::function<void(int row)> filled,
+                                     QWidget *window)
+    : QObject(window), grid_(satelliteGrid), tpTable_(tpTable), folders_(std::move(folders)),
+      filled_(std::move(filled)), window_(window)
 {
-    tableFolders_ = scantables::tableFolders(settingsFile_.parent_path());
+    action_ = new QAction(tr("Fill from transponder table…"), grid_);
+    action_->setObjectName(QStringLiteral("FillFromTable"));
+    action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    action_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    action_->setShortcutVisibleInContextMenu(true);
+    grid_->addAction(action_);
+    connect(action_, &QAction::triggered, this, &FillFromTableMenu::fill);
 
-    FillFromTable = new QAction(tr("Fill from transponder table…"), SG_SatList);
-    FillFromTable->setObjectName(QStringLiteral("FillFromTable"));
-    FillFromTable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    FillFromTable->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    FillFromTable->setShortcutVisibleInContextMenu(true);
-    SG_SatList->addAction(FillFromTable);
-    connect(FillFromTable, &QAction::triggered, this, &TForm1::FillFromTableClick);
+    menu_ = new QMenu(window_);
+    menu_->setObjectName(QStringLiteral("SatListMenu"));
+    menu_->setToolTipsVisible(true);
+    menu_->addAction(action_);
+    connect(menu_, &QMenu::aboutToShow, this, &FillFromTableMenu::update);
 
-    SatListMenu = new QMenu(this);
-    SatListMenu->setObjectName(QStringLiteral("SatListMenu"));
-    SatListMenu->setToolTipsVisible(true);
-    SatListMenu->addAction(FillFromTable);
-    connect(SatListMenu, &QMenu::aboutToShow, this, &TForm1::updateFillFromTable);
-
-    new ContextMenuRequests(SG_SatList, [this](const QPoint &globalPosition, int row) {
+    new ContextMenuRequests(grid_, [this](const QPoint &globalPosition, int row) {
         // The row clicked becomes the current one, so the transponder grid
         // shows what the fill will replace.
-        if (row >= 1 && row <= engine::kSatelliteCount && row != SG_SatList->currentRow())
-            SG_SatList->setCurrentCell(row, 1);
-        SatListMenu->popup(globalPosition);
+        if (row >= 1 && row <= engine::kSatelliteCount && row != grid_->currentRow())
+            grid_->setCurrentCell(row, 1);
+        menu_->popup(globalPosition);
     });
-    updateFillFromTable();
+    update();
 }
 
-void TForm1::setTransponderTableFolders(std::vector<std::filesystem::path> folders)
+void FillFromTableMenu::setFolders(std::vector<std::filesystem::path> folders)
 {
-    tableFolders_ = std::move(folders);
-    updateFillFromTable();
+    folders_ = std::move(folders);
+    update();
 }
 
-void TForm1::updateFillFromTable()
+void FillFromTableMenu::update()
 {
-    const std::optional<std::filesystem::path> folder = scantables::findTableFolder(tableFolders_);
-    FillFromTable->setEnabled(folder.has_value());
+    const std::optional<std::filesystem::path> folder = scantables::findTableFolder(folders_);
+    action_->setEnabled(folder.has_value());
     if (folder) {
-        FillFromTable->setToolTip(tr("Fill SAT%1's name and transponders from the tables in %2")
-                                      .arg(SG_SatList->currentRow())
-                                      .arg(nativePath(*folder)));
+        action_->setToolTip(tr("Fill SAT%1's name and transponders from the tables in %2")
+                                .arg(grid_->currentRow())
+                                .arg(nativePath(*folder)));
     } else {
-        const QString beside = tableFolders_.empty() ? QString() : nativePath(tableFolders_.front());
-        FillFromTable->setToolTip(
+        const QString beside = folders_.empty() ? QString() : nativePath(folders_.front());
+        action_->setToolTip(
             tr("No transponder tables found. Install the package %1 (on Debian: sudo apt install %1), "
                "or put its dvb-s folder beside the program: %2")
                 .arg(QString::fromLatin1(scantables::kPackage.data(), qsizetype(scantables::kPackage.size())),
@@ -114,28 +112,27 @@ void TForm1::updateFillFromTable()
     }
 }
 
-void TForm1::FillFromTableClick()
+void FillFromTableMenu::fill()
 {
-    updateFillFromTable();
-    const int row = SG_SatList->currentRow();
-    const std::optional<std::filesystem::path> folder = scantables::findTableFolder(tableFolders_);
+    update();
+    const int row = grid_->currentRow();
+    const std::optional<std::filesystem::path> folder = scantables::findTableFolder(folders_);
     if (!folder || row < 1 || row > engine::kSatelliteCount)
         return;
     // An open editor writes its text now, not over the name filled in.
-    SG_SatList->closeEditor();
+    grid_->closeEditor();
 
     std::vector<engine::Transponder> current;
     for (int t = 1; t <= engine::kTransponderCount; ++t)
-        current.push_back(model_.tpTable[row][t]);
-    TTransponderTableDialog dialog(*folder, row, SG_SatList->Cells(1, row), current, this);
+        current.push_back(tpTable_[row][t]);
+    TTransponderTableDialog dialog(*folder, row, grid_->Cells(1, row), current, window_);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    SG_SatList->SetCells(1, row, ui::fromBytes(dialog.chosenName()));
+    grid_->SetCells(1, row, fromBytes(dialog.chosenName()));
     const std::vector<engine::Transponder> chosen = dialog.chosenTransponders();
     for (std::size_t t = 0; t < chosen.size() && t < std::size_t(engine::kTransponderCount); ++t)
-        model_.tpTable[row][static_cast<int>(t) + 1] = chosen[t];
-    // The transponder grid is a window onto the table: shown again from it.
-    if (row == CurrentSat)
-        SG_SatListSelectCell(1, row);
-    noteChangeDuringUpload();
+        tpTable_[row][static_cast<int>(t) + 1] = chosen[t];
+    filled_(row);
 }
+
+}  // namespace ui

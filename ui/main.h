@@ -1,5 +1,7 @@
 #pragma once
 
+// Controls and handlers keep form-designer names (Button6, Label17, CPD) on purpose; new code uses the project's style.
+
 // The program's one window: the port choice, Send, the progress bar and the
 // completion label along the top, the satellite and transponder grids, and
 // the four LNB panels. It owns the configuration, the upload transfer and the
@@ -18,18 +20,18 @@
 #include <memory>
 #include <vector>
 
-class QAction;
-class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTimer;
 class TCommPortDriver;
 class TStringGrid;
+
+namespace ui {
+class FillFromTableMenu;
+class LnbPanel;
+}  // namespace ui
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -57,16 +59,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    struct LnbPanel {
-        QGroupBox *box = nullptr;
-        QLineEdit *Name = nullptr;
-        QLineEdit *LLof = nullptr;
-        QLineEdit *Sw = nullptr;
-        QLineEdit *HLof = nullptr;
-        QComboBox *Khz22 = nullptr;
-        std::array<QCheckBox *, 4> Mdu{};  // Mdu1 ... Mdu4, checked against kMduPresets in that order
-    };
-
     void createControls();
     void createLnbPanel(int n, int left, int top);
 
@@ -86,14 +78,8 @@ private:
     // status line says so as long as the grids differ from what is sent.
     void noteChangeDuringUpload();
 
-    // The satellite grid's menu, which fills a row from the transponder tables.
-    void createFillFromTableMenu();
-    void updateFillFromTable();
-    void FillFromTableClick();
-
-    void fillLnbPanels();
-    void LnbMduClick(int n, int k);
-    void showLnbValueFields(int n, bool visible);
+    // Updates LNBs 2 to 4 of the model from their panels; a field that does
+    // not convert ends it there, before any name is taken.
     void CollectLnbSettings();
 
     // Runs a handler; a failure ends it and shows its message in the error box.
@@ -136,10 +122,9 @@ private:
     QProgressBar *PB_Upload = nullptr;
     TStringGrid *SG_SatList = nullptr;
     TStringGrid *SG_TPList = nullptr;
-    std::array<LnbPanel, engine::kLnbCount + 1> Lnb{};  // 1 to 4
+    std::array<ui::LnbPanel *, engine::kLnbCount + 1> Lnb{};  // 1 to 4
     QTimer *Timer1 = nullptr;
     QLabel *StatusLine = nullptr;
-    QMenu *SatListMenu = nullptr;
-    QAction *FillFromTable = nullptr;
-    std::vector<std::filesystem::path> tableFolders_;
+    // The satellite grid's menu, which fills a row from the transponder tables.
+    ui::FillFromTableMenu *fillFromTable_ = nullptr;
 };
