@@ -1,7 +1,7 @@
 #include "settings/location.h"
 
 #include "settings/codepage.h"
-#include "settings/integer.h"
+#include "settings/error.h"
 
 #include <string>
 

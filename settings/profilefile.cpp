@@ -1,7 +1,7 @@
 #include "settings/profilefile.h"
 
 #include "settings/codepage.h"
-#include "settings/integer.h"
+#include "settings/error.h"
 #include "settings/location.h"
 
 #include <algorithm>
