@@ -1,5 +1,5 @@
 #include "serial/commportdriver.h"
-#include "settings/integer.h"
+#include "settings/error.h"
 #include "settings/location.h"
 #include "ui/main.h"
 

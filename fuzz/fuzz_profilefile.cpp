@@ -12,7 +12,7 @@
 // which a memory file system makes cheap.
 
 #include "settings/codepage.h"
-#include "settings/integer.h"
+#include "settings/error.h"
 #include "settings/profilefile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,6 +1,7 @@
 #include "scantables/choice.h"
 
 #include "engine/image.h"
+#include "text/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -8,21 +9,6 @@
 namespace scantables {
 
 namespace {
-
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string lowerText(std::string_view text)
-{
-    std::string result(text);
-    for (char &c : result) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return result;
-}
 
 bool isDigit(char c)
 {
@@ -47,7 +33,7 @@ std::string meterName(const Satellite &satellite)
     std::string name;
     for (const char c : satellite.name) {
         if (c >= 0x20 && c < 0x7F)
-            name += upper(c);
+            name += ascii::upper(c);
     }
     const std::size_t room =
         engine::kSatNameWidth > position.size() + 1 ? engine::kSatNameWidth - position.size() - 1 : 0;
@@ -159,10 +145,10 @@ std::vector<std::size_t> pickFour(std::span<const Transponder> transponders)
 
 bool matchesFilter(const Satellite &satellite, std::string_view filter)
 {
-    const std::string name = lowerText(satellite.name);
-    const std::array<std::string, 2> positions{lowerText(satellite.positionAsWritten),
-                                               lowerText(satellite.shortPosition())};
-    const std::string words = lowerText(filter);
+    const std::string name = ascii::lowerCase(satellite.name);
+    const std::array<std::string, 2> positions{ascii::lowerCase(satellite.positionAsWritten),
+                                               ascii::lowerCase(satellite.shortPosition())};
+    const std::string words = ascii::lowerCase(filter);
     std::size_t start = 0;
     while (start < words.size()) {
         if (words[start] == ' ' || words[start] == '\t') {

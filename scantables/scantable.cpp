@@ -1,5 +1,7 @@
 #include "scantables/scantable.h"
 
+#include "text/ascii.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -16,41 +18,22 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string upperText(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), upper);
-    return result;
-}
-
 bool lessIgnoringCase(std::string_view a, std::string_view b)
 {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return upper(x) < upper(y); });
+                                        [](char x, char y) { return ascii::upper(x) < ascii::upper(y); });
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
+// A table line's blanks are all the white space that does not end it, vertical
+// tab and form feed too, not only the INI file's space and tab.
 std::string_view trimmed(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return ascii::trimmed(text, ascii::isInlineSpace);
 }
 
 bool isKeyCharacter(char c)
 {
-    return isDigit(c) || (upper(c) >= 'A' && upper(c) <= 'Z') || c == '_';
+    return isDigit(c) || (ascii::upper(c) >= 'A' && ascii::upper(c) <= 'Z') || c == '_';
 }
 
 bool isKey(std::string_view text)
@@ -85,7 +68,7 @@ std::optional<std::int64_t> positiveNumber(std::string_view text)
 
 std::optional<Polarisation> polarisationFrom(std::string_view text)
 {
-    const std::string word = upperText(text);
+    const std::string word = ascii::upperCase(text);
     if (word == "HORIZONTAL" || word == "H")
         return Polarisation::Horizontal;
     if (word == "VERTICAL" || word == "V")
@@ -128,10 +111,10 @@ public:
             return;
         }
         if (!block_) {
-            problem(number, upperText(key) + " outside a transponder block, left out");
+            problem(number, ascii::upperCase(key) + " outside a transponder block, left out");
             return;
         }
-        value(number, upperText(key), trimmed(text.substr(equals + 1)));
+        value(number, ascii::upperCase(key), trimmed(text.substr(equals + 1)));
     }
 
     Table finish()
@@ -175,7 +158,7 @@ private:
                 fault("is not a symbol rate");
         } else if (key == "DELIVERY_SYSTEM") {
             if (isKey(text) && text.size() <= kMaxSystemLength) {
-                block.system = upperText(text);
+                block.system = ascii::upperCase(text);
             } else {
                 block.system.clear();
                 problem(number, "DELIVERY_SYSTEM " + quoted(text) + " is not a system's name, left out");
@@ -230,7 +213,7 @@ std::optional<Satellite> satelliteFromFileName(std::string_view fileName)
 {
     if (fileName.size() < 4 || fileName.front() == '.')
         return std::nullopt;
-    const char letter = upper(fileName.back());
+    const char letter = ascii::upper(fileName.back());
     if (letter != 'E' && letter != 'W')
         return std::nullopt;
 

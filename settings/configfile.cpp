@@ -1,5 +1,6 @@
 #include "settings/configfile.h"
 
+#include "settings/error.h"
 #include "settings/integer.h"
 #include "settings/location.h"
 #include "settings/profilefile.h"

@@ -8,17 +8,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
-#include <string>
 #include <string_view>
 
 namespace settings {
-
-// A failure whose message, in UTF-8, is shown to the user as it stands.
-class Error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 std::optional<std::int32_t> parseInteger(std::string_view text);
 

@@ -1,17 +1,11 @@
 #include "settings/location.h"
 
 #include "settings/codepage.h"
-#include "settings/integer.h"
+#include "settings/error.h"
 
 #include <string>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #else
 #include <unistd.h>

@@ -2,6 +2,8 @@
 
 // Where the program is: config.dat lives in the folder of its executable.
 
+#include "settings/error.h"
+
 #include <filesystem>
 #include <string>
 

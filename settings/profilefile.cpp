@@ -1,8 +1,9 @@
 #include "settings/profilefile.h"
 
 #include "settings/codepage.h"
-#include "settings/integer.h"
+#include "settings/error.h"
 #include "settings/location.h"
+#include "text/ascii.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,12 +20,6 @@
 #include <vector>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #else
 #include <cerrno>
@@ -50,30 +45,15 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kLineBreak = "\r\n";
 
-bool isBlank(char c)
+// The INI rules take space and tab for blanks, nothing else.
+constexpr bool isBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return ascii::isSpaceOrTab(c);
 }
 
 std::string_view trimBlanks(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowerCase(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), asciiLower);
-    return result;
+    return ascii::trimmed(text, isBlank);
 }
 
 bool sameName(std::string_view a, std::string_view b)
@@ -81,7 +61,7 @@ bool sameName(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i]))
+        if (ascii::lower(a[i]) != ascii::lower(b[i]))
             return false;
     }
     return true;
@@ -1446,7 +1426,7 @@ struct ProfileFile::Content {
     // The first section of that name, as its place in sections; sections.size() when there is none.
     std::size_t findSection(std::string_view name)
     {
-        const std::string lowered = lowerCase(name);
+        const std::string lowered = ascii::lowerCase(name);
         for (const auto &[seen, index] : looked) {
             if (seen == lowered)
                 return index;
@@ -1476,7 +1456,7 @@ struct ProfileFile::Content {
         while (at < end && isBlank(*at))
             ++at;
         for (const char c : lowered) {
-            if (at == end || asciiLower(*at) != c)
+            if (at == end || ascii::lower(*at) != c)
                 return false;
             ++at;
         }

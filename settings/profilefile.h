@@ -6,6 +6,8 @@
 // saved as UTF-16, whose text is read and written through the program's code
 // page (settings/codepage.h).
 
+#include "settings/error.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <memory>

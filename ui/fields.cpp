@@ -1,5 +1,6 @@
 #include "ui/fields.h"
 
+#include "settings/error.h"
 #include "settings/integer.h"
 #include "ui/codepage.h"
 

@@ -2,7 +2,7 @@
 
 #include "scantables/scantable.h"
 #include "serial/commportdriver.h"
-#include "settings/integer.h"
+#include "settings/error.h"
 #include "settings/location.h"
 #include "ui/codepage.h"
 #include "ui/fields.h"

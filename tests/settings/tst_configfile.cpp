@@ -1,5 +1,5 @@
 #include "settings/configfile.h"
-#include "settings/integer.h"
+#include "settings/error.h"
 #include "testfiles.h"
 
 #include <QtTest>

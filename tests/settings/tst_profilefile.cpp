@@ -1,4 +1,4 @@
-#include "settings/integer.h"
+#include "settings/error.h"
 #include "settings/profilefile.h"
 #include "testfiles.h"
 

@@ -13,6 +13,7 @@
 #include "engine/model.h"
 #include "engine/transfer.h"
 #include "settings/configfile.h"
+#include "settings/error.h"
 #include "settings/integer.h"
 #include "settings/location.h"
 #include "settings/profilefile.h"
