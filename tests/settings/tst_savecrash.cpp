@@ -235,7 +235,7 @@ void TestSaveCrash::killedSaveLeavesWholeFile()
             // Nothing lost or doubled anywhere in it: the log after the keys
             // is whole, and the file as long as its keys make it.
             QVERIFY2(text.endsWith(tail), qPrintable(where + "the log after the settings is damaged"));
-                qsizetype length = beforeText.size();
+            qsizetype length = beforeText.size();
             for (int i = 0; i < saved; ++i)
                 length += qsizetype(newFields[i].size()) - qsizetype(oldFields[i].size()) - 2;
             QCOMPARE(text.size(), length);
