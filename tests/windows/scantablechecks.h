@@ -5,7 +5,7 @@
 // outside ASCII, holding files that may have gained CR LF line ends on the
 // way. Found, listed, read and turned into what the meter gets.
 
-#include "check.h"
+#include "tests/support/check.h"
 #include "files.h"
 
 #include "scantables/choice.h"

@@ -4,7 +4,7 @@
 // go to the meter. Builds with the standard library alone, so that the
 // Windows cross-build runs it under Wine.
 
-#include "check.h"
+#include "tests/support/check.h"
 #include "files.h"
 #include "scantablechecks.h"
 #include "tests/settings/defaultfile.h"

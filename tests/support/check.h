@@ -1,8 +1,8 @@
 #pragma once
 
 // A check harness small enough to need nothing but the C++ standard library,
-// for the core's checks on systems where Qt Test is not at hand (the Windows
-// cross-build). A test is a function; its cases are rows of a table. A failed
+// for the checks of the Qt-free core, which run natively and, cross-built,
+// under Wine where no Qt is at hand. A test is a function; its cases are rows of a table. A failed
 // check ends its row, names the test, the row, the place and both values, and
 // the other rows still run; runAll() returns non-zero when anything failed.
 
@@ -23,6 +23,18 @@ namespace check {
 struct Failure {
     std::string text;
 };
+
+// Thrown by skip(); ends the row or test without failing it.
+struct Skipped {
+    std::string reason;
+};
+
+// Ends the current row or test as not applicable here (another system, no
+// root), saying why.
+[[noreturn]] inline void skip(const std::string &reason)
+{
+    throw Skipped{reason};
+}
 
 // Values are shown as C literals, so that a CR, a NUL or a stray byte is seen.
 inline std::string show(std::string_view bytes)
@@ -133,6 +145,7 @@ namespace detail {
 struct State {
     std::string test;
     std::vector<std::string> failed;  // test or test/row, as reported
+    bool skipped = false;             // the current test skipped itself or a row
 };
 
 inline State &state()
@@ -155,6 +168,10 @@ inline bool guarded(const std::string &name, const std::function<void()> &body)
         return true;
     } catch (const Failure &failure) {
         report(name, failure.text);
+    } catch (const Skipped &skipped) {
+        std::cout << "SKIP  " << name << ": " << skipped.reason << "\n";
+        state().skipped = true;
+        return true;
     } catch (const std::exception &error) {
         report(name, std::string("unexpected exception: ") + error.what());
     } catch (...) {
@@ -200,14 +217,22 @@ struct Test {
     void (*run)();
 };
 
-inline int runAll(std::span<const Test> tests)
+// Runs every test, or with arguments only the tests whose names contain one
+// of them.
+inline int runAll(std::span<const Test> tests, int argc = 0, char **argv = nullptr)
 {
     detail::State &state = detail::state();
     for (const Test &test : tests) {
+        bool chosen = argc < 2;
+        for (int i = 1; i < argc && !chosen; ++i)
+            chosen = std::string_view(test.name).find(argv[i]) != std::string_view::npos;
+        if (!chosen)
+            continue;
         state.test = test.name;
+        state.skipped = false;
         const std::size_t failedBefore = state.failed.size();
         detail::guarded(test.name, test.run);
-        if (state.failed.size() == failedBefore)
+        if (state.failed.size() == failedBefore && !state.skipped)
             std::cout << "PASS  " << test.name << "\n";
     }
     if (state.failed.empty()) {
