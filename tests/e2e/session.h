@@ -2,11 +2,10 @@
 
 // One installation of the program as an installer makes it: a copy of the
 // executable in a folder of its own with its own config.dat, a virtual meter
-// that COM1 leads to, and the program's window on the test's desktop, where
-// it is clicked, typed into and closed from outside.
+// that COM1 leads to, and the program's window on the test's X server, told
+// from others' windows by its process.
 
-#include "tests/e2e/desktop.h"
-#include "tests/serial/meterprocess.h"
+#include "tests/support/programsession.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -16,7 +15,6 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
-#include <QRgb>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -27,54 +25,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdint>
-#include <memory>
 #include <optional>
 
-// Where the window's controls are, in client pixels of a 96 dpi screen.
-namespace layout {
-
-inline constexpr QPoint kSend{120 + 75 / 2, 8 + 25 / 2};
-// "Download Successful", in green, which blinks once an upload is complete.
-inline constexpr QRect kCompletionLabel{216, 12, 152, 16};
-inline constexpr QRgb kCompletionGreen = 0x008000;
-
-// The status line along the bottom, and where a click in it hits its first line of text.
-inline constexpr QRect kStatusLine{24, 604, 473, 34};
-inline constexpr QPoint kStatusLineText{24 + 12, 604 + 8};
-
-// The fields of LNB panel 2, whose group box is at 210, 232.
-inline constexpr QRect kLnb2Name{210 + 88, 232 + 16, 73, 21};
-inline constexpr QRect kLnb2LowLof{210 + 88, 232 + 40, 57, 21};
-
-// The grids draw their cells inside a frame of a pixel or two; the middle of
-// a cell is inside it whatever that frame's exact width.
-inline constexpr int kGridFrame = 1;
-
-inline QPoint satelliteCell(int row)
-{
-    constexpr int left = 24, top = 64, rowHeight = 16;
-    return {left + kGridFrame + 50 + 105 / 2, top + kGridFrame + row * rowHeight + rowHeight / 2};
-}
-
-inline QPoint transponderCell(int column, int row)
-{
-    constexpr int left = 184, top = 64, rowHeight = 18;
-    constexpr std::array<int, 4> widths{50, 87, 37, 86};
-    int x = left + kGridFrame;
-    for (int before = 0; before < column; ++before)
-        x += widths[static_cast<std::size_t>(before)];
-    return {x + widths[static_cast<std::size_t>(column)] / 2, top + kGridFrame + row * rowHeight + rowHeight / 2};
-}
-
-}  // namespace layout
-
-class Session {
+class Session : public ProgramSession {
 public:
     static constexpr int kTimeoutMs = 30000;
 
-    explicit Session(Desktop &desktop) : desktop_(desktop)
+    explicit Session(Desktop &desktop) : ProgramSession(desktop, kTimeoutMs, QStringLiteral("^VELMORA DOWNLOADER"))
     {
         QDir root(root_.path());
         root.mkdir(QStringLiteral("app"));
@@ -83,63 +40,18 @@ public:
         QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    ~Session() { stopProgram(); }
-
-    Session(const Session &) = delete;
-    Session &operator=(const Session &) = delete;
-
-    // Why the last step failed.
-    const QString &why() const { return why_; }
+    ~Session() override { stop(); }
 
     // The program's folder: the executable and its config.dat.
-    QString folder() const { return root_.filePath(QStringLiteral("app")); }
-    QString settingsPath() const { return folder() + QStringLiteral("/config.dat"); }
-    QString imagePath() const { return root_.filePath(QStringLiteral("meter-image.bin")); }
-    QString outputPath() const { return root_.filePath(QStringLiteral("program-output.txt")); }
+    QString folder() const override { return root_.filePath(QStringLiteral("app")); }
+    QString imagePath() const override { return root_.filePath(QStringLiteral("meter-image.bin")); }
+    QString outputPath() const override { return root_.filePath(QStringLiteral("program-output.txt")); }
 
-    // Starts a virtual meter that keeps each upload's image in imagePath().
-    bool startMeter(QStringList options = {})
-    {
-        options << QStringLiteral("--image") << imagePath();
-        meter_ = std::make_unique<MeterProcess>();
-        return meter_->start(options) || fail(QStringLiteral("the virtual meter did not start"));
-    }
-    MeterProcess &meter() { return *meter_; }
     QString meterDevice() const { return meter_ ? meter_->device() : root_.filePath(QStringLiteral("no-meter")); }
-
-    // Everything the meter printed since it named its device.
-    QByteArray meterReport() { return meter_ ? meter_->output() : QByteArray(); }
-
-    // Waits until the meter has printed text.
-    bool waitForMeter(const QByteArray &text, int timeoutMs = kTimeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!meterReport().contains(text)) {
-            if (deadline.hasExpired())
-                return fail(QStringLiteral("the meter never printed \"%1\"; it printed:\n%2")
-                                .arg(QString::fromLatin1(text), QString::fromLatin1(meterReport())));
-            meter_->process().waitForReadyRead(100);
-        }
-        return true;
-    }
-
-    // The image of the meter's last complete upload.
-    QByteArray image() const
-    {
-        QFile file(imagePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 
     // Writes config.dat; "@METER@" in text stands for the meter's device,
     // in a file of 8-bit text or of UTF-16.
-    bool writeSettings(QByteArray text)
-    {
-        text = withMeterDevice(text);
-        QFile file(settingsPath());
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-            return fail(QStringLiteral("cannot write %1").arg(settingsPath()));
-        return true;
-    }
+    bool writeSettings(const QByteArray &text) { return ProgramSession::writeSettings(withMeterDevice(text)); }
 
     // The text with "@METER@" replaced by the meter's device, in 8-bit text
     // and in UTF-16 alike.
@@ -148,23 +60,6 @@ public:
         const QString device = meterDevice();
         text.replace(utf16Bytes(QStringLiteral("@METER@")), utf16Bytes(device));
         return text.replace("@METER@", device.toLocal8Bit());
-    }
-
-    // Text as UTF-16 LE bytes, without a byte-order mark.
-    static QByteArray utf16Bytes(const QString &text)
-    {
-        QByteArray bytes;
-        for (const QChar character : text) {
-            bytes.append(static_cast<char>(character.unicode() & 0xFF));
-            bytes.append(static_cast<char>(character.unicode() >> 8));
-        }
-        return bytes;
-    }
-
-    QByteArray settings() const
-    {
-        QFile file(settingsPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // A command the program is started under, such as prlimit; the
@@ -189,7 +84,7 @@ public:
         // talkative program could fill and block on.
         program_.setStandardOutputFile(outputPath());
         program_.setStandardErrorFile(outputPath(), QIODevice::Append);
-        Desktop::endsWithTheTest(program_);
+        endsWithTheTest(program_);
 
         QStringList command = wrapper_;
         command << program;
@@ -218,46 +113,24 @@ public:
     }
 
     // Waits for the main window to show.
-    bool waitForWindow()
-    {
-        window_ = desktop_.waitForWindow(program_.processId(), QStringLiteral("^VELMORA DOWNLOADER"), kTimeoutMs);
-        if (window_ == 0)
-            return fail(QStringLiteral("the window never showed; the program %1 and printed:\n%2")
-                            .arg(isRunning() ? QStringLiteral("runs") : QStringLiteral("has ended"),
-                                 programOutput()));
-        return true;
-    }
+    bool waitForWindow() { return waitForMainWindow(); }
+    using ProgramSession::waitForWindow;
 
     bool start(bool unprivileged = false) { return launch(unprivileged) && waitForWindow(); }
-
-    std::uint32_t window() const { return window_; }
 
     // Places the window's client area at a point of the screen.
     bool moveWindow(QPoint topLeft)
     {
-        return desktop_.moveWindow(window_, topLeft) || fail(QStringLiteral("the window did not move"));
+        return desktop_.moveWindow(window(), topLeft) || fail(QStringLiteral("the window did not move"));
     }
 
-    // A click at a point of the window's client area, found from where the
-    // window is now.
-    bool clickAt(QPoint client)
-    {
-        const std::optional<QRect> where = desktop_.geometry(window_);
-        if (!where)
-            return fail(QStringLiteral("the window has no geometry"));
-        return desktop_.click(where->topLeft() + client) || fail(QStringLiteral("xdotool could not click"));
-    }
-    bool clickSend() { return clickAt(layout::kSend); }
-    bool clickSatellite(int row) { return clickAt(layout::satelliteCell(row)); }
-    bool clickTransponderCell(int column, int row) { return clickAt(layout::transponderCell(column, row)); }
-
-    // What the status line says, taken as a user takes it: a triple click
-    // selects the whole text, which the X selection then holds.
+    // What the status line says, taken as a user takes it on X: a triple
+    // click selects the whole text, which the X selection then holds.
     std::optional<QString> statusLine()
     {
         // Clicks soon after the last ones would count on from them.
         QThread::msleep(500);
-        const std::optional<QRect> where = desktop_.geometry(window_);
+        const std::optional<QRect> where = geometry();
         if (!desktop_.clearSelection()) {
             fail(QStringLiteral("the X selection could not be emptied"));
             return std::nullopt;
@@ -273,7 +146,7 @@ public:
     // area to another.
     std::optional<QString> selectByDragging(QPoint from, QPoint to)
     {
-        const std::optional<QRect> where = desktop_.geometry(window_);
+        const std::optional<QRect> where = geometry();
         if (!desktop_.clearSelection()) {
             fail(QStringLiteral("the X selection could not be emptied"));
             return std::nullopt;
@@ -285,114 +158,10 @@ public:
         return selection();
     }
 
-    bool type(const QString &text) { return desktop_.type(text) || fail(QStringLiteral("xdotool could not type")); }
-    bool key(const QString &name) { return desktop_.key(name) || fail(QStringLiteral("xdotool could not press a key")); }
-
-    // Whether the window shows "Download Successful" now; the label blinks,
-    // so it is shown half of the time while an upload is complete.
-    std::optional<bool> showsCompletion()
-    {
-        const std::optional<int> green =
-            desktop_.countPixels(window_, layout::kCompletionLabel, layout::kCompletionGreen);
-        if (!green)
-            return std::nullopt;
-        // Bold text leaves far more than a few whole pixels in its own colour.
-        return *green >= 20;
-    }
-
-    // Waits for the window to show the upload complete.
-    bool waitForCompletionShown(int timeoutMs = kTimeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            const std::optional<bool> shown = showsCompletion();
-            if (!shown)
-                return fail(QStringLiteral("the window's pixels cannot be read"));
-            if (*shown)
-                return true;
-            if (deadline.hasExpired())
-                return fail(QStringLiteral("the window never showed \"Download Successful\""));
-            QThread::msleep(20);
-        }
-    }
-
-    // True when the window does not show the upload complete at any time
-    // during the next milliseconds, two blinks' worth at least.
-    bool showsNoCompletionFor(int milliseconds)
-    {
-        QDeadlineTimer deadline(milliseconds);
-        while (!deadline.hasExpired()) {
-            const std::optional<bool> shown = showsCompletion();
-            if (!shown)
-                return fail(QStringLiteral("the window's pixels cannot be read"));
-            if (*shown)
-                return fail(QStringLiteral("the window showed \"Download Successful\""));
-            QThread::msleep(20);
-        }
-        return true;
-    }
-
-    // Closes the window as a window manager does; the program may refuse.
-    bool requestClose()
-    {
-        return desktop_.closeWindow(window_) || fail(QStringLiteral("the close message could not be sent"));
-    }
-
-    // Waits for the program to end by itself, with exit code 0.
-    bool waitForCleanExit(int timeoutMs = kTimeoutMs)
-    {
-        if (!waitForExit(timeoutMs))
-            return fail(QStringLiteral("the program did not end"));
-        if (program_.exitStatus() != QProcess::NormalExit || program_.exitCode() != 0)
-            return fail(QStringLiteral("the program ended badly (%1, exit code %2): %3")
-                            .arg(program_.exitStatus() == QProcess::CrashExit ? "crashed" : "exited")
-                            .arg(program_.exitCode())
-                            .arg(programOutput()));
-        return true;
-    }
-
-    // Waits for the program to end, however it ends; true at once when it
-    // has ended already.
-    bool waitForExit(int timeoutMs = kTimeoutMs)
-    {
-        return program_.state() == QProcess::NotRunning || program_.waitForFinished(timeoutMs);
-    }
-    int exitCode() const { return program_.exitStatus() == QProcess::NormalExit ? program_.exitCode() : -1; }
-
-    bool isRunning() const { return program_.state() == QProcess::Running; }
-    qint64 processId() const { return program_.processId(); }
-
-    // Whether the main window is still on the screen.
-    bool windowIsShown()
-    {
-        return desktop_.windows(program_.processId(), QStringLiteral("^VELMORA DOWNLOADER")).contains(window_);
-    }
-
-    // The error box, titled with the program's name, once it shows; 0 when
-    // it does not.
-    std::uint32_t waitForErrorBox(int timeoutMs = kTimeoutMs)
-    {
-        return desktop_.waitForWindow(program_.processId(), QStringLiteral("^Velmora-downloader$"), timeoutMs);
-    }
-
-    // Presses OK in the error box with the keyboard and waits for it to go.
-    bool dismissErrorBox(std::uint32_t box)
-    {
-        if (!desktop_.keyInWindow(box, QStringLiteral("Return")))
-            return fail(QStringLiteral("xdotool could not press Return in the error box"));
-        QDeadlineTimer deadline(kTimeoutMs);
-        while (desktop_.windows(program_.processId(), QStringLiteral("^Velmora-downloader$")).contains(box)) {
-            if (deadline.hasExpired())
-                return fail(QStringLiteral("the error box stayed open"));
-            QThread::msleep(50);
-        }
-        return true;
-    }
-
     // The processor time the program has used so far, in seconds.
     std::optional<double> cpuSeconds() const
     {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(program_.processId()));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(processId()));
         if (!stat.open(QIODevice::ReadOnly))
             return std::nullopt;
         const QByteArray text = stat.readAll();
@@ -404,21 +173,9 @@ public:
         return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
 
-    // What the program printed so far.
-    QString programOutput() const
-    {
-        QFile file(outputPath());
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-    }
-
-    // Ends the program if it still runs; nothing is saved then.
-    void stopProgram()
-    {
-        if (program_.state() == QProcess::NotRunning)
-            return;
-        program_.kill();
-        program_.waitForFinished(10000);
-    }
+protected:
+    // The program's own windows are those of its process.
+    std::optional<qint64> windowOwner() const override { return processId(); }
 
 private:
     // The selection once the program has taken it and stopped changing it:
@@ -439,12 +196,6 @@ private:
             text = again;
         }
         return QString::fromUtf8(*text);
-    }
-
-    bool fail(const QString &why)
-    {
-        why_ = why;
-        return false;
     }
 
     // A sanitized program reads its leak suppressions at start; the test's
@@ -484,11 +235,6 @@ private:
         return ::chmod(QFile::encodeName(root_.path()).constData(), 0755) == 0;
     }
 
-    Desktop &desktop_;
     QTemporaryDir root_;
-    std::unique_ptr<MeterProcess> meter_;
-    QProcess program_;
-    std::uint32_t window_ = 0;
     QStringList wrapper_;
-    QString why_;
 };

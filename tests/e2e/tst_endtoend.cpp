@@ -8,10 +8,10 @@
 #include "engine/image.h"
 #include "engine/model.h"
 #include "settings/configfile.h"
-#include "tests/e2e/desktop.h"
 #include "tests/e2e/session.h"
 #include "tests/scantables/realtables.h"
-#include "tests/settings/testfiles.h"
+#include "tests/support/desktop.h"
+#include "tests/support/qtfiles.h"
 
 #include <QtTest>
 
@@ -189,12 +189,12 @@ const std::map<QString, SettingsFileCase> &settingsFileCases()
                         QString::fromLatin1(defaults.mid(defaults.indexOf("[TPLIST1]")));
         const QByteArray unicodeMark = "\xFF\xFE";
         table["UTF-16 with its byte-order mark"] = {
-            unicodeMark + Session::utf16Bytes(comment + unicodeNames + unicodePortMap),
+            unicodeMark + utf16Bytes(comment + unicodeNames + unicodePortMap),
             defaultsWith([](Configuration &c) {
                 c.satNames[1] = "T\xDCRK\xDE" "AT";
                 c.satNames[2] = "G\xD6KT\xDCRK \x80";
             }),
-            unicodeMark + Session::utf16Bytes(unicodeSaved),
+            unicodeMark + utf16Bytes(unicodeSaved),
             {},
             {}};
 
@@ -611,8 +611,6 @@ private:
     void fillFromTables(Session &session, int row, const QString &filter);
     // Types into a transponder cell through its editor.
     void typeIntoTransponderCell(Session &session, int column, int row, const QString &text);
-    // The one shown window whose name matches, once there is one; 0 when none came.
-    std::uint32_t waitForNamedWindow(const QString &pattern);
     // The one shown window of the program other than its main window.
     std::uint32_t waitForOtherWindow(std::uint32_t mainWindow);
 
@@ -791,20 +789,6 @@ void TestEndToEnd::typedTransponderIsSentAndSaved()
     QVERIFY(settings::Load(toPath(session.settingsPath())).config == asSaved(expected));
 }
 
-std::uint32_t TestEndToEnd::waitForNamedWindow(const QString &pattern)
-{
-    QDeadlineTimer deadline(Session::kTimeoutMs);
-    do {
-        const std::optional<QByteArray> found = desktop_.xdotool(
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
-        const QList<QByteArray> ids = found ? found->trimmed().split('\n') : QList<QByteArray>();
-        if (ids.size() == 1 && !ids.first().isEmpty())
-            return ids.first().toUInt();
-        QThread::msleep(50);
-    } while (!deadline.hasExpired());
-    return 0;
-}
-
 std::uint32_t TestEndToEnd::waitForOtherWindow(std::uint32_t mainWindow)
 {
     const std::optional<QByteArray> pid =
@@ -872,8 +856,7 @@ void TestEndToEnd::fillFromTables(Session &session, int row, const QString &filt
     const std::optional<QRect> where = desktop_.geometry(session.window());
     QVERIFY(where);
     const QPoint cell = where->topLeft() + layout::satelliteCell(row);
-    QVERIFY(desktop_.xdotool({QStringLiteral("mousemove"), QString::number(cell.x()), QString::number(cell.y()),
-                              QStringLiteral("click"), QStringLiteral("3")}));
+    QVERIFY(desktop_.click(cell, 3));
     // The menu is a window of the program's own, without a name; its one
     // entry fills it.
     const std::uint32_t menu = waitForOtherWindow(session.window());
@@ -883,14 +866,12 @@ void TestEndToEnd::fillFromTables(Session &session, int row, const QString &filt
     QVERIFY(desktop_.click(menuArea->center()));
 
     const QString title = QStringLiteral("^Fill SAT%1 from transponder table$").arg(row);
-    QVERIFY2(waitForNamedWindow(title) != 0, "the dialog did not open");
+    QVERIFY2(desktop_.waitForWindow(title, std::nullopt, Session::kTimeoutMs) != 0, "the dialog did not open");
     QVERIFY2(session.type(filter), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("Down")), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
     // xdotool finds no such window any more once OK has closed it.
-    QTRY_VERIFY_WITH_TIMEOUT(!desktop_.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), title}),
-                             Session::kTimeoutMs);
+    QVERIFY2(desktop_.waitForNoWindow(title, std::nullopt, Session::kTimeoutMs), "the dialog stayed open");
 }
 
 // Satellite 8 filled from the tables while an upload runs, before its slots
@@ -1090,7 +1071,7 @@ void TestEndToEnd::unknownFolderIsAnErrorAtStartUp()
 
     const std::uint32_t box = session.waitForErrorBox();
     QVERIFY2(box != 0, "no error box showed at start-up");
-    QVERIFY(desktop_.windows(session.processId(), QStringLiteral("^VELMORA DOWNLOADER")).isEmpty());
+    QVERIFY(desktop_.windows(QStringLiteral("^VELMORA DOWNLOADER"), session.processId()).isEmpty());
     QVERIFY2(session.dismissErrorBox(box), qPrintable(session.why()));
     QVERIFY2(session.waitForExit(), "the program did not end");
     QVERIFY(session.exitCode() != 0);

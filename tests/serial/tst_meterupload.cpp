@@ -4,7 +4,7 @@
 #include "engine/image.h"
 #include "engine/transfer.h"
 #include "serial/commportdriver.h"
-#include "tests/serial/meterprocess.h"
+#include "tests/support/meterprocess.h"
 
 #include <QFile>
 #include <QSignalSpy>

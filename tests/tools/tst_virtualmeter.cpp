@@ -2,7 +2,7 @@
 // device, its command line, and its clean exit.
 
 #include "engine/image.h"
-#include "tests/serial/meterprocess.h"
+#include "tests/support/meterprocess.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -14,7 +14,7 @@
 #include "serial/commportdriver.h"
 #include "settings/configfile.h"
 #include "tests/scantables/realtables.h"
-#include "tests/settings/testfiles.h"
+#include "tests/support/qtfiles.h"
 #include "ui/main.h"
 #include "ui/maskedit.h"
 #include "ui/stringgrid.h"

@@ -9,43 +9,23 @@
 #include "engine/image.h"
 #include "engine/model.h"
 #include "settings/configfile.h"
-#include "tests/e2e/desktop.h"
-#include "tests/serial/meterprocess.h"
-#include "tests/settings/testfiles.h"
+#include "tests/support/desktop.h"
+#include "tests/support/qtfiles.h"
+#include "tests/support/windowlayout.h"
 #include "tests/windows-package/wineprefix.h"
+#include "tests/windows-package/winesession.h"
 
 #include <QtTest>
 
 #include <sys/stat.h>
 
-#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
 using engine::Configuration;
 
 namespace {
-
-constexpr int kTimeoutMs = 60000;
-
-// Where the window's controls are, in client pixels at 100 % scaling.
-constexpr QPoint kSend{120 + 75 / 2, 8 + 25 / 2};
-constexpr QPoint kStatusLine{24 + 473 / 2, 604 + 20 / 2};
-constexpr QSize kClientSize{507, 668};
-inline QPoint satelliteCell(int row)
-{
-    constexpr int left = 24 + 1, top = 64 + 1, rowHeight = 16;
-    return {left + 50 + 105 / 2, top + row * rowHeight + rowHeight / 2};
-}
-inline QPoint transponderCell(int column, int row)
-{
-    constexpr int left = 184 + 1, top = 64 + 1, rowHeight = 18;
-    constexpr int widths[] = {50, 87, 37, 86};
-    int x = left;
-    for (int before = 0; before < column; ++before)
-        x += widths[before];
-    return {x + widths[column] / 2, top + row * rowHeight + rowHeight / 2};
-}
 
 QByteArray imageOf(const Configuration &config)
 {
@@ -65,255 +45,6 @@ QString toolMissing()
 }
 
 }  // namespace
-
-// One installation: the package unpacked into its own folder on C:, its
-// config.dat, a virtual meter behind COM1, and the running program.
-class WineSession {
-public:
-    WineSession(Desktop &desktop, WinePrefix &prefix, const QString &com1Link)
-        : desktop_(desktop), prefix_(prefix), com1Link_(com1Link)
-    {
-        static int count = 0;
-        name_ = QStringLiteral("install-%1").arg(++count);
-    }
-    ~WineSession() { stopProgram(); }
-
-    const QString &why() const { return why_; }
-
-    // The unpacked folder, as Linux and as the program see it.
-    QString folder() const { return prefix_.driveC() + u'/' + name_ + QStringLiteral("/velmora-downloader"); }
-    QString windowsFolder() const { return QStringLiteral("C:\\%1\\velmora-downloader").arg(name_); }
-    QString settingsPath() const { return folder() + QStringLiteral("/config.dat"); }
-    QString imagePath() const { return prefix_.driveC() + u'/' + name_ + QStringLiteral("-meter.bin"); }
-
-    bool unpack()
-    {
-        QProcess unzip;
-        unzip.setProcessChannelMode(QProcess::MergedChannels);
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral(PACKAGE_ZIP), QStringLiteral("-d"),
-                                               prefix_.driveC() + u'/' + name_});
-        if (!unzip.waitForFinished(kTimeoutMs) || unzip.exitCode() != 0)
-            return fail(QStringLiteral("the package did not unpack: %1").arg(QString::fromLocal8Bit(unzip.readAll())));
-        return QFile::exists(folder() + QStringLiteral("/velmora-downloader.exe"))
-               || fail(QStringLiteral("the package holds no velmora-downloader/velmora-downloader.exe"));
-    }
-
-    // A virtual meter whose device COM1 leads to.
-    bool startMeter(QStringList options = {})
-    {
-        options << QStringLiteral("--link") << com1Link_ << QStringLiteral("--image") << imagePath();
-        meter_ = std::make_unique<MeterProcess>();
-        return meter_->start(options) || fail(QStringLiteral("the virtual meter did not start"));
-    }
-
-    bool waitForMeter(const QByteArray &text)
-    {
-        QDeadlineTimer deadline(kTimeoutMs);
-        while (!meter_->output().contains(text)) {
-            if (deadline.hasExpired())
-                return fail(QStringLiteral("the meter never printed \"%1\"; it printed:\n%2")
-                                .arg(QString::fromLatin1(text), QString::fromLatin1(meter_->output())));
-            meter_->process().waitForReadyRead(100);
-        }
-        return true;
-    }
-
-    QByteArray image() const { return readBytes(imagePath()); }
-
-    bool writeSettings(const QByteArray &text)
-    {
-        return writeBytes(settingsPath(), text) || fail(QStringLiteral("cannot write %1").arg(settingsPath()));
-    }
-    QByteArray settings() const { return readBytes(settingsPath()); }
-
-    // Starts the program as Explorer would, by its Windows path, and waits
-    // for its window; returns how long that took.
-    std::optional<qint64> start()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        program_.setProcessEnvironment(prefix_.environment());
-        program_.setProcessChannelMode(QProcess::MergedChannels);
-        program_.setStandardOutputFile(prefix_.driveC() + u'/' + name_ + QStringLiteral("-output.txt"));
-        Desktop::endsWithTheTest(program_);
-        program_.start(QStringLiteral("wine"), {windowsFolder() + QStringLiteral("\\velmora-downloader.exe")});
-        if (!program_.waitForStarted(kTimeoutMs)) {
-            fail(QStringLiteral("wine did not start: %1").arg(program_.errorString()));
-            return std::nullopt;
-        }
-        window_ = waitForWindow(QStringLiteral("^VELMORA DOWNLOADER Ver\\.2\\.1 \\(08/07/2013\\)$"));
-        if (window_ == 0) {
-            fail(QStringLiteral("the window never showed; the program %1 and printed:\n%2")
-                     .arg(program_.state() == QProcess::Running ? "runs" : "has ended",
-                          QString::fromLocal8Bit(readBytes(prefix_.driveC() + u'/' + name_ + "-output.txt"))));
-            return std::nullopt;
-        }
-        return clock.elapsed();
-    }
-
-    std::uint32_t window() const { return window_; }
-
-    // Waits for exactly one window of that title, of this session's program;
-    // Wine's windows carry the process of the Windows program, so the title
-    // tells them apart, and one program runs at a time.
-    std::uint32_t waitForWindow(const QString &titlePattern, int timeoutMs = kTimeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        do {
-            const std::optional<QByteArray> output =
-                desktop_.xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--name"), titlePattern});
-            if (output) {
-                const QList<QByteArray> lines = output->trimmed().split('\n');
-                bool ok = false;
-                const std::uint32_t id = lines.size() == 1 ? lines.first().toUInt(&ok) : 0;
-                if (ok)
-                    return id;
-            }
-            QThread::msleep(50);
-        } while (!deadline.hasExpired() && program_.state() == QProcess::Running);
-        return 0;
-    }
-
-    // Waits until no window of that title shows.
-    bool waitForNoWindow(const QString &titlePattern)
-    {
-        QDeadlineTimer deadline(kTimeoutMs);
-        while (desktop_.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                 titlePattern})) {
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(50);
-        }
-        return true;
-    }
-
-    bool windowIsShown()
-    {
-        const std::optional<QByteArray> output = desktop_.xdotool(
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^VELMORA")});
-        return output && output->split('\n').contains(QByteArray::number(window_));
-    }
-
-    std::optional<QRect> geometry() { return desktop_.geometry(window_); }
-
-    // A click at a point of the window's client area at 100 %, scaled by the
-    // display's scaling.
-    bool clickAt(QPoint client, double scale = 1.0)
-    {
-        const std::optional<QRect> where = desktop_.geometry(window_);
-        if (!where)
-            return fail(QStringLiteral("the window has no geometry"));
-        const QPoint scaled(static_cast<int>(std::lround(client.x() * scale)),
-                            static_cast<int>(std::lround(client.y() * scale)));
-        return desktop_.click(where->topLeft() + scaled) || fail(QStringLiteral("xdotool could not click"));
-    }
-
-    // A click on a transponder cell, Enter to open its editor, the text
-    // in place of the value, Enter to close it.
-    bool typeIntoTransponderCell(int column, int row, const QString &text)
-    {
-        return clickAt(transponderCell(column, row)) && key(QStringLiteral("Return")) && type(text)
-               && key(QStringLiteral("Return"));
-    }
-
-    bool key(const QString &name) { return desktop_.key(name) || fail(QStringLiteral("xdotool could not press %1").arg(name)); }
-    bool type(const QString &text) { return desktop_.type(text) || fail(QStringLiteral("xdotool could not type")); }
-
-    // Copies the status line as a user does: a click into it, Ctrl+A, Ctrl+C.
-    std::optional<QString> copyStatusLine(double scale = 1.0)
-    {
-        if (!emptyClipboard() || !clickAt(kStatusLine, scale) || !key(QStringLiteral("ctrl+a"))
-            || !key(QStringLiteral("ctrl+c")))
-            return std::nullopt;
-        return copied();
-    }
-
-    // Copies an error box's title and text with Ctrl+C, as Windows offers.
-    std::optional<QString> copyBox(std::uint32_t box)
-    {
-        if (!emptyClipboard())
-            return std::nullopt;
-        if (!desktop_.keyInWindow(box, QStringLiteral("ctrl+c"))) {
-            fail(QStringLiteral("xdotool could not press Ctrl+C in the box"));
-            return std::nullopt;
-        }
-        return copied();
-    }
-
-    // Waits until the status line reads as expected; its text then.
-    std::optional<QString> waitForStatus(const QString &part, double scale = 1.0)
-    {
-        QDeadlineTimer deadline(kTimeoutMs);
-        QString last = QStringLiteral("(nothing could be copied)");
-        do {
-            if (const std::optional<QString> text = copyStatusLine(scale)) {
-                last = *text;
-                if (last.contains(part))
-                    return last;
-            }
-            QThread::msleep(200);
-        } while (!deadline.hasExpired());
-        fail(QStringLiteral("the status line never said \"%1\"; it says \"%2\"").arg(part, last));
-        return std::nullopt;
-    }
-
-    bool requestClose() { return desktop_.closeWindow(window_) || fail(QStringLiteral("the close message could not be sent")); }
-
-    bool waitForCleanExit()
-    {
-        if (!program_.waitForFinished(kTimeoutMs))
-            return fail(QStringLiteral("the program did not end"));
-        if (program_.exitStatus() != QProcess::NormalExit || program_.exitCode() != 0)
-            return fail(QStringLiteral("the program ended badly, exit code %1").arg(program_.exitCode()));
-        return true;
-    }
-
-    bool isRunning() const { return program_.state() == QProcess::Running; }
-
-    void stopProgram()
-    {
-        if (program_.state() == QProcess::NotRunning)
-            return;
-        program_.kill();
-        program_.waitForFinished(10000);
-    }
-
-private:
-    // Windows keeps the clipboard's content after the program that copied
-    // it has ended, and Wine hands it to X; the clipboard is emptied before
-    // each copy, so that the same text copied again shows as a new copy.
-    bool emptyClipboard()
-    {
-        return desktop_.clearSelection("CLIPBOARD") || fail(QStringLiteral("the clipboard could not be emptied"));
-    }
-
-    // What Wine has handed to X's clipboard once the program copied.
-    std::optional<QString> copied()
-    {
-        const std::optional<QByteArray> text = desktop_.selectionText("CLIPBOARD", 10000);
-        if (!text || text->isEmpty()) {
-            fail(QStringLiteral("nothing was copied to the clipboard"));
-            return std::nullopt;
-        }
-        return QString::fromUtf8(*text);
-    }
-
-    bool fail(const QString &why)
-    {
-        why_ = why;
-        return false;
-    }
-
-    Desktop &desktop_;
-    WinePrefix &prefix_;
-    QString com1Link_;
-    QString name_;
-    std::unique_ptr<MeterProcess> meter_;
-    QProcess program_;
-    std::uint32_t window_ = 0;
-    QString why_;
-};
 
 class TestWindowsPackage : public QObject {
     Q_OBJECT
@@ -385,7 +116,7 @@ void TestWindowsPackage::exeCarriesVersionAndManifest()
     auto resource = [&](const QString &type) {
         QProcess wrestool;
         wrestool.start(QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("--raw"), QStringLiteral("--type=") + type, exe});
-        wrestool.waitForFinished(kTimeoutMs);
+        wrestool.waitForFinished(WineSession::kTimeoutMs);
         return wrestool.readAllStandardOutput();
     };
     const QByteArray manifest = resource(QStringLiteral("24"));
@@ -394,12 +125,8 @@ void TestWindowsPackage::exeCarriesVersionAndManifest()
     QVERIFY2(manifest.contains("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), manifest.constData());
 
     const QByteArray version = resource(QStringLiteral("16"));
-    auto utf16 = [](const char *text) {
-        const QString string = QString::fromLatin1(text);
-        return QByteArray(reinterpret_cast<const char *>(string.utf16()), string.size() * 2);
-    };
     for (const char *text : {"FileVersion", "2.1.0.0", "ProductName", "Velmora Downloader", "FileDescription"})
-        QVERIFY2(version.contains(utf16(text)), text);
+        QVERIFY2(version.contains(utf16Bytes(QString::fromLatin1(text))), text);
 }
 
 // The first start without config.dat: Send uploads the defaults through
@@ -414,10 +141,10 @@ void TestWindowsPackage::sendUploadsAndCloseSavesTheDefaults()
     qInfo("The window showed %lld ms after wine was started", static_cast<long long>(*startUp));
     const std::optional<QRect> geometry = session->geometry();
     QVERIFY(geometry);
-    QCOMPARE(geometry->size(), kClientSize);
+    QCOMPARE(geometry->size(), layout::kClientSize);
 
     QVERIFY2(session->waitForStatus(QStringLiteral("COM1 (\\\\.\\COM1): open")), qPrintable(session->why()));
-    QVERIFY2(session->clickAt(kSend), qPrintable(session->why()));
+    QVERIFY2(session->clickSend(), qPrintable(session->why()));
     QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));
     QTRY_COMPARE_WITH_TIMEOUT(session->image(), imageOf(Configuration()), 5000);
     QVERIFY2(session->waitForStatus(QStringLiteral("download complete")), qPrintable(session->why()));
@@ -437,7 +164,7 @@ void TestWindowsPackage::typedTransponderIsSentAndSaved()
 
     // Satellite 1's second transponder.
     QVERIFY2(session->typeIntoTransponderCell(1, 2, QStringLiteral("12345")), qPrintable(session->why()));
-    QVERIFY2(session->clickAt(kSend), qPrintable(session->why()));
+    QVERIFY2(session->clickSend(), qPrintable(session->why()));
 
     Configuration expected;
     expected.tpTable[1][2].Frequency = 12345;
@@ -461,7 +188,7 @@ void TestWindowsPackage::floodLargerThanOneChunkDrains()
     QVERIFY(session);
     QVERIFY2(session->startMeter({QStringLiteral("--noise"), QStringLiteral("2058")}), qPrintable(session->why()));
     QVERIFY2(session->start(), qPrintable(session->why()));
-    QVERIFY2(session->clickAt(kSend), qPrintable(session->why()));
+    QVERIFY2(session->clickSend(), qPrintable(session->why()));
     QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));
     QTRY_COMPARE_WITH_TIMEOUT(session->image(), imageOf(Configuration()), 5000);
     QVERIFY2(session->waitForStatus(QStringLiteral("download complete")), qPrintable(session->why()));
@@ -483,7 +210,7 @@ void TestWindowsPackage::readOnlySettingsKeepTheWindowOpen()
     QVERIFY2(session->typeIntoTransponderCell(3, 4, QStringLiteral("27500")), qPrintable(session->why()));
     QVERIFY2(session->requestClose(), qPrintable(session->why()));
 
-    const std::uint32_t box = session->waitForWindow(QStringLiteral("^Velmora-downloader$"));
+    const std::uint32_t box = session->waitForErrorBox();
     QVERIFY2(box != 0, "no error box showed");
     const std::optional<QString> text = session->copyBox(box);
     QVERIFY2(text, qPrintable(session->why()));
@@ -510,7 +237,7 @@ void TestWindowsPackage::missingPortIsReportedAndTheProgramStaysUsable()
              qPrintable(*status));
 
     QVERIFY2(session->typeIntoTransponderCell(2, 1, QStringLiteral("H")), qPrintable(session->why()));
-    QVERIFY2(session->clickAt(kSend), qPrintable(session->why()));
+    QVERIFY2(session->clickSend(), qPrintable(session->why()));
     QVERIFY2(session->waitForStatus(QStringLiteral("nothing was sent")), qPrintable(session->why()));
 
     QVERIFY2(session->requestClose(), qPrintable(session->why()));
@@ -529,14 +256,14 @@ void TestWindowsPackage::fillsFromTheTablesBesideTheProgram()
     QVERIFY2(session->startMeter(), qPrintable(session->why()));
     QVERIFY2(session->start(), qPrintable(session->why()));
 
-    QVERIFY2(session->clickAt(satelliteCell(3)), qPrintable(session->why()));
+    QVERIFY2(session->clickSatellite(3), qPrintable(session->why()));
     QVERIFY2(session->key(QStringLiteral("ctrl+t")), qPrintable(session->why()));
     QVERIFY2(session->waitForWindow(QStringLiteral("^Fill SAT3 from transponder table$")) != 0, "the dialog did not open");
     QVERIFY2(session->type(QStringLiteral("turksat")), qPrintable(session->why()));
     QVERIFY2(session->key(QStringLiteral("Down")), qPrintable(session->why()));
     QVERIFY2(session->key(QStringLiteral("Return")), qPrintable(session->why()));
     QVERIFY2(session->waitForNoWindow(QStringLiteral("^Fill SAT3")), "the dialog stayed open");
-    QVERIFY2(session->clickAt(kSend), qPrintable(session->why()));
+    QVERIFY2(session->clickSend(), qPrintable(session->why()));
 
     Configuration expected;
     expected.satNames[3] = "TURKSAT 42E";
@@ -565,11 +292,11 @@ void TestWindowsPackage::scalesWithDisplayScaling()
     QVERIFY2(session->start(), qPrintable(session->why()));
     const std::optional<QRect> geometry = session->geometry();
     QVERIFY(geometry);
-    QVERIFY2(std::abs(geometry->width() - kClientSize.width() * 3 / 2) <= 2
-                 && std::abs(geometry->height() - kClientSize.height() * 3 / 2) <= 2,
+    QVERIFY2(std::abs(geometry->width() - layout::kClientSize.width() * 3 / 2) <= 2
+                 && std::abs(geometry->height() - layout::kClientSize.height() * 3 / 2) <= 2,
              qPrintable(QStringLiteral("the window is %1 x %2 at 150 %").arg(geometry->width()).arg(geometry->height())));
 
-    QVERIFY2(session->clickAt(kSend, 1.5), qPrintable(session->why()));
+    QVERIFY2(session->clickAt(layout::kSend, 1.5), qPrintable(session->why()));
     QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));
     QVERIFY2(session->waitForStatus(QStringLiteral("download complete"), 1.5), qPrintable(session->why()));
     QVERIFY2(session->requestClose(), qPrintable(session->why()));

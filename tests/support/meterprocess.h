@@ -2,17 +2,15 @@
 
 // Runs the virtual meter for one test and tells which device it answers on.
 
+#include "tests/support/childprocess.h"
+
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <time.h>
-
-#ifdef __linux__
-#include <signal.h>
-#include <sys/prctl.h>
-#endif
 
 class MeterProcess {
 public:
@@ -21,10 +19,7 @@ public:
     // Starts the meter and waits for its first line, which names the device.
     bool start(const QStringList &arguments)
     {
-#ifdef __linux__
-        // The meter ends with the test even when the test is killed.
-        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-#endif
+        endsWithTheTest(process_);
         process_.start(QStringLiteral(VIRTUAL_METER_PATH), arguments);
         if (!process_.waitForStarted(10000))
             return false;
@@ -46,6 +41,18 @@ public:
     {
         output_ += process_.readAllStandardOutput();
         return output_;
+    }
+
+    // Waits until the meter has printed text; false when it has not within the time.
+    bool waitForOutput(const QByteArray &text, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!output().contains(text)) {
+            if (deadline.hasExpired())
+                return false;
+            process_.waitForReadyRead(100);
+        }
+        return true;
     }
 
     void stop()

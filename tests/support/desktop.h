@@ -1,9 +1,12 @@
 #pragma once
 
-// A private X server for the end-to-end tests, and the ways a user and a
-// window manager act on it: xdotool moves the pointer, clicks and types with
-// real input events, and a WM_DELETE_WINDOW message closes a window the way a
-// window manager's close button does.
+// A private X server for the tests that run the real program, natively or
+// under Wine, and the ways a user and a window manager act on it: xdotool
+// moves the pointer, clicks and types with real input events, and a
+// WM_DELETE_WINDOW message closes a window the way a window manager's close
+// button does.
+
+#include "tests/support/childprocess.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -19,11 +22,6 @@
 #include <QThread>
 
 #include <xcb/xcb.h>
-
-#ifdef __linux__
-#include <signal.h>
-#include <sys/prctl.h>
-#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -118,14 +116,17 @@ public:
         return tool.readAllStandardOutput();
     }
 
-    // The viewable top-level windows of process pid whose name matches the
-    // regular expression; none when there is none yet.
-    QList<std::uint32_t> windows(qint64 pid, const QString &namePattern)
+    // The viewable top-level windows whose name matches the regular
+    // expression, of process pid when one is given; none when there is none
+    // yet.
+    QList<std::uint32_t> windows(const QString &namePattern, std::optional<qint64> pid = std::nullopt)
     {
         QList<std::uint32_t> found;
-        const std::optional<QByteArray> output =
-            xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                     QString::number(pid), QStringLiteral("--name"), namePattern});
+        QStringList arguments{QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible")};
+        if (pid)
+            arguments << QStringLiteral("--pid") << QString::number(*pid);
+        arguments << QStringLiteral("--name") << namePattern;
+        const std::optional<QByteArray> output = xdotool(arguments);
         if (!output)
             return found;
         for (const QByteArray &line : output->split('\n')) {
@@ -138,16 +139,28 @@ public:
     }
 
     // Waits for exactly one such window and returns it; 0 when none came.
-    std::uint32_t waitForWindow(qint64 pid, const QString &namePattern, int timeoutMs)
+    std::uint32_t waitForWindow(const QString &namePattern, std::optional<qint64> pid, int timeoutMs)
     {
         QDeadlineTimer deadline(timeoutMs);
         do {
-            const QList<std::uint32_t> found = windows(pid, namePattern);
+            const QList<std::uint32_t> found = windows(namePattern, pid);
             if (found.size() == 1)
                 return found.first();
             QThread::msleep(50);
         } while (!deadline.hasExpired());
         return 0;
+    }
+
+    // Waits until no such window shows; false when one still does.
+    bool waitForNoWindow(const QString &namePattern, std::optional<qint64> pid, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!windows(namePattern, pid).isEmpty()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
     }
 
     // Where the window's client area is on the screen.
@@ -194,13 +207,14 @@ public:
         return false;
     }
 
-    // A left click at a point of the screen. The server takes the move and
-    // the click in the order sent; xdotool's --sync would wait for ever when
-    // the pointer is already there.
-    bool click(QPoint point)
+    // A click at a point of the screen, with the left button unless another
+    // is named (3 is the right one). The server takes the move and the click
+    // in the order sent; xdotool's --sync would wait for ever when the
+    // pointer is already there.
+    bool click(QPoint point, int button = 1)
     {
         return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
-                        QStringLiteral("click"), QStringLiteral("1")})
+                        QStringLiteral("click"), QString::number(button)})
             .has_value();
     }
 
@@ -395,18 +409,6 @@ public:
         }
         xcb_disconnect(connection);
         return count;
-    }
-
-    // Has the process end when the test does, however the test ends; a
-    // program that drops its privileges loses this, but ends with the X
-    // server all the same.
-    static void endsWithTheTest(QProcess &process)
-    {
-#ifdef __linux__
-        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-#else
-        Q_UNUSED(process);
-#endif
     }
 
 private:

@@ -1,0 +1,152 @@
+#pragma once
+
+// One installation of the Windows package: the zip unpacked into a folder of
+// its own on C: of the test's Wine prefix, its config.dat, a virtual meter
+// behind COM1, and velmora-downloader.exe started from there as Explorer
+// starts it. The window says what it says the way a Windows user copies it:
+// select and Ctrl+C.
+
+#include "tests/support/programsession.h"
+#include "tests/windows-package/wineprefix.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <cstdint>
+#include <optional>
+
+class WineSession : public ProgramSession {
+public:
+    static constexpr int kTimeoutMs = 60000;
+
+    WineSession(Desktop &desktop, WinePrefix &prefix, const QString &com1Link)
+        : ProgramSession(desktop, kTimeoutMs, QStringLiteral("^VELMORA DOWNLOADER Ver\\.2\\.1 \\(08/07/2013\\)$")),
+          prefix_(prefix), com1Link_(com1Link)
+    {
+        static int count = 0;
+        name_ = QStringLiteral("install-%1").arg(++count);
+    }
+    ~WineSession() override { stop(); }
+
+    // The unpacked folder, as Linux and as the program see it.
+    QString folder() const override { return prefix_.driveC() + u'/' + name_ + QStringLiteral("/velmora-downloader"); }
+    QString windowsFolder() const { return QStringLiteral("C:\\%1\\velmora-downloader").arg(name_); }
+    QString imagePath() const override { return prefix_.driveC() + u'/' + name_ + QStringLiteral("-meter.bin"); }
+    QString outputPath() const override { return prefix_.driveC() + u'/' + name_ + QStringLiteral("-output.txt"); }
+
+    bool unpack()
+    {
+        QProcess unzip;
+        unzip.setProcessChannelMode(QProcess::MergedChannels);
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral(PACKAGE_ZIP), QStringLiteral("-d"),
+                                               prefix_.driveC() + u'/' + name_});
+        if (!unzip.waitForFinished(kTimeoutMs) || unzip.exitCode() != 0)
+            return fail(QStringLiteral("the package did not unpack: %1").arg(QString::fromLocal8Bit(unzip.readAll())));
+        return QFile::exists(folder() + QStringLiteral("/velmora-downloader.exe"))
+               || fail(QStringLiteral("the package holds no velmora-downloader/velmora-downloader.exe"));
+    }
+
+    // Starts the program as Explorer would, by its Windows path, and waits
+    // for its window; returns how long that took.
+    std::optional<qint64> start()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        program_.setProcessEnvironment(prefix_.environment());
+        program_.setProcessChannelMode(QProcess::MergedChannels);
+        program_.setStandardOutputFile(outputPath());
+        endsWithTheTest(program_);
+        program_.start(QStringLiteral("wine"), {windowsFolder() + QStringLiteral("\\velmora-downloader.exe")});
+        if (!program_.waitForStarted(kTimeoutMs)) {
+            fail(QStringLiteral("wine did not start: %1").arg(program_.errorString()));
+            return std::nullopt;
+        }
+        if (!waitForMainWindow())
+            return std::nullopt;
+        return clock.elapsed();
+    }
+
+    // A click on a transponder cell, Enter to open its editor, the text
+    // in place of the value, Enter to close it.
+    bool typeIntoTransponderCell(int column, int row, const QString &text)
+    {
+        return clickTransponderCell(column, row) && key(QStringLiteral("Return")) && type(text)
+               && key(QStringLiteral("Return"));
+    }
+
+    // Copies the status line as a user does: a click into it, Ctrl+A, Ctrl+C.
+    std::optional<QString> copyStatusLine(double scale = 1.0)
+    {
+        if (!emptyClipboard() || !clickAt(layout::kStatusLineMiddle, scale) || !key(QStringLiteral("ctrl+a"))
+            || !key(QStringLiteral("ctrl+c")))
+            return std::nullopt;
+        return copied();
+    }
+
+    // Copies an error box's title and text with Ctrl+C, as Windows offers.
+    std::optional<QString> copyBox(std::uint32_t box)
+    {
+        if (!emptyClipboard())
+            return std::nullopt;
+        if (!desktop_.keyInWindow(box, QStringLiteral("ctrl+c"))) {
+            fail(QStringLiteral("xdotool could not press Ctrl+C in the box"));
+            return std::nullopt;
+        }
+        return copied();
+    }
+
+    // Waits until the status line reads as expected; its text then.
+    std::optional<QString> waitForStatus(const QString &part, double scale = 1.0)
+    {
+        QDeadlineTimer deadline(kTimeoutMs);
+        QString last = QStringLiteral("(nothing could be copied)");
+        do {
+            if (const std::optional<QString> text = copyStatusLine(scale)) {
+                last = *text;
+                if (last.contains(part))
+                    return last;
+            }
+            QThread::msleep(200);
+        } while (!deadline.hasExpired());
+        fail(QStringLiteral("the status line never said \"%1\"; it says \"%2\"").arg(part, last));
+        return std::nullopt;
+    }
+
+protected:
+    // Wine's windows carry the process of the Windows program, not of wine,
+    // so the titles alone tell them apart; one program runs at a time.
+    std::optional<qint64> windowOwner() const override { return std::nullopt; }
+
+    // COM1 leads to where the meter puts its link.
+    QStringList meterOptions() const override { return {QStringLiteral("--link"), com1Link_}; }
+
+private:
+    // Windows keeps the clipboard's content after the program that copied
+    // it has ended, and Wine hands it to X; the clipboard is emptied before
+    // each copy, so that the same text copied again shows as a new copy.
+    bool emptyClipboard()
+    {
+        return desktop_.clearSelection("CLIPBOARD") || fail(QStringLiteral("the clipboard could not be emptied"));
+    }
+
+    // What Wine has handed to X's clipboard once the program copied.
+    std::optional<QString> copied()
+    {
+        const std::optional<QByteArray> text = desktop_.selectionText("CLIPBOARD", 10000);
+        if (!text || text->isEmpty()) {
+            fail(QStringLiteral("nothing was copied to the clipboard"));
+            return std::nullopt;
+        }
+        return QString::fromUtf8(*text);
+    }
+
+    WinePrefix &prefix_;
+    QString com1Link_;
+    QString name_;
+};
