@@ -2,6 +2,7 @@
 #include "settings/error.h"
 #include "settings/location.h"
 #include "ui/main.h"
+#include "ui/programicon.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,6 +12,8 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    // Every window and message box of the program takes its icon from here.
+    QApplication::setWindowIcon(ui::programIcon());
     // Settings live beside the executable, so each copy of the program keeps
     // its own; a program that cannot tell where it is says so and ends,
     // rather than keep them anywhere else.

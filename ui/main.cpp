@@ -1,4 +1,5 @@
 #include "ui/main.h"
+#include "ui/programicon.h"
 
 #include "scantables/scantable.h"
 #include "serial/commportdriver.h"
@@ -37,6 +38,7 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VELMORA DOWNLOADER Ver.2.1 (08/07/2013)"));
+    setWindowIcon(ui::programIcon());
     setFont(ui::fontOf(QStringLiteral("Verdana"), QFont::SansSerif, 11));
     // The palette's window colour is the system's button-face colour.
     setBackgroundRole(QPalette::Window);

@@ -283,6 +283,10 @@ void TestMainWindow::startsWithDefaults()
 {
     start();
     QCOMPARE(form->windowTitle(), QStringLiteral("VELMORA DOWNLOADER Ver.2.1 (08/07/2013)"));
+    // The program's icon in each size a title bar, a taskbar or a switcher asks for.
+    const QList<QSize> iconSizes{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {256, 256}};
+    QCOMPARE(form->windowIcon().availableSizes(), iconSizes);
+    QCOMPARE(form->windowIcon().pixmap(QSize(48, 48)).size(), QSize(48, 48));
     QCOMPARE(child<QComboBox>("ComboBox1")->currentText(), QStringLiteral("COM1"));
     QVERIFY(cpd->Connected());
     QCOMPARE(cpd->PortName(), peer->devicePath());

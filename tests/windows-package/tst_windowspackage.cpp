@@ -53,6 +53,7 @@ private slots:
     void cleanupTestCase();
 
     void exeCarriesVersionAndManifest();
+    void exeCarriesTheProgramIcon();
     void sendUploadsAndCloseSavesTheDefaults();
     void typedTransponderIsSentAndSaved();
     void floodLargerThanOneChunkDrains();
@@ -127,6 +128,49 @@ void TestWindowsPackage::exeCarriesVersionAndManifest()
     const QByteArray version = resource(QStringLiteral("16"));
     for (const char *text : {"FileVersion", "2.1.0.0", "ProductName", "Velmora Downloader", "FileDescription"})
         QVERIFY2(version.contains(utf16Bytes(QString::fromLatin1(text))), text);
+}
+
+// Explorer and the taskbar show the first icon group of the .exe: it must be
+// the program's icon, every size of it, image for image.
+void TestWindowsPackage::exeCarriesTheProgramIcon()
+{
+    auto session = newSession();
+    QVERIFY(session);
+    const QString exe = session->folder() + QStringLiteral("/velmora-downloader.exe");
+    auto run = [](const QString &program, const QStringList &arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        process.waitForFinished(kTimeoutMs);
+        return process.exitCode() == 0 ? QString::fromUtf8(process.readAllStandardOutput()) : QString();
+    };
+    const QStringList groups = run(QStringLiteral("wrestool"), {QStringLiteral("-l"), QStringLiteral("--type=14"), exe})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(!groups.isEmpty(), "the .exe has no icon group");
+    QVERIFY2(groups.first().startsWith(QStringLiteral("--type=14 --name='IDI_ICON1' ")), qPrintable(groups.first()));
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString extracted = work.filePath(QStringLiteral("exe.ico"));
+    run(QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("--type=14"), QStringLiteral("--name=IDI_ICON1"),
+                                     QStringLiteral("--output=") + extracted, exe});
+    // Each image of both icons, unpacked the same way, so that a different
+    // layout of the same images does not count.
+    auto images = [&](const QString &icon, const QString &folder) {
+        QDir().mkpath(work.filePath(folder));
+        run(QStringLiteral("icotool"), {QStringLiteral("-x"), QStringLiteral("--output=") + work.filePath(folder), icon});
+        QList<QByteArray> contents;
+        const QFileInfoList files = QDir(work.filePath(folder)).entryInfoList(QDir::Files, QDir::Name);
+        for (const QFileInfo &file : files) {
+            QFile image(file.filePath());
+            if (image.open(QIODevice::ReadOnly))
+                contents << file.fileName().section(QLatin1Char('_'), 1).toUtf8() + '\n' + image.readAll();
+        }
+        return contents;
+    };
+    const QList<QByteArray> inExe = images(extracted, QStringLiteral("exe"));
+    const QList<QByteArray> drawn = images(QStringLiteral(PROGRAM_ICON), QStringLiteral("drawn"));
+    QCOMPARE(inExe.size(), 5);
+    QVERIFY(inExe == drawn);
 }
 
 // The first start without config.dat: Send uploads the defaults through
