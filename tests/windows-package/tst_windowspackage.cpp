@@ -140,7 +140,7 @@ void TestWindowsPackage::exeCarriesTheProgramIcon()
     auto run = [](const QString &program, const QStringList &arguments) {
         QProcess process;
         process.start(program, arguments);
-        process.waitForFinished(kTimeoutMs);
+        process.waitForFinished(WineSession::kTimeoutMs);
         return process.exitCode() == 0 ? QString::fromUtf8(process.readAllStandardOutput()) : QString();
     };
     const QStringList groups = run(QStringLiteral("wrestool"), {QStringLiteral("-l"), QStringLiteral("--type=14"), exe})
