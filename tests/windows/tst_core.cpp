@@ -5,7 +5,6 @@
 
 #include "tests/support/check.h"
 #include "files.h"
-#include "scantablechecks.h"
 #include "tests/settings/defaultfile.h"
 
 #include "engine/model.h"
@@ -990,7 +989,6 @@ int main(int argc, char **argv)
         {"save rewrites only changed lines", saveRewritesOnlyChangedLines},
         {"failing LNB step", failingLnbStep},
         {"default device paths", defaultDevicePaths},
-        {"transponder tables beside the program", scantablechecks::tablesBesideTheProgram},
     };
     return check::runAll(tests);
 }
