@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the Qt-free core (engine/, settings/) and its checks for
-# Windows with mingw-w64, and runs them under Wine in a private prefix,
-# build-windows/wineprefix. Installs what is missing on Debian 12 first.
+# Cross-builds the Qt-free core (engine/, settings/, scantables/) and its
+# checks for Windows with mingw-w64, and runs them under Wine in a private
+# prefix, build-windows/wineprefix. Installs what is missing on Debian 12 first.
 # Exits non-zero when the build or any check fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,5 +39,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fi
 fi
 
-echo "Running tst_core.exe under $(wine --version)"
-"${as_user[@]}" wine build-windows/tests/windows/tst_core.exe
+# Every check runs, so that one failure does not hide another.
+status=0
+for check in build-windows/tests/*/tst_*.exe; do
+    echo "Running $check under $(wine --version)"
+    "${as_user[@]}" wine "$check" || status=1
+done
+exit "$status"

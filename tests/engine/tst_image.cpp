@@ -1,170 +1,179 @@
 #include "engine/image.h"
+#include "tests/support/check.h"
+#include "tests/support/hex.h"
 
-#include <QtTest>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
 namespace {
 
-QByteArray hex(const std::uint8_t *bytes, std::size_t size)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes), static_cast<qsizetype>(size)).toHex(' ').toUpper();
-}
-
-QByteArray frameOf(const Configuration &config, int slot)
+std::string frameOf(const Configuration &config, int slot)
 {
     const Slot bytes = buildSlot(slot, config.tpTable, SatNameBlock(config.satNames), buildLnbOutBlock(config.lnbs));
     const Frame frame = UploadFrame(slot, bytes);
-    return hex(frame.data(), frame.size());
+    return hex::of(frame.data(), frame.size());
 }
 
-}  // namespace
-
-class TestImage : public QObject {
-    Q_OBJECT
-private slots:
-    void workedExample_data();
-    void workedExample();
-    void transponderPacking_data();
-    void transponderPacking();
-    void satNameBlockIsFixedWidth_data();
-    void satNameBlockIsFixedWidth();
-    void lnbNameBlockIsFixedWidth();
-    void lnbOutBlock();
-    void acknowledgement_data();
-    void acknowledgement();
-    void imageRoundTrip();
-};
-
-void TestImage::workedExample_data()
+std::string repeated(std::string_view text, int count)
 {
-    QTest::addColumn<int>("slot");
-    QTest::addColumn<QByteArray>("frame");
-    QTest::newRow("0") << 0 << QByteArray("FA 10 00 2E 8F 5F 7C 92");
-    QTest::newRow("1") << 1 << QByteArray("FA 10 04 2E 8F 5F 7C 96");
-    QTest::newRow("32") << 32 << QByteArray("FA 10 80 54 55 52 4B 88");
-    QTest::newRow("33") << 33 << QByteArray("FA 10 84 53 41 54 20 F2");
-    QTest::newRow("54") << 54 << QByteArray("FA 10 D8 26 16 2D B4 61");
-    QTest::newRow("58") << 58 << QByteArray("FA 10 E8 29 68 55 4E A2");
-    QTest::newRow("63") << 63 << QByteArray("FA 10 FC 45 52 53 20 88");
+    std::string result;
+    for (int i = 0; i < count; ++i)
+        result += text;
+    return result;
 }
 
-void TestImage::workedExample()
+void workedExample()
 {
-    QFETCH(int, slot);
-    QFETCH(QByteArray, frame);
-    QCOMPARE(frameOf(Configuration{}, slot), frame);
+    struct Row {
+        const char *name;
+        int slot;
+        bool horizontal;  // satellite 1's transponder 2, which slot 1 carries, set to H
+        const char *frame;
+    };
+    const Row rows[] = {
+        {"0", 0, false, "FA 10 00 2E 8F 5F 7C 92"},
+        {"1", 1, false, "FA 10 04 2E 8F 5F 7C 96"},
+        {"1, its transponder horizontal", 1, true, "FA 10 04 AE 8F 5F 7C 16"},
+        {"32", 32, false, "FA 10 80 54 55 52 4B 88"},
+        {"33", 33, false, "FA 10 84 53 41 54 20 F2"},
+        {"54", 54, false, "FA 10 D8 26 16 2D B4 61"},
+        {"58", 58, false, "FA 10 E8 29 68 55 4E A2"},
+        {"63", 63, false, "FA 10 FC 45 52 53 20 88"},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        Configuration config;
+        if (row.horizontal)
+            config.tpTable[1][2].Polarisation = "H";
+        CHECK_EQ(frameOf(config, row.slot), row.frame);
+    });
 }
 
-void TestImage::transponderPacking_data()
+// The 256 bytes of the defaults: 32 transponders, the eight padded names,
+// LNBs 2 to 4 and their name block.
+void defaultImage()
 {
-    QTest::addColumn<int>("frequency");
-    QTest::addColumn<QString>("polarisation");
-    QTest::addColumn<int>("symbolRate");
-    QTest::addColumn<QByteArray>("slotBytes");
-    QTest::newRow("horizontal sets bit 7") << 11919 << "H" << 24444 << QByteArray("AE 8F 5F 7C");
-    QTest::newRow("lower-case h is vertical") << 11919 << "h" << 24444 << QByteArray("2E 8F 5F 7C");
-    QTest::newRow("largest 15-bit frequency") << 32767 << "V" << 0 << QByteArray("7F FF 00 00");
-    QTest::newRow("frequency bit 15 dropped") << 32768 << "V" << 1 << QByteArray("00 00 00 01");
-    QTest::newRow("bit 15 dropped, H kept") << 0xFFFF << "H" << 0 << QByteArray("FF FF 00 00");
-    QTest::newRow("symbol rate 65535") << 0 << "V" << 65535 << QByteArray("00 00 FF FF");
-    QTest::newRow("symbol rate modulo 65536") << 0 << "V" << 65536 + 0x1234 << QByteArray("00 00 12 34");
-    QTest::newRow("negative values keep their low bits") << -1 << "V" << -2 << QByteArray("7F FF FF FE");
+    const std::string expected = repeated("2E 8F 5F 7C ", 32) + hex::of(repeated("TURKSAT    ", 8)) + " " +
+                                 repeated("26 16 2D B4 29 68 ", 3) + hex::of("UNIVERSUNIVERSUNIVERS ");
+    const DeviceImage image = buildDeviceImage(Configuration());
+    CHECK_EQ(hex::of(image.data(), image.size()), expected);
 }
 
-void TestImage::transponderPacking()
+void transponderPacking()
 {
-    QFETCH(int, frequency);
-    QFETCH(QString, polarisation);
-    QFETCH(int, symbolRate);
-    QFETCH(QByteArray, slotBytes);
-    Configuration config;
-    // Satellite 2, transponder 3 travels in slot 6.
-    config.tpTable[2][3] = Transponder{frequency, polarisation.toStdString(), symbolRate};
-    const Slot bytes = buildSlot(6, config.tpTable, SatNameBlock(config.satNames), buildLnbOutBlock(config.lnbs));
-    QCOMPARE(hex(bytes.data(), bytes.size()), slotBytes);
-    QCOMPARE(frameOf(config, 5), QByteArray("FA 10 14 2E 8F 5F 7C 86"));
+    struct Row {
+        const char *name;
+        int frequency;
+        const char *polarisation;
+        int symbolRate;
+        const char *slotBytes;
+    };
+    const Row rows[] = {
+        {"horizontal sets bit 7", 11919, "H", 24444, "AE 8F 5F 7C"},
+        {"lower-case h is vertical", 11919, "h", 24444, "2E 8F 5F 7C"},
+        {"largest 15-bit frequency", 32767, "V", 0, "7F FF 00 00"},
+        {"frequency bit 15 dropped", 32768, "V", 1, "00 00 00 01"},
+        {"bit 15 dropped, H kept", 0xFFFF, "H", 0, "FF FF 00 00"},
+        {"symbol rate 65535", 0, "V", 65535, "00 00 FF FF"},
+        {"symbol rate modulo 65536", 0, "V", 65536 + 0x1234, "00 00 12 34"},
+        {"negative values keep their low bits", -1, "V", -2, "7F FF FF FE"},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        Configuration config;
+        // Satellite 2, transponder 3 travels in slot 6.
+        config.tpTable[2][3] = Transponder{row.frequency, row.polarisation, row.symbolRate};
+        const Slot bytes =
+            buildSlot(6, config.tpTable, SatNameBlock(config.satNames), buildLnbOutBlock(config.lnbs));
+        CHECK_EQ(hex::of(bytes.data(), bytes.size()), row.slotBytes);
+        CHECK_EQ(frameOf(config, 5), "FA 10 14 2E 8F 5F 7C 86");
+    });
 }
 
-void TestImage::satNameBlockIsFixedWidth_data()
+void satNameBlockIsFixedWidth()
 {
-    QTest::addColumn<QByteArray>("name1");
-    QTest::addColumn<QByteArray>("field1");
-    QTest::newRow("short name padded") << QByteArray("TURKSAT") << QByteArray("TURKSAT    ");
-    QTest::newRow("empty name is eleven spaces") << QByteArray() << QByteArray(11, ' ');
-    QTest::newRow("exactly eleven") << QByteArray("HOT BIRD 13") << QByteArray("HOT BIRD 13");
-    QTest::newRow("twelve characters cut") << QByteArray("ASTRA 19.2EX") << QByteArray("ASTRA 19.2E");
-    QTest::newRow("high bytes kept") << QByteArray("T\xDCRKSAT\xFE") << QByteArray("T\xDCRKSAT\xFE   ");
+    struct Row {
+        const char *name;
+        std::string name1;
+        std::string field1;
+    };
+    const Row rows[] = {
+        {"short name padded", "TURKSAT", "TURKSAT    "},
+        {"empty name is eleven spaces", "", std::string(11, ' ')},
+        {"exactly eleven", "HOT BIRD 13", "HOT BIRD 13"},
+        {"twelve characters cut", "ASTRA 19.2EX", "ASTRA 19.2E"},
+        {"high bytes kept", "T\xDCRKSAT\xFE", "T\xDCRKSAT\xFE   "},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        Configuration config;
+        config.satNames[1] = row.name1;
+        config.satNames[8] = "EUTELSAT 7A";
+        const std::string block = SatNameBlock(config.satNames);
+        CHECK_EQ(block.size(), std::size_t(88));
+        CHECK_EQ(block.substr(0, 11), row.field1);
+        // A long first name must not move any later name.
+        CHECK_EQ(block.substr(11, 11), std::string("TURKSAT    "));
+        CHECK_EQ(block.substr(77, 11), std::string("EUTELSAT 7A"));
+        CHECK_EQ(config.satNames[1], row.name1);  // the model keeps the whole name
+    });
 }
 
-void TestImage::satNameBlockIsFixedWidth()
-{
-    QFETCH(QByteArray, name1);
-    QFETCH(QByteArray, field1);
-    Configuration config;
-    config.satNames[1] = name1.toStdString();
-    config.satNames[8] = "EUTELSAT 7A";
-    const std::string block = SatNameBlock(config.satNames);
-    QCOMPARE(block.size(), std::size_t(88));
-    QCOMPARE(QByteArray::fromStdString(block.substr(0, 11)), field1);
-    // A long first name must not move any later name.
-    QCOMPARE(block.substr(11, 11), std::string("TURKSAT    "));
-    QCOMPARE(block.substr(77, 11), std::string("EUTELSAT 7A"));
-    QCOMPARE(config.satNames[1], name1.toStdString());  // the model keeps the whole name
-}
-
-void TestImage::lnbNameBlockIsFixedWidth()
+void lnbNameBlockIsFixedWidth()
 {
     LnbSettings lnbs;
     lnbs[1].Name = "IGNORED";
     lnbs[2].Name = "";
     lnbs[3].Name = "UNIVERSAL";
     lnbs[4].Name = "MDU5";
-    QCOMPARE(LnbNameBlock(lnbs), std::string("       UNIVERSMDU5    "));
-    QCOMPARE(LnbNameBlock(LnbSettings{}), std::string("UNIVERSUNIVERSUNIVERS "));
+    CHECK_EQ(LnbNameBlock(lnbs), std::string("       UNIVERSMDU5    "));
+    CHECK_EQ(LnbNameBlock(LnbSettings{}), std::string("UNIVERSUNIVERSUNIVERS "));
 }
 
-void TestImage::lnbOutBlock()
+void lnbOutBlock()
 {
     LnbSettings lnbs;
     lnbs[2] = LnbSetting{"AB", 9750 | 0x8000, 11700, 10600};
     lnbs[3] = LnbSetting{"CD", 12977, 54321, 12647};
     lnbs[4] = LnbSetting{"EF", 5150, 0, 0x12345};
     const LnbOutBlock block = buildLnbOutBlock(lnbs);
-    const LnbOutBlock expected{9750 | 0x8000, 11700, 10600, 12977, 54321, 12647, 5150, 0, 0x12345,
-                               'A' * 256 + 'B', ' ' * 256 + ' ', ' ' * 256 + ' ', ' ' * 256 + 'C',
-                               'D' * 256 + ' ', ' ' * 256 + ' ', ' ' * 256 + ' ', 'E' * 256 + 'F',
-                               ' ' * 256 + ' ', ' ' * 256 + ' ', ' ' * 256 + ' '};
-    QCOMPARE(block, expected);
+    const std::vector<std::int32_t> expected{9750 | 0x8000, 11700, 10600, 12977, 54321, 12647, 5150, 0, 0x12345,
+                                             'A' * 256 + 'B', ' ' * 256 + ' ', ' ' * 256 + ' ', ' ' * 256 + 'C',
+                                             'D' * 256 + ' ', ' ' * 256 + ' ', ' ' * 256 + ' ', 'E' * 256 + 'F',
+                                             ' ' * 256 + ' ', ' ' * 256 + ' ', ' ' * 256 + ' '};
+    CHECK_EQ(std::vector<std::int32_t>(block.begin(), block.end()), expected);
     // Only the low 16 bits travel: slot 58 carries LNB 4's HighLof and the first name word.
     const Slot slot = buildSlot(58, TpTable{}, std::string(88, ' '), block);
-    QCOMPARE(hex(slot.data(), slot.size()), QByteArray("23 45 41 42"));
+    CHECK_EQ(hex::of(slot.data(), slot.size()), "23 45 41 42");
 }
 
-void TestImage::acknowledgement_data()
+void acknowledgement()
 {
-    QTest::addColumn<QByteArray>("frame");
-    QTest::addColumn<bool>("valid");
-    QTest::newRow("plain") << QByteArray("FA 11 00 00 00 00 00 11") << true;
-    QTest::newRow("payload ignored") << QByteArray("FA 11 12 34 56 78 9A 83") << true;
-    QTest::newRow("bad checksum") << QByteArray("FA 11 12 34 56 78 9A 84") << false;
-    QTest::newRow("checksum over payload") << QByteArray("FA 11 01 00 00 00 00 11") << false;
-    QTest::newRow("echo of an upload frame") << QByteArray("FA 10 00 2E 8F 5F 7C 92") << false;
-    QTest::newRow("wrong lead") << QByteArray("FB 11 00 00 00 00 00 11") << false;
+    struct Row {
+        const char *name;
+        const char *frame;
+        bool valid;
+    };
+    const Row rows[] = {
+        {"plain", "FA 11 00 00 00 00 00 11", true},
+        {"payload ignored", "FA 11 12 34 56 78 9A 83", true},
+        {"bad checksum", "FA 11 12 34 56 78 9A 84", false},
+        {"checksum over payload", "FA 11 01 00 00 00 00 11", false},
+        {"echo of an upload frame", "FA 10 00 2E 8F 5F 7C 92", false},
+        {"wrong lead", "FB 11 00 00 00 00 00 11", false},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        const std::string bytes = hex::bytes(row.frame);
+        CHECK_EQ(bytes.size(), std::size_t(kFrameSize));
+        CHECK_EQ(isAcknowledgement(reinterpret_cast<const std::uint8_t *>(bytes.data())), row.valid);
+        const Frame ack = AckFrame({0x12, 0x34, 0x56, 0x78, 0x9A});
+        CHECK(isAcknowledgement(ack.data()));
+        CHECK(!isUploadFrame(ack.data()));
+    });
 }
 
-void TestImage::acknowledgement()
-{
-    QFETCH(QByteArray, frame);
-    QFETCH(bool, valid);
-    const QByteArray bytes = QByteArray::fromHex(frame);
-    QCOMPARE(isAcknowledgement(reinterpret_cast<const std::uint8_t *>(bytes.constData())), valid);
-    const Frame ack = AckFrame({0x12, 0x34, 0x56, 0x78, 0x9A});
-    QVERIFY(isAcknowledgement(ack.data()));
-    QVERIFY(!isUploadFrame(ack.data()));
-}
-
-void TestImage::imageRoundTrip()
+void imageRoundTrip()
 {
     Configuration config;
     config.satNames[3] = "ASTRA 19.2E EXTRA";
@@ -176,21 +185,35 @@ void TestImage::imageRoundTrip()
 
     const DeviceImage image = buildDeviceImage(config);
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        const QByteArray expected = frameOf(config, slot).mid(9, 11);  // the four slot bytes
-        QCOMPARE(hex(image.data() + slot * 4, 4), expected);
+        const std::string expected = frameOf(config, slot).substr(9, 11);  // the four slot bytes
+        CHECK_EQ(hex::of(image.data() + slot * 4, 4), expected);
     }
 
     const DecodedImage decoded = decodeDeviceImage(image);
-    QCOMPARE(decoded.satNames[3], std::string("ASTRA 19.2E"));
-    QCOMPARE(decoded.satNames[4], std::string("TURKSAT    "));
-    QCOMPARE(decoded.satNames[5], std::string(11, ' '));
-    QCOMPARE(decoded.transponders[8][4], (DecodedTransponder{12345, true, 27500}));
-    QCOMPARE(decoded.transponders[1][2], (DecodedTransponder{40000 & 0x7FFF, true, 70000 & 0xFFFF}));
-    QCOMPARE(decoded.transponders[1][1], (DecodedTransponder{11919, false, 24444}));
-    QCOMPARE(decoded.lnbs[0], (DecodedLnb{12977, 54321, 12647, "MDU5   "}));
-    QCOMPARE(decoded.lnbs[1], (DecodedLnb{9750, 11700, 10600, "UNIVERS"}));
-    QCOMPARE(decoded.lnbs[2], (DecodedLnb{5150 | 0x4000, 11700, 10600, "KU LONG"}));
+    CHECK_EQ(decoded.satNames[3], std::string("ASTRA 19.2E"));
+    CHECK_EQ(decoded.satNames[4], std::string("TURKSAT    "));
+    CHECK_EQ(decoded.satNames[5], std::string(11, ' '));
+    CHECK(decoded.transponders[8][4] == (DecodedTransponder{12345, true, 27500}));
+    CHECK(decoded.transponders[1][2] == (DecodedTransponder{40000 & 0x7FFF, true, 70000 & 0xFFFF}));
+    CHECK(decoded.transponders[1][1] == (DecodedTransponder{11919, false, 24444}));
+    CHECK(decoded.lnbs[0] == (DecodedLnb{12977, 54321, 12647, "MDU5   "}));
+    CHECK(decoded.lnbs[1] == (DecodedLnb{9750, 11700, 10600, "UNIVERS"}));
+    CHECK(decoded.lnbs[2] == (DecodedLnb{5150 | 0x4000, 11700, 10600, "KU LONG"}));
 }
 
-QTEST_APPLESS_MAIN(TestImage)
-#include "tst_image.moc"
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const check::Test tests[] = {
+        {"workedExample", workedExample},
+        {"defaultImage", defaultImage},
+        {"transponderPacking", transponderPacking},
+        {"satNameBlockIsFixedWidth", satNameBlockIsFixedWidth},
+        {"lnbNameBlockIsFixedWidth", lnbNameBlockIsFixedWidth},
+        {"lnbOutBlock", lnbOutBlock},
+        {"acknowledgement", acknowledgement},
+        {"imageRoundTrip", imageRoundTrip},
+    };
+    return check::runAll(tests, argc, argv);
+}

@@ -1,13 +1,15 @@
 #include "engine/transfer.h"
-
-#include <QtTest>
+#include "tests/support/check.h"
+#include "tests/support/hex.h"
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace engine;
-
-Q_DECLARE_METATYPE(std::function<void(engine::Configuration &)>)
 
 namespace {
 
@@ -15,38 +17,50 @@ class RecordingLink : public SerialLink {
 public:
     void send(const std::uint8_t *data, std::size_t size) override
     {
-        frames.append(QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
+        frames.emplace_back(reinterpret_cast<const char *>(data), size);
     }
     // Slot numbers of the frames sent, read back from their address byte.
-    QList<int> slotNumbers() const
+    std::vector<int> slotNumbers() const
     {
-        QList<int> numbers;
-        for (const QByteArray &frame : frames)
-            numbers.append(static_cast<std::uint8_t>(frame.at(2)) / 4);
+        std::vector<int> numbers;
+        for (const std::string &frame : frames)
+            numbers.push_back(static_cast<std::uint8_t>(frame.at(2)) / 4);
         return numbers;
     }
-    QList<QByteArray> frames;
+    std::vector<std::string> frames;
 };
 
-const QByteArray kAck = QByteArray::fromHex("FA1100000000" "0011");
+const std::string kAck = hex::bytes("FA 11 00 00 00 00 00 11");
+const std::string kDamagedAck = hex::bytes("FA 11 00 00 00 00 00 12");
 
-QByteArray acks(int count)
+std::string acks(int count)
 {
-    return kAck.repeated(count);
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += kAck;
+    return text;
 }
 
 // The image that frames carry, slot after slot.
-QByteArray sentImage(const QList<QByteArray> &frames)
+std::string sentImage(const std::vector<std::string> &frames, std::size_t first, std::size_t count)
 {
-    QByteArray image;
-    for (const QByteArray &frame : frames)
-        image += frame.mid(3, 4);
+    std::string image;
+    for (std::size_t index = first; index < first + count; ++index)
+        image += frames.at(index).substr(3, 4);
     return image;
 }
 
-QByteArray bytesOf(const DeviceImage &image)
+std::string bytesOf(const DeviceImage &image)
 {
-    return QByteArray(reinterpret_cast<const char *>(image.data()), static_cast<qsizetype>(image.size()));
+    return std::string(reinterpret_cast<const char *>(image.data()), image.size());
+}
+
+std::vector<int> everySlot()
+{
+    std::vector<int> slots;
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        slots.push_back(slot);
+    return slots;
 }
 
 using Change = std::function<void(Configuration &)>;
@@ -55,204 +69,231 @@ struct Fixture {
     Configuration config;
     RecordingLink link;
     UploadTransfer transfer{config, link};
-    QList<int> progress;
+    std::vector<int> progress;
     int completions = 0;
 
     Fixture()
     {
-        transfer.onProgress = [this](int slot) { progress.append(slot); };
+        transfer.onProgress = [this](int slot) { progress.push_back(slot); };
         transfer.onComplete = [this] { ++completions; };
     }
-    void receive(const QByteArray &chunk)
+    void receive(const std::string &chunk)
     {
-        transfer.CPDReceiveData(reinterpret_cast<const std::uint8_t *>(chunk.constData()),
-                                static_cast<int>(chunk.size()));
+        transfer.CPDReceiveData(reinterpret_cast<const std::uint8_t *>(chunk.data()), static_cast<int>(chunk.size()));
     }
 };
 
-}  // namespace
-
-class TestTransfer : public QObject {
-    Q_OBJECT
-private slots:
-    void receive_data();
-    void receive();
-    void chunkCountNearIntMaxDropped_data();
-    void chunkCountNearIntMaxDropped();
-    void wholeUpload();
-    void startDuringUploadRestarts();
-    void changesAfterStartWaitForTheNextStart_data();
-    void changesAfterStartWaitForTheNextStart();
-};
-
-void TestTransfer::receive_data()
+void receive()
 {
-    QTest::addColumn<bool>("started");
-    QTest::addColumn<QList<QByteArray>>("chunks");
-    QTest::addColumn<QList<int>>("sentSlots");
-    QTest::addColumn<int>("rxCount");
-
-    const QByteArray bad = QByteArray::fromHex("FA1100000000" "0012");
-    QTest::newRow("ack split 5 + 3") << true << QList<QByteArray>{kAck.left(5), kAck.mid(5)} << QList<int>{0, 1} << 0;
-    QTest::newRow("ack split 7 + 1 + 8")
-        << true << QList<QByteArray>{kAck.left(7), kAck.mid(7), kAck} << QList<int>{0, 1, 2} << 0;
-    QTest::newRow("noise before ack") << true << QList<QByteArray>{QByteArray::fromHex("00FAFA11") + kAck}
-                                      << QList<int>{0, 1} << 0;
-    QTest::newRow("two acks in one chunk") << true << QList<QByteArray>{acks(2)} << QList<int>{0, 1, 2} << 0;
-    QTest::newRow("damaged ack costs its bytes") << true << QList<QByteArray>{bad + kAck} << QList<int>{0, 1} << 0;
-    QTest::newRow("echoed upload frame is not an ack")
-        << true << QList<QByteArray>{QByteArray::fromHex("FA10002E8F5F7C92")} << QList<int>{0} << 7;
-    QTest::newRow("ack while idle is consumed") << false << QList<QByteArray>{kAck} << QList<int>{} << 0;
-    QTest::newRow("partial frame waits") << true << QList<QByteArray>{kAck.left(6)} << QList<int>{0} << 6;
-    QTest::newRow("99-byte chunk taken")
-        << true << QList<QByteArray>{acks(12) + kAck.left(3)} << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}
-        << 3;
-    QTest::newRow("100-byte chunk dropped") << true << QList<QByteArray>{acks(12) + kAck.left(4)} << QList<int>{0}
-                                            << 0;
-    QTest::newRow("chunk larger than free space dropped")
-        << true << QList<QByteArray>{kAck.left(5), QByteArray(95, '\0'), kAck.mid(5)} << QList<int>{0, 1} << 0;
-}
-
-void TestTransfer::receive()
-{
-    QFETCH(bool, started);
-    QFETCH(QList<QByteArray>, chunks);
-    QFETCH(QList<int>, sentSlots);
-    QFETCH(int, rxCount);
-
-    Fixture fixture;
-    if (started)
-        fixture.transfer.Start();
-    for (const QByteArray &chunk : chunks)
-        fixture.receive(chunk);
-    QCOMPARE(fixture.link.slotNumbers(), sentSlots);
-    QCOMPARE(fixture.progress, sentSlots);
-    QCOMPARE(fixture.transfer.UploadState(), sentSlots.isEmpty() ? UploadTransfer::kIdle : sentSlots.last());
-    QCOMPARE(fixture.transfer.RxCount(), rxCount);
-    QCOMPARE(fixture.completions, 0);
-}
-
-void TestTransfer::chunkCountNearIntMaxDropped_data()
-{
-    QTest::addColumn<int>("size");
-
-    QTest::newRow("INT_MAX - 99") << INT_MAX - 99;
-    QTest::newRow("INT_MAX - 7") << INT_MAX - 7;
-    QTest::newRow("INT_MAX") << INT_MAX;
+    struct Row {
+        const char *name;
+        bool started;
+        std::vector<std::string> chunks;
+        std::vector<int> sentSlots;
+        int rxCount;
+    };
+    const Row rows[] = {
+        {"ack split 5 + 3", true, {kAck.substr(0, 5), kAck.substr(5)}, {0, 1}, 0},
+        {"ack split 7 + 1 + 8", true, {kAck.substr(0, 7), kAck.substr(7), kAck}, {0, 1, 2}, 0},
+        {"noise before ack", true, {hex::bytes("00 FA FA 11") + kAck}, {0, 1}, 0},
+        {"two acks in one chunk", true, {acks(2)}, {0, 1, 2}, 0},
+        {"damaged ack costs its bytes", true, {kDamagedAck + kAck}, {0, 1}, 0},
+        {"echoed upload frame is not an ack", true, {hex::bytes("FA 10 00 2E 8F 5F 7C 92")}, {0}, 7},
+        {"ack while idle is consumed", false, {kAck}, {}, 0},
+        {"partial frame waits", true, {kAck.substr(0, 6)}, {0}, 6},
+        {"99-byte chunk taken", true, {acks(12) + kAck.substr(0, 3)}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 3},
+        {"100-byte chunk dropped", true, {acks(12) + kAck.substr(0, 4)}, {0}, 0},
+        {"chunk larger than free space dropped",
+         true,
+         {kAck.substr(0, 5), std::string(95, '\0'), kAck.substr(5)},
+         {0, 1},
+         0},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        Fixture fixture;
+        if (row.started)
+            fixture.transfer.Start();
+        for (const std::string &chunk : row.chunks)
+            fixture.receive(chunk);
+        CHECK_EQ(fixture.link.slotNumbers(), row.sentSlots);
+        CHECK_EQ(fixture.progress, row.sentSlots);
+        CHECK_EQ(fixture.transfer.UploadState(), row.sentSlots.empty() ? UploadTransfer::kIdle : row.sentSlots.back());
+        CHECK_EQ(fixture.transfer.RxCount(), row.rxCount);
+        CHECK_EQ(fixture.completions, 0);
+    });
 }
 
 // The count of a chunk that can never fit, with bytes already held, must not
 // wrap the sum with what is held into something small: the chunk is dropped
 // unread. Only one byte is behind the pointer, so a read would run off it.
-void TestTransfer::chunkCountNearIntMaxDropped()
+void chunkCountNearIntMaxDropped()
 {
-    QFETCH(int, size);
-
-    Fixture fixture;
-    fixture.transfer.Start();
-    fixture.receive(kAck.left(7));
-    const std::uint8_t oneByte = 0xFA;
-    fixture.transfer.CPDReceiveData(&oneByte, size);
-    QCOMPARE(fixture.transfer.RxCount(), 7);
-    fixture.receive(kAck.mid(7));
-    QCOMPARE(fixture.link.slotNumbers(), (QList<int>{0, 1}));
-    QCOMPARE(fixture.transfer.RxCount(), 0);
+    struct Row {
+        const char *name;
+        int size;
+    };
+    const Row rows[] = {
+        {"INT_MAX - 99", INT_MAX - 99},
+        {"INT_MAX - 7", INT_MAX - 7},
+        {"INT_MAX", INT_MAX},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        Fixture fixture;
+        fixture.transfer.Start();
+        fixture.receive(kAck.substr(0, 7));
+        const std::uint8_t oneByte = 0xFA;
+        fixture.transfer.CPDReceiveData(&oneByte, row.size);
+        CHECK_EQ(fixture.transfer.RxCount(), 7);
+        fixture.receive(kAck.substr(7));
+        CHECK_EQ(fixture.link.slotNumbers(), (std::vector<int>{0, 1}));
+        CHECK_EQ(fixture.transfer.RxCount(), 0);
+    });
 }
 
-void TestTransfer::wholeUpload()
+// The whole stop-and-wait run over a link that records what is sent, the
+// acknowledgements arriving whole or in two pieces as a slow line delivers
+// them; whatever arrives after the end changes nothing.
+void wholeUpload()
 {
-    Fixture fixture;
-    fixture.config.satNames[2] = "HOT BIRD";
-    fixture.config.lnbs[3] = LnbSetting{"MDU3", 12930, 54321, 9830};
-    QCOMPARE(fixture.transfer.UploadState(), UploadTransfer::kIdle);
+    struct KnownFrame {
+        std::size_t slot;
+        const char *frame;
+    };
+    struct Row {
+        const char *name;
+        Change change;
+        std::size_t firstPiece;  // bytes of each acknowledgement in its first piece; all of it when 8
+        std::string afterTheEnd;
+        bool nothingHeldAfterTheEnd;  // whole acknowledgements leave no byte behind
+        std::vector<KnownFrame> knownFrames;
+    };
+    const Row rows[] = {
+        {"defaults, each acknowledgement in two pieces, a damaged one after the end",
+         [](Configuration &) {},
+         5,
+         kDamagedAck,
+         false,
+         {{0, "FA 10 00 2E 8F 5F 7C 92"},
+          {33, "FA 10 84 53 41 54 20 F2"},
+          {54, "FA 10 D8 26 16 2D B4 61"},
+          {63, "FA 10 FC 45 52 53 20 88"}}},
+        {"a satellite and an LNB changed, whole acknowledgements, three more after the end",
+         [](Configuration &c) {
+             c.satNames[2] = "HOT BIRD";
+             c.lnbs[3] = LnbSetting{"MDU3", 12930, 54321, 9830};
+         },
+         8,
+         acks(3),
+         true,
+         {}},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        Fixture fixture;
+        row.change(fixture.config);
+        CHECK_EQ(fixture.transfer.UploadState(), UploadTransfer::kIdle);
 
-    fixture.transfer.Start();
-    for (int slot = 0; slot < kSlotCount; ++slot)
-        fixture.receive(kAck);
+        fixture.transfer.Start();
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            CHECK_EQ(fixture.completions, 0);
+            fixture.receive(kAck.substr(0, row.firstPiece));
+            if (row.firstPiece < kAck.size())
+                fixture.receive(kAck.substr(row.firstPiece));
+        }
 
-    QList<int> everySlot;
-    for (int slot = 0; slot < kSlotCount; ++slot)
-        everySlot.append(slot);
-    QCOMPARE(fixture.progress, everySlot);
-    QCOMPARE(fixture.completions, 1);
-    QCOMPARE(fixture.transfer.UploadState(), UploadTransfer::kIdle);
+        CHECK_EQ(fixture.progress, everySlot());
+        CHECK_EQ(fixture.completions, 1);
+        CHECK_EQ(fixture.transfer.UploadState(), UploadTransfer::kIdle);
 
-    // The frames on the wire carry exactly the image of the configuration.
-    const DeviceImage image = buildDeviceImage(fixture.config);
-    QCOMPARE(fixture.link.frames.size(), kSlotCount);
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        const QByteArray &frame = fixture.link.frames.at(slot);
-        QVERIFY(isUploadFrame(reinterpret_cast<const std::uint8_t *>(frame.constData())));
-        QCOMPARE(frame.mid(3, 4), QByteArray(reinterpret_cast<const char *>(image.data()) + slot * 4, 4));
-    }
+        // The frames on the wire carry exactly the image of the configuration.
+        const DeviceImage image = buildDeviceImage(fixture.config);
+        CHECK_EQ(fixture.link.frames.size(), std::size_t(kSlotCount));
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            const std::string &frame = fixture.link.frames.at(static_cast<std::size_t>(slot));
+            CHECK(isUploadFrame(reinterpret_cast<const std::uint8_t *>(frame.data())));
+            CHECK_EQ(hex::of(frame.substr(3, 4)), hex::of(bytesOf(image).substr(static_cast<std::size_t>(slot) * 4, 4)));
+        }
+        for (const KnownFrame &known : row.knownFrames)
+            CHECK_EQ(hex::of(fixture.link.frames.at(known.slot)), known.frame);
 
-    // Late acknowledgements after completion change nothing.
-    fixture.receive(acks(3));
-    QCOMPARE(fixture.completions, 1);
-    QCOMPARE(fixture.link.frames.size(), kSlotCount);
-    QCOMPARE(fixture.transfer.RxCount(), 0);
+        fixture.receive(row.afterTheEnd);
+        CHECK_EQ(fixture.completions, 1);
+        CHECK_EQ(fixture.link.frames.size(), std::size_t(kSlotCount));
+        if (row.nothingHeldAfterTheEnd)
+            CHECK_EQ(fixture.transfer.RxCount(), 0);
+    });
 }
 
-void TestTransfer::startDuringUploadRestarts()
+void startDuringUploadRestarts()
 {
     Fixture fixture;
     fixture.transfer.Start();
     fixture.receive(acks(5));
-    QCOMPARE(fixture.transfer.UploadState(), 5);
+    CHECK_EQ(fixture.transfer.UploadState(), 5);
 
     fixture.transfer.Start();
-    QCOMPARE(fixture.transfer.UploadState(), 0);
-    QCOMPARE(fixture.link.slotNumbers().last(), 0);
+    CHECK_EQ(fixture.transfer.UploadState(), 0);
+    CHECK_EQ(fixture.link.slotNumbers().back(), 0);
     // The acknowledgement still due for slot 5 advances the new run.
     fixture.receive(kAck);
-    QCOMPARE(fixture.transfer.UploadState(), 1);
-    QCOMPARE(fixture.link.slotNumbers(), (QList<int>{0, 1, 2, 3, 4, 5, 0, 1}));
-}
-
-void TestTransfer::changesAfterStartWaitForTheNextStart_data()
-{
-    QTest::addColumn<Change>("change");
-
-    QTest::newRow("transponder of a slot not yet sent")
-        << Change([](Configuration &c) { c.tpTable[4][2].Polarisation = "H"; });
-    QTest::newRow("satellite name") << Change([](Configuration &c) { c.satNames[1] = "CHANGED"; });
-    QTest::newRow("LNB") << Change([](Configuration &c) { c.lnbs[3] = LnbSetting{"MDU3", 12930, 54321, 9830}; });
-    QTest::newRow("satellite 8 filled") << Change([](Configuration &c) {
-        c.satNames[8] = "HOT BIRD";
-        for (int t = 1; t <= kTransponderCount; ++t)
-            c.tpTable[8][t] = Transponder{10700 + t, "H", 27500};
-    });
+    CHECK_EQ(fixture.transfer.UploadState(), 1);
+    CHECK_EQ(fixture.link.slotNumbers(), (std::vector<int>{0, 1, 2, 3, 4, 5, 0, 1}));
 }
 
 // An upload sends the configuration as it was at Start, every slot of it;
 // a change made meanwhile goes out with the next Start.
-void TestTransfer::changesAfterStartWaitForTheNextStart()
+void changesAfterStartWaitForTheNextStart()
 {
-    QFETCH(Change, change);
+    struct Row {
+        const char *name;
+        Change change;
+    };
+    const Row rows[] = {
+        {"transponder of a slot not yet sent", [](Configuration &c) { c.tpTable[4][2].Polarisation = "H"; }},
+        {"satellite name", [](Configuration &c) { c.satNames[1] = "CHANGED"; }},
+        {"LNB", [](Configuration &c) { c.lnbs[3] = LnbSetting{"MDU3", 12930, 54321, 9830}; }},
+        {"satellite 8 filled",
+         [](Configuration &c) {
+             c.satNames[8] = "HOT BIRD";
+             for (int t = 1; t <= kTransponderCount; ++t)
+                 c.tpTable[8][t] = Transponder{10700 + t, "H", 27500};
+         }},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        Fixture fixture;
+        const Configuration atFirstStart = fixture.config;
+        fixture.transfer.Start();
+        fixture.receive(acks(3));
+        row.change(fixture.config);
+        CHECK(!(fixture.config == atFirstStart));
+        CHECK(fixture.transfer.sentConfiguration() == atFirstStart);
+        for (int slot = 3; slot < kSlotCount; ++slot)
+            fixture.receive(kAck);
+        CHECK_EQ(fixture.completions, 1);
 
-    Fixture fixture;
-    const Configuration atFirstStart = fixture.config;
-    fixture.transfer.Start();
-    fixture.receive(acks(3));
-    change(fixture.config);
-    QVERIFY(!(fixture.config == atFirstStart));
-    QVERIFY(fixture.transfer.sentConfiguration() == atFirstStart);
-    for (int slot = 3; slot < kSlotCount; ++slot)
-        fixture.receive(kAck);
-    QCOMPARE(fixture.completions, 1);
+        fixture.transfer.Start();
+        CHECK(fixture.transfer.sentConfiguration() == fixture.config);
+        for (int slot = 0; slot < kSlotCount; ++slot)
+            fixture.receive(kAck);
+        CHECK_EQ(fixture.completions, 2);
 
-    fixture.transfer.Start();
-    QVERIFY(fixture.transfer.sentConfiguration() == fixture.config);
-    for (int slot = 0; slot < kSlotCount; ++slot)
-        fixture.receive(kAck);
-    QCOMPARE(fixture.completions, 2);
-
-    QCOMPARE(fixture.link.frames.size(), 2 * kSlotCount);
-    const QByteArray first = sentImage(fixture.link.frames.mid(0, kSlotCount));
-    const QByteArray second = sentImage(fixture.link.frames.mid(kSlotCount));
-    QCOMPARE(first.toHex(' '), bytesOf(buildDeviceImage(atFirstStart)).toHex(' '));
-    QCOMPARE(second.toHex(' '), bytesOf(buildDeviceImage(fixture.config)).toHex(' '));
+        CHECK_EQ(fixture.link.frames.size(), std::size_t(2 * kSlotCount));
+        const std::string first = sentImage(fixture.link.frames, 0, kSlotCount);
+        const std::string second = sentImage(fixture.link.frames, kSlotCount, kSlotCount);
+        CHECK_EQ(hex::of(first), hex::of(bytesOf(buildDeviceImage(atFirstStart))));
+        CHECK_EQ(hex::of(second), hex::of(bytesOf(buildDeviceImage(fixture.config))));
+    });
 }
 
-QTEST_APPLESS_MAIN(TestTransfer)
-#include "tst_transfer.moc"
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const check::Test tests[] = {
+        {"receive", receive},
+        {"chunkCountNearIntMaxDropped", chunkCountNearIntMaxDropped},
+        {"wholeUpload", wholeUpload},
+        {"startDuringUploadRestarts", startDuringUploadRestarts},
+        {"changesAfterStartWaitForTheNextStart", changesAfterStartWaitForTheNextStart},
+    };
+    return check::runAll(tests, argc, argv);
+}

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace check {
@@ -102,6 +103,14 @@ template <std::integral T>
 std::string show(T value)
 {
     return std::to_string(value);
+}
+
+// An enumerator as its number.
+template <typename T>
+    requires std::is_enum_v<T>
+std::string show(T value)
+{
+    return std::to_string(static_cast<std::underlying_type_t<T>>(value));
 }
 
 template <typename T>

@@ -785,7 +785,7 @@ void TestTransponderTable::realTablesWhenNoneBesideTheProgram()
     QTRY_VERIFY(menu->isVisible());
     QAction *fill = form->findChild<QAction *>(QStringLiteral("FillFromTable"));
     QCOMPARE(fill->toolTip(), QStringLiteral("Fill SAT1's name and transponders from the tables in %1")
-                                  .arg(realtables::folder()));
+                                  .arg(QString::fromStdString(realtables::folder())));
     QString source;
     DialogDriver driver([&](TTransponderTableDialog *dialog) {
         source = dialog->findChild<QLabel *>(QStringLiteral("Source"))->text();
@@ -793,7 +793,7 @@ void TestTransponderTable::realTablesWhenNoneBesideTheProgram()
     });
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(fill).center());
     QVERIFY(driver.ran);
-    QCOMPARE(source, QStringLiteral("328 satellites in %1").arg(realtables::folder()));
+    QCOMPARE(source, QStringLiteral("328 satellites in %1").arg(QString::fromStdString(realtables::folder())));
     QCOMPARE(grid("SG_SatList")->Cells(1, 1), QString::fromLatin1(realtables::kTurksatName));
     QCOMPARE(transponderCells(), shown(realtables::turksatFour()));
 }
