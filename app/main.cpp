@@ -1,6 +1,7 @@
 #include "serial/commportdriver.h"
 #include "settings/error.h"
 #include "settings/location.h"
+#include "ui/errorbox.h"
 #include "ui/main.h"
 #include "ui/programicon.h"
 
@@ -21,8 +22,7 @@ int main(int argc, char *argv[])
     try {
         settingsFile = settings::settingsFilePath();
     } catch (const settings::Error &failure) {
-        QMessageBox::critical(nullptr, TForm1::programTitle(),
-                              TForm1::errorBoxText(QString::fromUtf8(failure.what())));
+        QMessageBox::critical(nullptr, ui::programTitle(), ui::errorBoxText(QString::fromUtf8(failure.what())));
         return 1;
     }
     TCommPortDriver CPD;

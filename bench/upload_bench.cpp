@@ -58,9 +58,7 @@ int main(int argc, char **argv)
     }
     const engine::Configuration config;
     engine::UploadTransfer transfer(config, driver);
-    driver.OnReceiveData = [&transfer](QObject *, const void *data, int size) {
-        transfer.CPDReceiveData(static_cast<const std::uint8_t *>(data), size);
-    };
+    driver.OnReceiveData = [&transfer](std::span<const std::uint8_t> bytes) { transfer.CPDReceiveData(bytes); };
 
     std::printf("%d uploads of the default configuration, 9600-baud wire timing\n", runs);
     std::printf("poll pace 64 x 50 ms = %.2f s (target: 1.03 or less), wire limit %.3f s\n", kPollPaceSeconds,

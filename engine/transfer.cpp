@@ -1,5 +1,7 @@
 #include "engine/transfer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace engine {
@@ -29,6 +31,12 @@ void UploadTransfer::consume(int count)
 {
     std::memmove(rxBuf_.data(), rxBuf_.data() + count, static_cast<std::size_t>(rxCount_ - count));
     rxCount_ -= count;
+}
+
+void UploadTransfer::CPDReceiveData(std::span<const std::uint8_t> bytes)
+{
+    // A count beyond the int range can never fit, and is dropped as any chunk that does not.
+    CPDReceiveData(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
 }
 
 void UploadTransfer::CPDReceiveData(const std::uint8_t *data, int size)

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace engine {
@@ -38,6 +39,8 @@ public:
 
     void Start();
     void SendPacket(int slot);
+    // Takes in the bytes of one poll and advances the transfer.
+    void CPDReceiveData(std::span<const std::uint8_t> bytes);
     void CPDReceiveData(const std::uint8_t *data, int size);
 
     int UploadState() const { return uploadState_; }

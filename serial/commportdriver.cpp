@@ -18,7 +18,7 @@ public:
     QString stateText = QStringLiteral("closed");
     bool losing = false;
     bool delivering = false;
-    std::array<char, kMaxChunk> chunk{};
+    std::array<std::uint8_t, kMaxChunk> chunk{};
 };
 
 namespace {
@@ -58,10 +58,11 @@ TCommPortDriver::TCommPortDriver(QObject *parent) : QObject(parent), d(new Priva
         // Reading even when nothing is buffered lets Qt resume reading from the
         // device after its 2048-byte buffer had filled up, and on Windows
         // starts the next read from the device.
-        const qint64 count = d->port.isOpen() ? d->port.read(d->chunk.data(), kMaxChunk) : 0;
+        const qint64 count =
+            d->port.isOpen() ? d->port.read(reinterpret_cast<char *>(d->chunk.data()), kMaxChunk) : 0;
         if (count > 0 && OnReceiveData) {
             d->delivering = true;
-            OnReceiveData(this, d->chunk.data(), static_cast<int>(count));
+            OnReceiveData(std::span(d->chunk).first(static_cast<std::size_t>(count)));
             d->delivering = false;
         }
     });

@@ -1,8 +1,8 @@
 #pragma once
 
 // The serial-port component the main window holds as CPD: opens one device at
-// 9600 8N1, polls for input every 50 ms and hands what waited to its owner in
-// one call, writes without ever blocking the window, and reports its state in
+// 9600 8N1, polls for input every 50 ms and hands what waited to its receiver
+// in one call, writes without ever blocking the window, and reports its state in
 // words a technician understands.
 
 #include "engine/transfer.h"
@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 class TCommPortDriver : public QObject, public engine::SerialLink {
     Q_OBJECT
@@ -20,8 +21,8 @@ public:
     enum class PortState { Closed, Open, OpenFailed, Lost };
     Q_ENUM(PortState)
 
-    // Sender, the bytes read at one poll, and their count.
-    using TReceiveDataEvent = std::function<void(QObject *Sender, const void *DataPtr, int DataSize)>;
+    // The bytes read at one poll.
+    using TReceiveDataEvent = std::function<void(std::span<const std::uint8_t> Data)>;
 
     static constexpr int kPollIntervalMs = 50;
     static constexpr int kMaxChunk = 2048;
@@ -53,7 +54,8 @@ public:
     // "no permission, or the port is in use by another program".
     QString StateText() const;
 
-    // Called from the poll; it must not open a modal box, which would stop the poll.
+    // The receiver of the bytes, called from the poll; it must not open a
+    // modal box, which would stop the poll.
     TReceiveDataEvent OnReceiveData;
 
 signals:

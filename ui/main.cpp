@@ -3,21 +3,18 @@
 
 #include "scantables/scantable.h"
 #include "serial/commportdriver.h"
-#include "settings/error.h"
-#include "settings/location.h"
 #include "ui/codepage.h"
+#include "ui/errorbox.h"
 #include "ui/fields.h"
 #include "ui/fillfromtable.h"
 #include "ui/lnbpanel.h"
+#include "ui/statusline.h"
 #include "ui/stringgrid.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -57,9 +54,7 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
         Timer1->start();
         showStatus(tr("download complete"));
     };
-    CPD->OnReceiveData = [this](QObject *Sender, const void *DataPtr, int DataSize) {
-        CPDReceiveData(Sender, DataPtr, DataSize);
-    };
+    CPD->OnReceiveData = [this](std::span<const std::uint8_t> bytes) { transfer_.CPDReceiveData(bytes); };
     connect(CPD, &TCommPortDriver::stateChanged, this, &TForm1::showPortState);
 
     FormCreate();
@@ -72,6 +67,7 @@ TForm1::TForm1(const QString &settingsFile, TCommPortDriver *cpd, QWidget *paren
 
 TForm1::~TForm1()
 {
+    // The component outlives the window, and with it the transfer.
     CPD->OnReceiveData = nullptr;
 }
 
@@ -127,7 +123,7 @@ void TForm1::createControls()
     SG_TPList->setColumnWidth(3, 86);
     SG_TPList->OnGetEditMask = [this](int column, int row) { return SG_TPListGetEditMask(column, row); };
     SG_TPList->OnExit = [this] {
-        const bool taken = guarded([this] { SG_TPListExit(); });
+        const bool taken = ui::guarded(this, [this] { SG_TPListExit(); });
         noteChangeDuringUpload();  // a failed conversion may have stored some cells
         return taken;
     };
@@ -137,11 +133,7 @@ void TForm1::createControls()
     createLnbPanel(3, 24, 416);
     createLnbPanel(4, 210, 416);
 
-    // Two lines high, for the port in use and the one chosen for the next start.
-    StatusLine = ui::placed(new QLabel(this), QStringLiteral("StatusLine"), 24, 604, 473, 34);
-    StatusLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    StatusLine->setWordWrap(true);
-    StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    StatusLine = new ui::StatusLine(this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -215,7 +207,7 @@ void TForm1::FormCreate()
         CPD->SetPortName(devicePath(index + 1));
         portInUse_ = index + 1;
     }
-    portInUseDevice_ = CPD->PortName();
+    StatusLine->setPortInUse(portInUse_, CPD->PortName());
 
     for (int s = 1; s <= engine::kSatelliteCount; ++s)
         SG_SatList->SetCells(1, s, ui::fromBytes(model_.satNames[s]));
@@ -257,7 +249,7 @@ void TForm1::Button6Click()
     } catch (const std::exception &failure) {
         const QString message = QString::fromUtf8(failure.what());
         showStatus(tr("%1; nothing was sent (%2)").arg(CPD->StateText(), message));
-        showErrorBox(message);
+        ui::showErrorBox(this, message);
         return;
     }
     copySatNamesFromGrid();
@@ -272,11 +264,6 @@ void TForm1::Timer1Timer()
     Label17->setVisible(!Label17->isVisible());
 }
 
-void TForm1::CPDReceiveData(QObject *, const void *DataPtr, int DataSize)
-{
-    transfer_.CPDReceiveData(static_cast<const std::uint8_t *>(DataPtr), DataSize);
-}
-
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (FormClose())
@@ -289,11 +276,12 @@ bool TForm1::FormClose()
 {
     // Edits still open in the transponder grid are taken first, so that
     // closing never drops what was typed since the grid last lost the focus.
-    if (!guarded([this] { SG_TPListExit(); }))
+    if (!ui::guarded(this, [this] { SG_TPListExit(); }))
         return false;
     copySatNamesFromGrid();
     const int portIndex = ComboBox1->currentIndex();
-    if (!guarded([&] { settings::Save(*loadedFile_, portIndex, model_, [this] { CollectLnbSettings(); }); }))
+    const auto save = [&] { settings::Save(*loadedFile_, portIndex, model_, [this] { CollectLnbSettings(); }); };
+    if (!ui::guarded(this, save))
         return false;
     CPD->SetDTR(false);
     CPD->Disconnect();
@@ -322,7 +310,7 @@ void TForm1::noteChangeDuringUpload()
     if (changed == changedDuringUpload_)
         return;
     changedDuringUpload_ = changed;
-    showStatus(statusWhat_);
+    showStatus(StatusLine->what());
 }
 
 void TForm1::SG_SatListSelectCell(int, int row)
@@ -364,70 +352,19 @@ void TForm1::CollectLnbSettings()
         model_.lnbs[n].Name = Lnb[static_cast<std::size_t>(n)]->name();
 }
 
-// ---- Failures and status ------------------------------------------------------
+// ---- Status -------------------------------------------------------------------
 
-template <typename Handler>
-bool TForm1::guarded(Handler handler)
-{
-    try {
-        handler();
-        return true;
-    } catch (const std::exception &failure) {
-        showErrorBox(QString::fromUtf8(failure.what()));
-    }
-    return false;
-}
-
-QString TForm1::programTitle()
-{
-    QString fileName;
-    try {
-        fileName = QString::fromStdString(settings::displayPath(settings::executablePath().filename()));
-    } catch (const settings::Error &) {
-        // Where the system cannot tell, the name the program was started by.
-        fileName = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
-    }
-    const QString name = fileName.section(u'.', 0, 0);
-    return name.left(1).toUpper() + name.mid(1).toLower();
-}
-
-QString TForm1::errorBoxText(const QString &message)
-{
-    if (!message.isEmpty() && message.back() > u'.')
-        return message + u'.';
-    return message;
-}
-
-void TForm1::showErrorBox(const QString &message)
-{
-    // A modal box runs its own event loop, so the serial poll and the blink
-    // keep running while it is open.
-    QMessageBox box(QMessageBox::Critical, programTitle(), errorBoxText(message), QMessageBox::Ok, this);
-    box.exec();
-}
-
-QString TForm1::portLabel() const
-{
-    return QStringLiteral("COM%1 (%2)").arg(portInUse_).arg(portInUseDevice_);
-}
-
-QString TForm1::nextStartNote() const
+QString TForm1::nextStartPort() const
 {
     const int index = ComboBox1->currentIndex();
     if (index < 0 || index >= settings::kPortCount || index + 1 == portInUse_)
         return {};
-    return tr("; %1 (%2) is used from the next start").arg(ComboBox1->itemText(index), devicePath(index + 1));
+    return QStringLiteral("%1 (%2)").arg(ComboBox1->itemText(index), devicePath(index + 1));
 }
 
 void TForm1::showStatus(const QString &what)
 {
-    statusWhat_ = what;
-    QString text = tr("%1: %2").arg(portLabel(), what);
-    if (changedDuringUpload_)
-        text += tr("; changed during the upload: press Send to load it");
-    text += nextStartNote();
-    StatusLine->setText(text);
-    StatusLine->setToolTip(text);
+    StatusLine->report(what, changedDuringUpload_, nextStartPort());
 }
 
 void TForm1::showPortState()

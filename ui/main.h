@@ -5,7 +5,8 @@
 // The program's one window: the port choice, Send, the progress bar and the
 // completion label along the top, the satellite and transponder grids, and
 // the four LNB panels. It owns the configuration, the upload transfer and the
-// blink timer, and drives the serial-port component it is given.
+// blink timer, and drives the serial-port component it is given, whose
+// received bytes go straight to the transfer.
 
 #include "engine/model.h"
 #include "engine/transfer.h"
@@ -31,6 +32,7 @@ class TStringGrid;
 namespace ui {
 class FillFromTableMenu;
 class LnbPanel;
+class StatusLine;
 }  // namespace ui
 
 class TForm1 : public QWidget {
@@ -41,14 +43,6 @@ public:
     TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *CPD, QWidget *parent = nullptr);
     TForm1(const QString &settingsFile, TCommPortDriver *CPD, QWidget *parent = nullptr);
     ~TForm1() override;
-
-    // The title of every error box: the executable's name up to its first
-    // dot, capitalised, the rest in lower case. The name is taken from the
-    // executable's path as the system holds it.
-    static QString programTitle();
-    // The message as the error box shows it: a full stop is added when the
-    // last character sorts after ".".
-    static QString errorBoxText(const QString &message);
 
     // Where the transponder tables are looked for, in this order; the first
     // folder that holds one is used. At the start: the folder dvb-s beside
@@ -67,7 +61,6 @@ private:
     void ComboBox1Change();
     void Button6Click();
     void Timer1Timer();
-    void CPDReceiveData(QObject *Sender, const void *DataPtr, int DataSize);
 
     void SG_SatListSelectCell(int column, int row);
     void SG_TPListExit();
@@ -82,19 +75,9 @@ private:
     // not convert ends it there, before any name is taken.
     void CollectLnbSettings();
 
-    // Runs a handler; a failure ends it and shows its message in the error box.
-    template <typename Handler>
-    bool guarded(Handler handler);
-    void showErrorBox(const QString &message);
-
-    // The port opened, or tried, at start-up: its list entry and device.
-    QString portLabel() const;
     // When the list shows another entry than the port in use, names it as
     // the port of the next start; the port in use stays until then.
-    QString nextStartNote() const;
-    // The status line: the port in use, what became of it or of the last
-    // Send, whether edits wait for the next Send, and the port of the next
-    // start.
+    QString nextStartPort() const;
     void showStatus(const QString &what);
     void showPortState();
 
@@ -112,8 +95,6 @@ private:
     settings::PortMap portMap_;
     int CurrentSat = 1;
     int portInUse_ = 8;
-    QString portInUseDevice_;
-    QString statusWhat_;
     bool changedDuringUpload_ = false;
 
     QComboBox *ComboBox1 = nullptr;
@@ -124,7 +105,7 @@ private:
     TStringGrid *SG_TPList = nullptr;
     std::array<ui::LnbPanel *, engine::kLnbCount + 1> Lnb{};  // 1 to 4
     QTimer *Timer1 = nullptr;
-    QLabel *StatusLine = nullptr;
+    ui::StatusLine *StatusLine = nullptr;
     // The satellite grid's menu, which fills a row from the transponder tables.
     ui::FillFromTableMenu *fillFromTable_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -20,8 +21,8 @@ struct Fixture {
     Fixture()
     {
         driver.SetPortName(line.devicePath());
-        driver.OnReceiveData = [this](QObject *, const void *data, int size) {
-            chunks.append(QByteArray(static_cast<const char *>(data), size));
+        driver.OnReceiveData = [this](std::span<const std::uint8_t> data) {
+            chunks.append(QByteArray(reinterpret_cast<const char *>(data.data()), static_cast<qsizetype>(data.size())));
         };
     }
     void send(const QByteArray &bytes)
@@ -157,8 +158,8 @@ void TestCommPortDriver::deliversOneChunkPerTick()
     const QByteArray first = QByteArray::fromHex("FA11000000");
     const QByteArray second = QByteArray::fromHex("000011FA1100000000000011");
     auto deliver = fixture.driver.OnReceiveData;
-    fixture.driver.OnReceiveData = [&](QObject *sender, const void *data, int size) {
-        deliver(sender, data, size);
+    fixture.driver.OnReceiveData = [&](std::span<const std::uint8_t> data) {
+        deliver(data);
         if (fixture.chunks.size() != 1)
             return;
         QTimer::singleShot(0, [&] { QVERIFY(fixture.line.write(first)); });

@@ -55,9 +55,9 @@ struct Upload {
     {
         transfer.onProgress = [this](int slot) { progress.append(slot); };
         transfer.onComplete = [this] { ++completions; };
-        driver.OnReceiveData = [this](QObject *, const void *data, int size) {
-            deliveredBytes += size;
-            transfer.CPDReceiveData(static_cast<const std::uint8_t *>(data), size);
+        driver.OnReceiveData = [this](std::span<const std::uint8_t> bytes) {
+            deliveredBytes += static_cast<qsizetype>(bytes.size());
+            transfer.CPDReceiveData(bytes);
         };
     }
     bool open(const QString &device)

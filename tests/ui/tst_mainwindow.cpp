@@ -5,6 +5,7 @@
 #include "engine/image.h"
 #include "serial/commportdriver.h"
 #include "tests/serial/pseudoterminal.h"
+#include "ui/errorbox.h"
 #include "ui/main.h"
 #include "ui/maskedit.h"
 #include "ui/stringgrid.h"
@@ -832,7 +833,7 @@ void TestMainWindow::failedConversionStopsTheClick()
 
     click(child<QPushButton>("Button6"));
     QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("'' is not a valid integer value.")});
-    QCOMPARE(boxes.titles.first(), TForm1::programTitle());
+    QCOMPARE(boxes.titles.first(), ui::programTitle());
     QTest::qWait(200);
     QCOMPARE(meter.frames, 0);
     // The focus stays with the cell to be mended.
@@ -1018,8 +1019,8 @@ void TestMainWindow::errorBoxText()
 {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(TForm1::errorBoxText(message), shown);
-    QCOMPARE(TForm1::programTitle(), QStringLiteral("Tst_mainwindow"));
+    QCOMPARE(ui::errorBoxText(message), shown);
+    QCOMPARE(ui::programTitle(), QStringLiteral("Tst_mainwindow"));
 }
 
 QTEST_MAIN(TestMainWindow)

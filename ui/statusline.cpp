@@ -1,0 +1,32 @@
+#include "ui/statusline.h"
+
+#include "ui/fields.h"
+
+namespace ui {
+
+StatusLine::StatusLine(QWidget *parent) : QLabel(parent)
+{
+    placed(this, QStringLiteral("StatusLine"), 24, 604, 473, 34);
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setWordWrap(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+void StatusLine::setPortInUse(int comNumber, const QString &device)
+{
+    portInUse_ = QStringLiteral("COM%1 (%2)").arg(comNumber).arg(device);
+}
+
+void StatusLine::report(const QString &what, bool changedDuringUpload, const QString &nextStart)
+{
+    what_ = what;
+    QString text = tr("%1: %2").arg(portInUse_, what);
+    if (changedDuringUpload)
+        text += tr("; changed during the upload: press Send to load it");
+    if (!nextStart.isEmpty())
+        text += tr("; %1 is used from the next start").arg(nextStart);
+    setText(text);
+    setToolTip(text);
+}
+
+}  // namespace ui

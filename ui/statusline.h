@@ -1,0 +1,30 @@
+#pragma once
+
+// The line along the foot of the window: the port in use, what became of it
+// or of the last Send, whether edits wait for the next Send, and the port of
+// the next start. It is two lines high, so that the last fits.
+
+#include <QLabel>
+#include <QString>
+
+namespace ui {
+
+class StatusLine : public QLabel {
+public:
+    explicit StatusLine(QWidget *parent);
+
+    // The port opened, or tried, at start-up: its list entry and device.
+    void setPortInUse(int comNumber, const QString &device);
+
+    // nextStart names the port chosen for the next start, as "COM3 (device)";
+    // it is empty while that is the port in use.
+    void report(const QString &what, bool changedDuringUpload, const QString &nextStart);
+    // What the line says last became of the port or of the Send.
+    const QString &what() const { return what_; }
+
+private:
+    QString portInUse_;
+    QString what_;
+};
+
+}  // namespace ui
