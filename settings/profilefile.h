@@ -17,6 +17,8 @@
 
 namespace settings {
 
+struct ProfileText;
+
 class ProfileFile {
 public:
     // Values are read through a 2048-character buffer on Windows; the same
@@ -79,12 +81,10 @@ public:
     void writeString(std::string_view section, std::string_view key, std::string_view value);
 
 private:
-    struct Content;
-
     void write(std::string_view section, std::string_view key, std::string_view value);
 
     std::filesystem::path file_;
-    std::unique_ptr<Content> content_;  // as last read or written
+    std::unique_ptr<ProfileText> content_;  // as last read or written
     bool leftoversRemoved_ = false;
     bool readFailed_ = false;
 };
