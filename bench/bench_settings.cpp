@@ -221,7 +221,7 @@ int freshProgram(const std::string &mode, const fs::path &file)
     });
     std::printf("%.3f %.3f\n", loadMs, sharedClockMs());
     std::fflush(stdout);
-    settings::Save(*loadedFile, loaded.portIndex, loaded.config, [] {});
+    settings::Save(*loadedFile, loaded.portIndex, loaded.config);
     return 0;
 }
 
@@ -280,7 +280,6 @@ int main(int argc, char **argv)
 
     const engine::Configuration defaults;
     const engine::Configuration changed = allChanged();
-    const auto noLnbStep = [] {};
 
     std::vector<double> reference, fresh, unchanged, rewritten;
     std::size_t fileSize = 0;
@@ -290,12 +289,12 @@ int main(int argc, char **argv)
         fs::create_directories(folder / "reference");
         const fs::path file = folder / "fresh" / "config.dat";
 
-        fresh.push_back(millisecondsOf([&] { settings::Save(file, 0, defaults, noLnbStep); }));
+        fresh.push_back(millisecondsOf([&] { settings::Save(file, 0, defaults); }));
         const std::string content = readAll(file);
         fileSize = content.size();
 
-        unchanged.push_back(millisecondsOf([&] { settings::Save(file, 0, defaults, noLnbStep); }));
-        rewritten.push_back(millisecondsOf([&] { settings::Save(file, 3, changed, noLnbStep); }));
+        unchanged.push_back(millisecondsOf([&] { settings::Save(file, 0, defaults); }));
+        rewritten.push_back(millisecondsOf([&] { settings::Save(file, 3, changed); }));
 
         const fs::path referenceFile = folder / "reference" / "config.dat";
         reference.push_back(millisecondsOf([&] {
@@ -315,7 +314,7 @@ int main(int argc, char **argv)
         const fs::path folder = root / "long";
         fs::create_directories(folder);
         const fs::path file = folder / "config.dat";
-        settings::Save(file, 0, defaults, noLnbStep);
+        settings::Save(file, 0, defaults);
         std::string content = "[LOG]\r\n";
         for (int line = 0; content.size() < 16 * 1024 * 1024; ++line)
             content += "2013-07-08 12:00:00 frame " + std::to_string(line) + " acknowledged\r\n";
@@ -328,9 +327,9 @@ int main(int argc, char **argv)
             longRead.push_back(millisecondsOf([&] { (void)readPlain(file); }));
             longLoad.push_back(millisecondsOf([&] { (void)settings::Load(file); }));
             longReplace.push_back(millisecondsOf([&] { replaceFlushed(referenceFile, content); }));
-            longUnchanged.push_back(millisecondsOf([&] { settings::Save(file, 0, oneChanged, noLnbStep); }));
+            longUnchanged.push_back(millisecondsOf([&] { settings::Save(file, 0, oneChanged); }));
             oneChanged.tpTable[8][4].Frequency = 12000 + run;
-            longSave.push_back(millisecondsOf([&] { settings::Save(file, 0, oneChanged, noLnbStep); }));
+            longSave.push_back(millisecondsOf([&] { settings::Save(file, 0, oneChanged); }));
         }
     }
 
@@ -345,7 +344,7 @@ int main(int argc, char **argv)
         fs::create_directories(folder / "plain");
         const fs::path logFile = folder / "log" / "config.dat";
         const fs::path plainFile = folder / "plain" / "config.dat";
-        settings::Save(plainFile, 0, defaults, noLnbStep);
+        settings::Save(plainFile, 0, defaults);
         std::string content = "[LOG]\r\n";
         for (int line = 0; content.size() < 16 * 1024 * 1024; ++line)
             content += "2013-07-08 12:00:00 frame " + std::to_string(line) + " acknowledged\r\n";

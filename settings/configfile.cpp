@@ -51,7 +51,7 @@ void writeLnb(ProfileFile &file, int n, std::string_view name, std::int32_t lowL
 }
 
 // The keys of a save in their order, each on disk before the next.
-void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, const std::function<void()> &updateLnbs)
+void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs)
 {
     writeInteger(ini, "COMPORT", "PORT", portIndex);
 
@@ -68,10 +68,8 @@ void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, cons
         }
     }
 
-    // The caller's step fills LNBs 2 to 4 of config from the window; when it
-    // throws, no LNB section has been touched yet.
-    if (updateLnbs)
-        updateLnbs();
+    if (lnbs == LnbSections::Kept)
+        return;
 
     // LNB 1 is the fixed universal LNB, whose numbers are the defaults.
     writeLnb(ini, 1, kLnb1Name, kDefaultLowLof, kDefaultSwitchFreq, kDefaultHighLof);
@@ -135,19 +133,18 @@ LoadedSettings Load(const ProfileFile &ini)
     return loaded;
 }
 
-void Save(const std::filesystem::path &file, int portIndex, const Configuration &config,
-          const std::function<void()> &updateLnbs)
+void Save(const std::filesystem::path &file, int portIndex, const Configuration &config, LnbSections lnbs)
 {
     ProfileFile ini(file);
-    saveInto(ini, portIndex, config, updateLnbs);
+    saveInto(ini, portIndex, config, lnbs);
 }
 
-void Save(ProfileFile &ini, int portIndex, const Configuration &config, const std::function<void()> &updateLnbs)
+void Save(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs)
 {
     std::error_code error;
     if (ini.readFailed() && std::filesystem::status(ini.path(), error).type() != std::filesystem::file_type::not_found)
         throw Error("Unable to write to " + displayPath(ini.path()) + ": it could not be read at start-up");
-    saveInto(ini, portIndex, config, updateLnbs);
+    saveInto(ini, portIndex, config, lnbs);
 }
 
 }  // namespace settings

@@ -6,7 +6,6 @@
 #include "settings/profilefile.h"
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 namespace settings {
@@ -32,13 +31,17 @@ LoadedSettings Load(const std::filesystem::path &file);
 // for the save at the close.
 LoadedSettings Load(const ProfileFile &file);
 
-// Writes the port index, satellites and transponders, then runs updateLnbs
-// (which may throw settings::Error and so stops the save before any LNB
-// section is written), then LNB 1's fixed values and LNBs 2 to 4 from config.
-// Each key is on disk before the next is written. Throws settings::Error
-// "Unable to write to <full path>" when a key cannot be written.
+// Whether a save writes the LNB sections, or leaves them as they are in the
+// file: a window whose LNB panels could not be collected saves what comes
+// before them and reports the failure.
+enum class LnbSections { Written, Kept };
+
+// Writes the port index, satellites and transponders, then, unless lnbs is
+// Kept, LNB 1's fixed values and LNBs 2 to 4 from config. Each key is on disk
+// before the next is written. Throws settings::Error "Unable to write to
+// <full path>" when a key cannot be written.
 void Save(const std::filesystem::path &file, int portIndex, const engine::Configuration &config,
-          const std::function<void()> &updateLnbs);
+          LnbSections lnbs = LnbSections::Written);
 // The same into the file Load read at start-up, whose text is used again
 // while the file on disk is the one read. A file that was there but could
 // not be read at start-up is not written while it is there, since config
@@ -46,6 +49,6 @@ void Save(const std::filesystem::path &file, int portIndex, const engine::Config
 // "Unable to write to <full path>: it could not be read at start-up" before
 // writing anything. One that was missing is created.
 void Save(ProfileFile &file, int portIndex, const engine::Configuration &config,
-          const std::function<void()> &updateLnbs);
+          LnbSections lnbs = LnbSections::Written);
 
 }  // namespace settings

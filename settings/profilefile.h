@@ -17,6 +17,8 @@
 
 namespace settings {
 
+struct ProfileText;
+
 class ProfileFile {
 public:
     // Values are read through a 2048-character buffer on Windows; the same
@@ -46,30 +48,23 @@ public:
     // dropped; nothing when the section or the key is missing.
     std::optional<std::string> readString(std::string_view section, std::string_view key) const;
 
-    // Sets key in section and has the whole file on disk before returning:
-    // the file is replaced atomically, so a crash leaves either the old or the
-    // new content. Only the key's own line changes; a new key goes after the
-    // last key of its section, a new section to the end of the file, in the
-    // file's own encoding. A value is written up to its first line break,
-    // since the rest could not be read back as part of it.
+    // Sets key in section and has the whole file on disk before returning,
+    // so that a crash leaves either the old or the new content. Only the
+    // key's own line changes, in the file's own encoding, as ini::planEdit
+    // (settings/inirules.h) says; a key that already holds the value costs
+    // no write.
     //
     // The text read is used for the next key as long as the file on disk is
-    // the one read or last written (same identity, size and modification
-    // time), and read again otherwise. A modification time of whole seconds
-    // (a file system that keeps no finer ones) shows a change only once the
-    // file was seen 3 seconds after it; until then the text is read again
-    // before each key. A key that already holds the value costs no write. A
-    // file reached through a link is written where the link leads, and
-    // created there when it is not there yet. The replacement keeps the
-    // file's owner, group and permissions. When the replacement cannot be
-    // made, cannot keep the owner or group, or cannot take the file's place,
-    // but the file itself opens for writing, the file is written in place:
-    // the bytes that the write overwrites are first kept in a flushed
-    // rollback copy in the user's cache folder and the space a longer text
-    // needs is reserved, so that the file holds each key's old or new value
-    // even when the disk is full or the write is cut short; a write cut short
-    // is undone by the next load or save. The first write removes the
-    // temporary files that killed saves left in the folder.
+    // the one read or last written (ProfileText::timeTells says when a change
+    // would show), and read again otherwise. A file reached through a link is
+    // written where the link leads, and created there when it is not there
+    // yet. The file is replaced atomically, keeping its owner, group and
+    // permissions; where that cannot be done but the file itself opens for
+    // writing, it is written in place behind a rollback copy
+    // (settings/durablefile.h), so that it holds each key's old or new value
+    // even when the disk is full or the write is cut short. A write in place
+    // cut short is undone by the next load or save. The first write removes
+    // the temporary files that killed saves left in the folder.
     //
     // Throws Error "Unable to write to <path>", leaving the file as it was,
     // when the folder is missing or unwritable and the file cannot be written
@@ -79,12 +74,10 @@ public:
     void writeString(std::string_view section, std::string_view key, std::string_view value);
 
 private:
-    struct Content;
-
     void write(std::string_view section, std::string_view key, std::string_view value);
 
     std::filesystem::path file_;
-    std::unique_ptr<Content> content_;  // as last read or written
+    std::unique_ptr<ProfileText> content_;  // as last read or written
     bool leftoversRemoved_ = false;
     bool readFailed_ = false;
 };

@@ -280,8 +280,21 @@ bool TForm1::FormClose()
         return false;
     copySatNamesFromGrid();
     const int portIndex = ComboBox1->currentIndex();
-    const auto save = [&] { settings::Save(*loadedFile_, portIndex, model_, [this] { CollectLnbSettings(); }); };
-    if (!ui::guarded(this, save))
+    // The LNB panels are collected before anything is written. One that does
+    // not convert leaves the file's LNB sections as they are and refuses the
+    // close with its message, once the keys before them are written.
+    std::exception_ptr lnbFailure;
+    try {
+        CollectLnbSettings();
+    } catch (const std::exception &) {
+        lnbFailure = std::current_exception();
+    }
+    const settings::LnbSections lnbs = lnbFailure ? settings::LnbSections::Kept : settings::LnbSections::Written;
+    if (!ui::guarded(this, [&] {
+            settings::Save(*loadedFile_, portIndex, model_, lnbs);
+            if (lnbFailure)
+                std::rethrow_exception(lnbFailure);
+        }))
         return false;
     CPD->SetDTR(false);
     CPD->Disconnect();

@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     }
     const int variant = std::atoi(argv[2]);
     try {
-        settings::Save(argv[1], savevariants::port(variant), savevariants::config(variant), [] {});
+        settings::Save(argv[1], savevariants::port(variant), savevariants::config(variant));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -28,7 +28,7 @@ Configuration defaultsWith(const std::function<void(Configuration &)> &change)
 
 void saveNoLnbStep(const QString &path, int port, const Configuration &config)
 {
-    Save(toPath(path), port, config, [] {});
+    Save(toPath(path), port, config);
 }
 
 QString errorOf(const std::function<void()> &action)
@@ -135,8 +135,8 @@ void TestConfigFile::saveDefaultsGivesFullFile()
     QCOMPARE(folderEntries(folder.path()), QStringList{"config.dat"});
 }
 
-// Every key is read back from where it was written, and the LNB step's
-// changes to the model are what is saved; LNB 1 is always the fixed one.
+// Every key is read back from where it was written, LNBs 2 to 4 as the
+// model holds them; LNB 1 is always the fixed one.
 void TestConfigFile::saveThenLoad()
 {
     Configuration config;
@@ -146,14 +146,13 @@ void TestConfigFile::saveThenLoad()
             config.tpTable[s][t] = {10000 + 10 * s + t, t % 2 ? "H" : "v", 20000 + 10 * s + t};
     }
     config.lnbs[1] = {"MDU5", 12977, 54321, 12647};
+    config.lnbs[2] = {"LNB2", 9750 | 0x8000, 11700, 10600};
+    config.lnbs[3] = {"MDU3", 12930, 54321, 9830};
+    config.lnbs[4] = {"C-BAND", 5150 | 0x4000, 0, -1};
 
     QTemporaryDir folder;
     const QString path = folder.filePath("config.dat");
-    Save(toPath(path), -1, config, [&] {
-        config.lnbs[2] = {"LNB2", 9750 | 0x8000, 11700, 10600};
-        config.lnbs[3] = {"MDU3", 12930, 54321, 9830};
-        config.lnbs[4] = {"C-BAND", 5150 | 0x4000, 0, -1};
-    });
+    Save(toPath(path), -1, config);
 
     Configuration expected = config;
     expected.lnbs[1] = {"UNIVERSAL", 9750, 11700, 10600};
@@ -205,10 +204,7 @@ void TestConfigFile::failingLnbStepKeepsLnbSections()
     config.satNames[1] = "NEW";
     config.tpTable[8][4].Polarisation = "H";
     config.lnbs[2].Name = "UNSAVED";
-    const QString message = errorOf([&] {
-        Save(toPath(path), 5, config, [] { throw Error("'9x' is not a valid integer value"); });
-    });
-    QCOMPARE(message, QString("'9x' is not a valid integer value"));
+    QCOMPARE(errorOf([&] { Save(toPath(path), 5, config, LnbSections::Kept); }), QString());
 
     QByteArray expected = before;
     expected.replace("PORT=0\r\n", "PORT=5\r\n");
@@ -281,7 +277,7 @@ void TestConfigFile::fileUnreadAtStartUp()
         QCOMPARE(::chmod(name.constData(), 0644), 0);
     else
         QVERIFY(QFile::remove(path));
-    const QString message = errorOf([&] { Save(file, loaded.portIndex, loaded.config, [] {}); });
+    const QString message = errorOf([&] { Save(file, loaded.portIndex, loaded.config); });
     if (atTheSave == "readable") {
         QCOMPARE(message, "Unable to write to " + path + ": it could not be read at start-up");
         QCOMPARE(readBytes(path), before);

@@ -601,7 +601,7 @@ void TestProfileFile::saveWhereTheFileCannotBeReplaced()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(QDir().mkpath(cache));
     const QString path = folder + "/config.dat";
-    settings::Save(toPath(path), savevariants::port(0), savevariants::config(0), [] {});
+    settings::Save(toPath(path), savevariants::port(0), savevariants::config(0));
     const QByteArray before = readBytes(path);
     const auto own = [](const QString &file, uid_t user, gid_t group, mode_t mode) {
         const QByteArray name = QFile::encodeName(file);

@@ -66,7 +66,7 @@ std::vector<std::string> fieldsIn(const QString &file)
 QByteArray savedText(const QString &folder)
 {
     const QString file = folder + QStringLiteral("/variant0.dat");
-    settings::Save(toPath(file), savevariants::port(0), savevariants::config(0), [] {});
+    settings::Save(toPath(file), savevariants::port(0), savevariants::config(0));
     const QByteArray text = readBytes(file);
     QFile::remove(file);
     return text;
@@ -252,7 +252,7 @@ void TestSaveCrash::killedSaveLeavesWholeFile()
         if (!inPlace) {
             if (folderEntries(QFileInfo(file).path()).size() > 1)
                 ++leftBehind;
-            settings::Save(toPath(file), savevariants::port(1), savevariants::config(1), [] {});
+            settings::Save(toPath(file), savevariants::port(1), savevariants::config(1));
             QCOMPARE(folderEntries(QFileInfo(file).path()), QStringList{"config.dat"});
         }
         lockFolder(file, false);

@@ -961,6 +961,7 @@ void TestMainWindow::lnbConversionFailureSendsNothing()
     // The save stops before the LNB sections, and the close is refused.
     QVERIFY(!form->close());
     QCOMPARE(boxes.texts.size(), 2);
+    QCOMPARE(boxes.texts.at(1), QStringLiteral("'11 700' is not a valid integer value."));
     QVERIFY(savedSettings().contains("[TPLIST8]"));
     QVERIFY(!savedSettings().contains("[LNBLIST"));
 }

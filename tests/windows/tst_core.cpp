@@ -67,7 +67,7 @@ void replaceOnce(std::string &text, std::string_view from, std::string_view to)
 
 void saveDefaults(const fs::path &file)
 {
-    Save(file, 0, Configuration(), [] {});
+    Save(file, 0, Configuration());
 }
 
 std::optional<std::string> writeError(const std::function<void()> &action)
@@ -624,7 +624,7 @@ void fileHeldAtStartUpIsNotWritten()
     CHECK(loaded.config == Configuration());
 
     const std::optional<std::string> message =
-        writeError([&] { Save(file, loaded.portIndex, loaded.config, [] {}); });
+        writeError([&] { Save(file, loaded.portIndex, loaded.config); });
     CHECK_EQ(message, std::optional("Unable to write to " + files::utf8(path) + ": it could not be read at start-up"));
     CHECK_EQ(files::readBytes(path), std::optional(before));
     CHECK_EQ(files::entries(folder.path()), kOnlyConfig);
@@ -770,7 +770,7 @@ void pathsWithSpacesAndNonAsciiNames()
         Configuration config;
         config.satNames[1] = "HOT BIRD";
         config.tpTable[8][4] = Transponder{12345, "H", 27500};
-        Save(path, 7, config, [] {});
+        Save(path, 7, config);
 
         Configuration expectedConfig = config;
         expectedConfig.lnbs[1].Name = "UNIVERSAL";  // LNB 1 is always saved as the fixed one
@@ -871,15 +871,15 @@ void saveRewritesOnlyChangedLines()
     config.satNames[3] = "ASTRA";
     config.tpTable[5][2].Frequency = 12000;
     config.lnbs[3].Name = "MDU2";
-    Save(path, 0, config, [] {});
+    Save(path, 0, config);
 
     CHECK_EQ(files::readBytes(path), std::optional(after));
     CHECK_EQ(files::entries(folder.path()), kOnlyConfig);
 }
 
-// A failing LNB step stops the save: what came before it is written, the LNB
-// sections keep their earlier content, and the step's message comes through.
-void failingLnbStep()
+// A save for a window whose LNB panels could not be collected: what comes
+// before the LNB sections is written, and they keep their earlier content.
+void lnbSectionsKept()
 {
     std::string before = defaultFileText();
     replaceOnce(before, "[LNBLIST2]\r\nNAME=UNIVERS\r\nLLOF=9750\r\n", "[LNBLIST2]\r\nNAME=OLD\r\nLLOF=26134\r\n");
@@ -890,8 +890,7 @@ void failingLnbStep()
     Configuration config;
     config.satNames[1] = "NEW";
     config.lnbs[2].Name = "UNSAVED";
-    CHECK_EQ(writeError([&] { Save(path, 5, config, [] { throw Error("'9x' is not a valid integer value"); }); }),
-             std::optional<std::string>("'9x' is not a valid integer value"));
+    CHECK_EQ(writeError([&] { Save(path, 5, config, LnbSections::Kept); }), std::optional<std::string>());
 
     std::string expected = before;
     replaceOnce(expected, "PORT=0\r\n", "PORT=5\r\n");
@@ -987,7 +986,7 @@ int main(int argc, char **argv)
         {"save of the defaults gives the example file", saveDefaultsGivesTheExampleFile},
         {"load", load},
         {"save rewrites only changed lines", saveRewritesOnlyChangedLines},
-        {"failing LNB step", failingLnbStep},
+        {"LNB sections kept", lnbSectionsKept},
         {"default device paths", defaultDevicePaths},
     };
     return check::runAll(tests);
