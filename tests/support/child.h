@@ -51,10 +51,12 @@ public:
             ::posix_spawnp(&pid_, command[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
         ::posix_spawn_file_actions_destroy(&actions);
         ::close(pipeEnds[1]);
-        if (started)
+        if (started) {
             errors_ = pipeEnds[0];
-        else
-            ::close(pipeEnds[0]), pid_ = -1;
+        } else {
+            ::close(pipeEnds[0]);
+            pid_ = -1;
+        }
     }
     Child(const Child &) = delete;
     Child &operator=(const Child &) = delete;
