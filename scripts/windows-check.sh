@@ -41,5 +41,6 @@ fi
 # their own lines (PASS, FAIL, SKIP, NOTE) are shown under each one's name.
 echo "Running the core's checks under $(wine --version)"
 ctest --preset windows --verbose 2>&1 | sed -E \
+    -e '/^(UpdateCTestConfiguration|Constructing a list|Done constructing|Updating test list|Added 0 tests|Checking test dependency|test [0-9]+$)/d' \
     -e '/^[0-9]+: (Test command|Working Directory|Environment variables|Test timeout)/d' \
     -e '/^[0-9]+: ( [A-Z_]+=|$)/d' -e 's/^[0-9]+: /    /'
