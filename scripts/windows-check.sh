@@ -19,10 +19,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # The server started here goes away when this script ends, ready or not.
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
-# Root may create files in any folder, so that the checks of a folder the
-# user may not write would prove nothing: as root, Wine runs without the
-# capabilities that pass over permissions. Its server does the file work and
-# must be started that way too, so none may be left from before.
+# Wine's server does the file work and must run without root's capabilities
+# like the checks (scripts/wine-run.sh), so none may be left from before.
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
     as_user=(setpriv --bounding-set=-dac_override,-dac_read_search --)
@@ -39,10 +37,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fi
 fi
 
-# Every check runs, so that one failure does not hide another.
-status=0
-for check in build-windows/tests/*/tst_*.exe; do
-    echo "Running $check under $(wine --version)"
-    "${as_user[@]}" wine "$check" || status=1
-done
-exit "$status"
+# Every check of the core, each .exe run by CTest through scripts/wine-run.sh;
+# their own lines (PASS, FAIL, SKIP, NOTE) are shown under each one's name.
+echo "Running the core's checks under $(wine --version)"
+ctest --preset windows --verbose 2>&1 | sed -E \
+    -e '/^(UpdateCTestConfiguration|Constructing a list|Done constructing|Updating test list|Added 0 tests|Checking test dependency|test [0-9]+$)/d' \
+    -e '/^[0-9]+: (Test command|Working Directory|Environment variables|Test timeout)/d' \
+    -e '/^[0-9]+: ( [A-Z_]+=|$)/d' -e 's/^[0-9]+: /    /'

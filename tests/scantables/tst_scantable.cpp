@@ -9,7 +9,7 @@
 #include "scantables/scantable.h"
 #include "tests/scantables/realtables.h"
 #include "tests/support/check.h"
-#include "tests/windows/files.h"
+#include "tests/support/files.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // Small file helpers for the tests that work on real settings files in a
 // temporary folder: the settings tests and the end-to-end tests.
 
-#include "defaultfile.h"
+#include "tests/support/defaultfile.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,21 +1,16 @@
-#include "settings/configfile.h"
-#include "settings/error.h"
-#include "testfiles.h"
+// config.dat as a whole: what a load reads from it and a save writes into
+// it, where it is, and what a failed save says and leaves.
 
-#include <QtTest>
+#include "settingschecks.h"
 
-#include <functional>
+#include "settings/location.h"
 
-#ifndef Q_OS_WIN
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <algorithm>
 
 using namespace engine;
 using namespace settings;
-
-Q_DECLARE_METATYPE(engine::Configuration)
+using namespace settingschecks;
+using files::TempFolder;
 
 namespace {
 
@@ -26,118 +21,74 @@ Configuration defaultsWith(const std::function<void(Configuration &)> &change)
     return config;
 }
 
-void saveNoLnbStep(const QString &path, int port, const Configuration &config)
+void load()
 {
-    Save(toPath(path), port, config);
+    struct Row {
+        const char *name;
+        std::optional<std::string> text;
+        int port;
+        std::function<void(Configuration &)> change;
+    };
+    const auto none = [](Configuration &) {};
+    const Row rows[] = {
+        {"no file", std::nullopt, 0, none},
+        {"empty file", "", 0, none},
+        {"22 kHz auto", "[LNBLIST2]\r\nLLOF=42518\r\n", 0, [](Configuration &c) { c.lnbs[2].LowLof = 9750 | 0x8000; }},
+        {"22 kHz on", "[LNBLIST4]\r\nLLOF=26134\r\n", 0, [](Configuration &c) { c.lnbs[4].LowLof = 9750 | 0x4000; }},
+        {"hexadecimal", "[TPLIST3]\r\nFREQ2=0x2E90\r\n", 0,
+         [](Configuration &c) { c.tpTable[3][2].Frequency = 11920; }},
+        {"not a number reads as default", "[TPLIST1]\r\nFREQ1=abc\r\nBAUD1=27500\r\n", 0,
+         [](Configuration &c) { c.tpTable[1][1].SymbolRate = 27500; }},
+        {"empty number reads as default", "[COMPORT]\r\nPORT=\r\n", 0, none},
+        {"port outside the list", "[COMPORT]\r\nPORT=9\r\n", 9, none},
+        {"no port selected", "[COMPORT]\r\nPORT=-1\r\n", -1, none},
+        {"empty texts stay empty", "[SATLIST]\r\nNO1=\r\n[TPLIST1]\r\nPOL1=\r\n", 0,
+         [](Configuration &c) {
+             c.satNames[1] = "";
+             c.tpTable[1][1].Polarisation = "";
+         }},
+        {"long name whole", "[SATLIST]\r\nNO8=ABCDEFGHIJKLMNOPQRST\r\n", 0,
+         [](Configuration &c) { c.satNames[8] = "ABCDEFGHIJKLMNOPQRST"; }},
+        {"leading zeros", "[TPLIST8]\r\nBAUD4=0027500\r\n", 0,
+         [](Configuration &c) { c.tpTable[8][4].SymbolRate = 27500; }},
+        {"blank inside digits", "[TPLIST8]\r\nBAUD4=27 500\r\n", 0, none},
+        {"letter after digits", "[TPLIST8]\r\nBAUD4=27500k\r\n", 0, none},
+        {"names without case, LF", "[lnblist3]\nname=MDU2\nllof=9550\nsw=54321\nhlof=9925", 0,
+         [](Configuration &c) { c.lnbs[3] = {"MDU2", 9550, 54321, 9925}; }},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        TempFolder folder;
+        const fs::path path = folder / "config.dat";
+        if (row.text)
+            CHECK(files::writeBytes(path, *row.text));
+        const LoadedSettings loaded = Load(path);
+        CHECK_EQ(loaded.portIndex, row.port);
+        CHECK(loaded.config == defaultsWith(row.change));
+    });
 }
 
-QString errorOf(const std::function<void()> &action)
+void saveDefaultsGivesTheExampleFile()
 {
-    try {
-        action();
-    } catch (const Error &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return QString();
+    TempFolder folder;
+    const fs::path path = folder / "config.dat";
+    saveDefaults(path);
+    CHECK_EQ(files::readBytes(path), std::optional(defaultFileText()));
+    CHECK_EQ(files::entries(folder.path()), kOnlyConfig);
+
+    Configuration expected;
+    expected.lnbs[1].Name = "UNIVERSAL";  // LNB 1 is always saved as the fixed one
+    const LoadedSettings loaded = Load(path);
+    CHECK_EQ(loaded.portIndex, 0);
+    CHECK(loaded.config == expected);
+
+    // A second save of the same values leaves every byte where it was.
+    saveDefaults(path);
+    CHECK_EQ(files::readBytes(path), std::optional(defaultFileText()));
 }
 
-}  // namespace
-
-class TestConfigFile : public QObject {
-    Q_OBJECT
-private slots:
-    void load_data();
-    void load();
-    void saveDefaultsGivesFullFile();
-    void saveThenLoad();
-    void saveRewritesOnlyChangedLines();
-    void failingLnbStepKeepsLnbSections();
-    void longFileKeepsItsLog();
-    void fileUnreadAtStartUp_data();
-    void fileUnreadAtStartUp();
-    void unwritableFileIsLeftAsItWas_data();
-    void unwritableFileIsLeftAsItWas();
-    void portMap_data();
-    void portMap();
-};
-
-void TestConfigFile::load_data()
-{
-    QTest::addColumn<bool>("exists");
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("port");
-    QTest::addColumn<Configuration>("config");
-
-    QTest::newRow("no file") << false << QByteArray() << 0 << Configuration();
-    QTest::newRow("empty file") << true << QByteArray() << 0 << Configuration();
-    QTest::newRow("22 kHz auto")
-        << true << QByteArray("[LNBLIST2]\r\nLLOF=42518\r\n") << 0
-        << defaultsWith([](Configuration &c) { c.lnbs[2].LowLof = 9750 | 0x8000; });
-    QTest::newRow("22 kHz on")
-        << true << QByteArray("[LNBLIST4]\r\nLLOF=26134\r\n") << 0
-        << defaultsWith([](Configuration &c) { c.lnbs[4].LowLof = 9750 | 0x4000; });
-    QTest::newRow("hexadecimal")
-        << true << QByteArray("[TPLIST3]\r\nFREQ2=0x2E90\r\n") << 0
-        << defaultsWith([](Configuration &c) { c.tpTable[3][2].Frequency = 11920; });
-    QTest::newRow("not a number reads as default")
-        << true << QByteArray("[TPLIST1]\r\nFREQ1=abc\r\nBAUD1=27500\r\n") << 0
-        << defaultsWith([](Configuration &c) { c.tpTable[1][1].SymbolRate = 27500; });
-    QTest::newRow("empty number reads as default")
-        << true << QByteArray("[COMPORT]\r\nPORT=\r\n") << 0 << Configuration();
-    QTest::newRow("port outside the list")
-        << true << QByteArray("[COMPORT]\r\nPORT=9\r\n") << 9 << Configuration();
-    QTest::newRow("no port selected")
-        << true << QByteArray("[COMPORT]\r\nPORT=-1\r\n") << -1 << Configuration();
-    QTest::newRow("empty texts stay empty")
-        << true << QByteArray("[SATLIST]\r\nNO1=\r\n[TPLIST1]\r\nPOL1=\r\n") << 0
-        << defaultsWith([](Configuration &c) {
-               c.satNames[1] = "";
-               c.tpTable[1][1].Polarisation = "";
-           });
-    QTest::newRow("long name whole")
-        << true << QByteArray("[SATLIST]\r\nNO8=ABCDEFGHIJKLMNOPQRST\r\n") << 0
-        << defaultsWith([](Configuration &c) { c.satNames[8] = "ABCDEFGHIJKLMNOPQRST"; });
-    QTest::newRow("leading zeros")
-        << true << QByteArray("[TPLIST8]\r\nBAUD4=0027500\r\n") << 0
-        << defaultsWith([](Configuration &c) { c.tpTable[8][4].SymbolRate = 27500; });
-    QTest::newRow("blank inside digits")
-        << true << QByteArray("[TPLIST8]\r\nBAUD4=27 500\r\n") << 0 << Configuration();
-    QTest::newRow("letter after digits")
-        << true << QByteArray("[TPLIST8]\r\nBAUD4=27500k\r\n") << 0 << Configuration();
-    QTest::newRow("names without case")
-        << true << QByteArray("[lnblist3]\nname=MDU2\nllof=9550\nsw=54321\nhlof=9925") << 0
-        << defaultsWith([](Configuration &c) { c.lnbs[3] = {"MDU2", 9550, 54321, 9925}; });
-}
-
-void TestConfigFile::load()
-{
-    QFETCH(bool, exists);
-    QFETCH(QByteArray, text);
-    QFETCH(int, port);
-    QFETCH(Configuration, config);
-
-    QTemporaryDir folder;
-    const QString path = folder.filePath("config.dat");
-    if (exists)
-        QVERIFY(writeBytes(path, text));
-
-    const LoadedSettings loaded = Load(toPath(path));
-    QCOMPARE(loaded.portIndex, port);
-    QVERIFY(loaded.config == config);
-}
-
-void TestConfigFile::saveDefaultsGivesFullFile()
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath("config.dat");
-    saveNoLnbStep(path, 0, Configuration());
-    QCOMPARE(readBytes(path), defaultFile());
-    QCOMPARE(folderEntries(folder.path()), QStringList{"config.dat"});
-}
-
-// Every key is read back from where it was written, LNBs 2 to 4 as the
-// model holds them; LNB 1 is always the fixed one.
-void TestConfigFile::saveThenLoad()
+// Every key is read back from where it was written, and the LNB step's
+// changes to the model are what is saved; LNB 1 is always the fixed one.
+void saveThenLoad()
 {
     Configuration config;
     for (int s = 1; s <= kSatelliteCount; ++s) {
@@ -150,221 +101,391 @@ void TestConfigFile::saveThenLoad()
     config.lnbs[3] = {"MDU3", 12930, 54321, 9830};
     config.lnbs[4] = {"C-BAND", 5150 | 0x4000, 0, -1};
 
-    QTemporaryDir folder;
-    const QString path = folder.filePath("config.dat");
-    Save(toPath(path), -1, config);
+    TempFolder folder;
+    const fs::path path = folder / "config.dat";
+    Save(path, -1, config);
 
     Configuration expected = config;
     expected.lnbs[1] = {"UNIVERSAL", 9750, 11700, 10600};
-    const LoadedSettings loaded = Load(toPath(path));
-    QCOMPARE(loaded.portIndex, -1);
-    QVERIFY(loaded.config == expected);
-    QCOMPARE(loaded.config.lnbs[4].Name, std::string("C-BAND"));
+    const LoadedSettings loaded = Load(path);
+    CHECK_EQ(loaded.portIndex, -1);
+    CHECK(loaded.config == expected);
+    CHECK_EQ(loaded.config.lnbs[4].Name, std::string("C-BAND"));
 }
 
-// Comments, unknown sections and keys, LF line ends, the file's spelling of
-// names and the port map all survive; only lines whose value changed differ.
-void TestConfigFile::saveRewritesOnlyChangedLines()
+// Comments, unknown sections and keys, the file's line ends and spelling of
+// names, and the port map all survive; only lines whose value changed differ.
+void saveRewritesOnlyChangedLines()
 {
-    QByteArray before = defaultFile();
-    before.replace("\r\n", "\n");
-    before.prepend("; meter settings\n\n");
-    before.replace("[SATLIST]\n", "[PORTMAP]\nCOM1=/dev/ttyUSB0\n[SATLIST]\n");
-    before.replace("NO8=TURKSAT\n", "NO8=TURKSAT\nNOTE=keep me\n");
-    before.replace("[TPLIST5]\nFREQ1=11919\nPOL1=V\nBAUD1=24444\nFREQ2=11919\n",
-                   "[tplist5]\nFREQ1=11919\nPOL1=V\nBAUD1=24444\n  freq2 = 11919\n");
-    before.append("[EXTRA]\nKEY=value");
+    struct Row {
+        const char *name;
+        const char *lineEnd;
+        const char *device;  // as the port map holds it
+    };
+    const Row rows[] = {
+        {"LF lines", "\n", "/dev/ttyUSB0"},
+        {"CR LF lines", "\r\n", "\\\\.\\COM12"},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        // Each line of the file, given with its line end as "|".
+        const auto lines = [&row](std::string text) {
+            replaceAll(text, "|", row.lineEnd);
+            return text;
+        };
+        std::string before = defaultFileText();
+        replaceAll(before, "\r\n", row.lineEnd);
+        before.insert(0, lines("; meter settings||"));
+        replaceOnce(before, lines("[SATLIST]|"), lines("[PORTMAP]|COM1=") + row.device + lines("|[SATLIST]|"));
+        replaceOnce(before, lines("NO8=TURKSAT|"), lines("NO8=TURKSAT|NOTE=keep me|"));
+        replaceOnce(before, lines("[TPLIST5]|FREQ1=11919|POL1=V|BAUD1=24444|FREQ2=11919|"),
+                    lines("[tplist5]|FREQ1=11919|POL1=V|BAUD1=24444|  freq2 = 11919|"));
+        before += lines("[EXTRA]|KEY=value");
 
-    QByteArray after = before;
-    after.replace("NO3=TURKSAT\n", "NO3=ASTRA\n");
-    after.replace("  freq2 = 11919\n", "freq2=12000\n");
-    after.replace("[LNBLIST3]\nNAME=UNIVERS\n", "[LNBLIST3]\nNAME=MDU2\n");
+        std::string after = before;
+        replaceOnce(after, lines("NO3=TURKSAT|"), lines("NO3=ASTRA|"));
+        replaceOnce(after, lines("  freq2 = 11919|"), lines("freq2=12000|"));
+        replaceOnce(after, lines("[LNBLIST3]|NAME=UNIVERS|"), lines("[LNBLIST3]|NAME=MDU2|"));
 
-    QTemporaryDir folder;
-    const QString path = folder.filePath("config.dat");
-    QVERIFY(writeBytes(path, before));
-    Configuration config;
-    config.satNames[3] = "ASTRA";
-    config.tpTable[5][2].Frequency = 12000;
-    config.lnbs[3].Name = "MDU2";
-    saveNoLnbStep(path, 0, config);
+        TempFolder folder;
+        const fs::path path = folder / "config.dat";
+        CHECK(files::writeBytes(path, before));
+        Configuration config;
+        config.satNames[3] = "ASTRA";
+        config.tpTable[5][2].Frequency = 12000;
+        config.lnbs[3].Name = "MDU2";
+        Save(path, 0, config);
 
-    QCOMPARE(readBytes(path), after);
+        CHECK_EQ(files::readBytes(path), std::optional(after));
+        CHECK_EQ(files::entries(folder.path()), kOnlyConfig);
+    });
 }
 
-void TestConfigFile::failingLnbStepKeepsLnbSections()
+// A save that keeps the LNB sections (the panels could not be collected)
+// writes what comes before them and leaves those sections as they were.
+void lnbSectionsKept()
 {
-    QByteArray before = defaultFile();
-    before.replace("[LNBLIST2]\r\nNAME=UNIVERS\r\nLLOF=9750\r\n", "[LNBLIST2]\r\nNAME=OLD\r\nLLOF=26134\r\n");
-    QTemporaryDir folder;
-    const QString path = folder.filePath("config.dat");
-    QVERIFY(writeBytes(path, before));
+    std::string before = defaultFileText();
+    replaceOnce(before, "[LNBLIST2]\r\nNAME=UNIVERS\r\nLLOF=9750\r\n", "[LNBLIST2]\r\nNAME=OLD\r\nLLOF=26134\r\n");
+    TempFolder folder;
+    const fs::path path = folder / "config.dat";
+    CHECK(files::writeBytes(path, before));
 
     Configuration config;
     config.satNames[1] = "NEW";
     config.tpTable[8][4].Polarisation = "H";
     config.lnbs[2].Name = "UNSAVED";
-    QCOMPARE(errorOf([&] { Save(toPath(path), 5, config, LnbSections::Kept); }), QString());
+    CHECK_EQ(writeError([&] { Save(path, 5, config, LnbSections::Kept); }), std::optional<std::string>());
 
-    QByteArray expected = before;
-    expected.replace("PORT=0\r\n", "PORT=5\r\n");
-    expected.replace("NO1=TURKSAT\r\n", "NO1=NEW\r\n");
-    expected.replace("[TPLIST8]\r\nFREQ1=11919\r\nPOL1=V\r\nBAUD1=24444\r\nFREQ2=11919\r\nPOL2=V\r\nBAUD2=24444\r\n"
-                     "FREQ3=11919\r\nPOL3=V\r\nBAUD3=24444\r\nFREQ4=11919\r\nPOL4=V\r\n",
-                     "[TPLIST8]\r\nFREQ1=11919\r\nPOL1=V\r\nBAUD1=24444\r\nFREQ2=11919\r\nPOL2=V\r\nBAUD2=24444\r\n"
-                     "FREQ3=11919\r\nPOL3=V\r\nBAUD3=24444\r\nFREQ4=11919\r\nPOL4=H\r\n");
-    QCOMPARE(readBytes(path), expected);
+    std::string expected = before;
+    replaceOnce(expected, "PORT=0\r\n", "PORT=5\r\n");
+    replaceOnce(expected, "NO1=TURKSAT\r\n", "NO1=NEW\r\n");
+    replaceOnce(expected, "FREQ4=11919\r\nPOL4=V\r\nBAUD4=24444\r\n[LNBLIST1]",
+                "FREQ4=11919\r\nPOL4=H\r\nBAUD4=24444\r\n[LNBLIST1]");
+    CHECK_EQ(files::readBytes(path), std::optional(expected));
 }
 
 // A settings file with a long log written into it loads as the keys it
 // holds, and a save changes only its one key and keeps the log whole. How
 // long both take is measured by bench_settings.
-void TestConfigFile::longFileKeepsItsLog()
+void longFileKeepsItsLog()
 {
-    QByteArray log = "[LOG]\r\n";
+    std::string log = "[LOG]\r\n";
     for (int line = 0; log.size() < 16 * 1024 * 1024; ++line)
-        log += "2013-07-08 12:00:00 frame " + QByteArray::number(line) + " acknowledged\r\n";
-    QTemporaryDir folder;
-    const QString path = folder.filePath("config.dat");
-    QVERIFY(writeBytes(path, defaultFile() + log));
+        log += "2013-07-08 12:00:00 frame " + std::to_string(line) + " acknowledged\r\n";
+    TempFolder folder;
+    const fs::path path = folder / "config.dat";
+    CHECK(files::writeBytes(path, defaultFileText() + log));
 
-    const LoadedSettings loaded = Load(toPath(path));
-    QVERIFY(loaded.config == defaultsWith([](Configuration &c) { c.lnbs[1].Name = "UNIVERSAL"; }));
+    const LoadedSettings loaded = Load(path);
+    CHECK(loaded.config == defaultsWith([](Configuration &c) { c.lnbs[1].Name = "UNIVERSAL"; }));
 
-    const Configuration changed = defaultsWith([](Configuration &c) { c.tpTable[8][4].Frequency = 12000; });
-    saveNoLnbStep(path, 0, changed);
-    QByteArray expected = defaultFile();
-    expected.replace(expected.lastIndexOf("FREQ4=11919"), 11, "FREQ4=12000");
-    QCOMPARE(readBytes(path), expected + log);
-}
-
-void TestConfigFile::fileUnreadAtStartUp_data()
-{
-    QTest::addColumn<QString>("atTheSave");  // what the file is when the window closes
-    QTest::newRow("readable now") << "readable";
-    QTest::newRow("removed") << "removed";
+    Save(path, 0, defaultsWith([](Configuration &c) { c.tpTable[8][4].Frequency = 12000; }));
+    std::string expected = defaultFileText();
+    expected.replace(expected.rfind("FREQ4=11919"), 11, "FREQ4=12000");
+    CHECK_EQ(files::readBytes(path), std::optional(expected + log));
 }
 
 // The load at start-up could not read config.dat, so the window holds the
 // defaults: the save at the close leaves the file alone, and says why,
 // while the file is there; when it is gone, the save creates it.
-void TestConfigFile::fileUnreadAtStartUp()
+void fileUnreadAtStartUp()
 {
-#ifdef Q_OS_WIN
-    QSKIP("POSIX permissions; the Windows checks cover a file held without read sharing");
+    struct Row {
+        const char *name;
+        bool removed;  // what the file is when the window closes
+    };
+    const Row rows[] = {
+        {"readable now", false},
+        {"removed", true},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        TempFolder folder;
+        const fs::path path = folder / "config.dat";
+        const std::string before = "; mine\r\n[SATLIST]\r\nNO1=ASTRA\r\n";
+        CHECK(files::writeBytes(path, before));
+        std::optional<ProfileFile> file;
+        LoadedSettings loaded;
+        whileUnreadable(path, [&] {
+            file.emplace(path);
+            loaded = Load(*file);
+        });
+        CHECK(loaded.config == Configuration());
+
+        if (row.removed)
+            CHECK(fs::remove(path));
+        const std::optional<std::string> message =
+            writeError([&] { Save(*file, loaded.portIndex, loaded.config); });
+        if (row.removed) {
+            CHECK_EQ(message, std::optional<std::string>());
+            CHECK_EQ(files::readBytes(path), std::optional(defaultFileText()));
+        } else {
+            CHECK_EQ(message,
+                     std::optional("Unable to write to " + files::utf8(path) + ": it could not be read at start-up"));
+            CHECK_EQ(files::readBytes(path), std::optional(before));
+        }
+        CHECK_EQ(files::entries(folder.path()), kOnlyConfig);
+    });
+}
+
+// Restores the current folder when a row that changed it ends.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const fs::path &folder) : saved_(fs::current_path()) { fs::current_path(folder); }
+    ~CurrentFolder()
+    {
+        std::error_code error;
+        fs::current_path(saved_, error);
+    }
+    CurrentFolder(const CurrentFolder &) = delete;
+    CurrentFolder &operator=(const CurrentFolder &) = delete;
+
+private:
+    fs::path saved_;
+};
+
+std::string withForwardSlashes(const fs::path &path)
+{
+    std::string text = files::utf8(path);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+// A key that cannot be written stops the save with the full path in the
+// message, in the system's own spelling, and leaves the folder as it was.
+void unwritableFile()
+{
+    enum class Setup { ReadOnly, MissingFolder, FolderIsAFile };
+    enum class Given { Native, ForwardSlashes, Relative };
+    struct Row {
+        const char *name;
+        Setup setup;
+        Given given;
+        const char8_t *subfolder;  // where config.dat is, under the temporary folder
+    };
+    const Row rows[] = {
+        {"read-only file", Setup::ReadOnly, Given::Native, u8""},
+        {"read-only file given with forward slashes", Setup::ReadOnly, Given::ForwardSlashes, u8""},
+        {"read-only file given relative to the current folder", Setup::ReadOnly, Given::Relative, u8""},
+        {"read-only file in a folder with spaces and accents", Setup::ReadOnly, Given::Native,
+         u8"Program Files (x86)/Velmora Downloader/Einstellungen für Ölfeld"},
+        {"read-only file in a folder named in Greek and Chinese", Setup::ReadOnly, Given::ForwardSlashes,
+         u8"Ρυθμίσεις/設定"},
+        {"missing folder", Setup::MissingFolder, Given::Native, u8"gone"},
+        {"missing folder given with forward slashes", Setup::MissingFolder, Given::ForwardSlashes, u8"gone"},
+        {"folder is a file", Setup::FolderIsAFile, Given::Native, u8"plain"},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        TempFolder folder;
+        const fs::path where = (folder.path() / fs::path(row.subfolder)).make_preferred();
+        const fs::path path = where / "config.dat";
+        const std::string before = "; mine\r\n[COMPORT]\r\nPORT=3\r\n";
+        switch (row.setup) {
+        case Setup::ReadOnly:
+            fs::create_directories(where);
+            CHECK(files::writeBytes(path, before));
+            CHECK(files::setReadOnly(path, true));
+            break;
+        case Setup::MissingFolder:
+            break;
+        case Setup::FolderIsAFile:
+            CHECK(files::writeBytes(where, before));
+            break;
+        }
+        const std::vector<std::u16string> entries = files::entries(folder.path());
+
+        std::optional<CurrentFolder> current;
+        fs::path given = path;
+        if (row.given == Given::ForwardSlashes) {
+            given = fs::path(std::u8string(reinterpret_cast<const char8_t *>(withForwardSlashes(path).c_str())));
+        } else if (row.given == Given::Relative) {
+            current.emplace(where);
+            given = "config.dat";
+        }
+
+        // The message is UTF-8 and names the file with the system's separators.
+        std::string expected = "Unable to write to " + files::utf8(folder.path()) + files::kSeparator;
+        if (*row.subfolder) {
+            std::string sub(reinterpret_cast<const char *>(row.subfolder));
+            std::replace(sub.begin(), sub.end(), '/', files::kSeparator);
+            expected += sub + files::kSeparator;
+        }
+        expected += "config.dat";
+
+        CHECK_EQ(writeError([&] { saveDefaults(given); }), std::optional(expected));
+        CHECK_EQ(files::entries(folder.path()), entries);
+        if (row.setup == Setup::ReadOnly) {
+            CHECK_EQ(files::readBytes(path), std::optional(before));
+            CHECK_EQ(files::entries(where), kOnlyConfig);
+        }
+        if (row.setup == Setup::FolderIsAFile)
+            CHECK_EQ(files::readBytes(where), std::optional(before));
+    });
+}
+
+// A whole save and load in folders whose names need UTF-16 on Windows; the
+// path is made from UTF-16 text, as the window makes it.
+void pathsWithSpacesAndNonAsciiNames()
+{
+    struct Row {
+        const char *name;
+        const char16_t *subfolder;
+        const char16_t *lastName;
+    };
+    const Row rows[] = {
+        {"spaces", u"Velmora Downloader/my settings", u"my settings"},
+        {"Latin accents", u"Kalibrierung/\u00D6lfeld S\u00FCd", u"\u00D6lfeld S\u00FCd"},
+        {"Greek and Chinese", u"\u03A1\u03C5\u03B8\u03BC\u03AF\u03C3\u03B5\u03B9\u03C2/\u8A2D\u5B9A",
+         u"\u8A2D\u5B9A"},
+        {"outside the Basic Multilingual Plane", u"\U0001F4E1 dish", u"\U0001F4E1 dish"},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        TempFolder folder;
+        const fs::path where = (folder.path() / fs::path(std::u16string(row.subfolder))).make_preferred();
+        fs::create_directories(where);
+        const fs::path path = where / fs::path(u"config.dat");
+
+        Configuration config;
+        config.satNames[1] = "HOT BIRD";
+        config.tpTable[8][4] = Transponder{12345, "H", 27500};
+        Save(path, 7, config);
+
+        Configuration expectedConfig = config;
+        expectedConfig.lnbs[1].Name = "UNIVERSAL";  // LNB 1 is always saved as the fixed one
+        const LoadedSettings loaded = Load(path);
+        CHECK_EQ(loaded.portIndex, 7);
+        CHECK(loaded.config == expectedConfig);
+        CHECK_EQ(files::entries(where), kOnlyConfig);
+        CHECK_EQ(files::entries(where.parent_path()), std::vector<std::u16string>{row.lastName});
+        std::string expected = defaultFileText();
+        replaceOnce(expected, "PORT=0", "PORT=7");
+        replaceOnce(expected, "NO1=TURKSAT", "NO1=HOT BIRD");
+        replaceOnce(expected, "POL4=V\r\nBAUD4=24444\r\n[LNBLIST1]", "POL4=H\r\nBAUD4=27500\r\n[LNBLIST1]");
+        replaceOnce(expected, "FREQ4=11919\r\nPOL4=H", "FREQ4=12345\r\nPOL4=H");
+        CHECK_EQ(files::readBytes(path), std::optional(expected));
+    });
+}
+
+// The serial device of each port: the system's own by default, the one the
+// port map names where it names one.
+void portMap()
+{
+#ifdef _WIN32
+    const std::vector<std::string> defaults{"\\\\.\\COM1", "\\\\.\\COM2", "\\\\.\\COM3", "\\\\.\\COM4",
+                                            "\\\\.\\COM5", "\\\\.\\COM6", "\\\\.\\COM7", "\\\\.\\COM8"};
 #else
-    QFETCH(QString, atTheSave);
-
-    QTemporaryDir folder;
-    const QString path = folder.filePath("config.dat");
-    const QByteArray before = "; mine\r\n[SATLIST]\r\nNO1=ASTRA\r\n";
-    QVERIFY(writeBytes(path, before));
-    const QByteArray name = QFile::encodeName(path);
-    QCOMPARE(::chmod(name.constData(), 0200), 0);
-    // Root reads any file: the load runs as nobody, to whom the folder is closed too.
-    const passwd *nobody = ::getpwnam("nobody");
-    const bool root = ::geteuid() == 0;
-    QVERIFY(!root || nobody);
-    if (root)
-        QCOMPARE(::seteuid(nobody->pw_uid), 0);
-    ProfileFile file(toPath(path));
-    const LoadedSettings loaded = Load(file);
-    if (root)
-        QCOMPARE(::seteuid(0), 0);
-    QVERIFY(loaded.config == Configuration());
-
-    if (atTheSave == "readable")
-        QCOMPARE(::chmod(name.constData(), 0644), 0);
-    else
-        QVERIFY(QFile::remove(path));
-    const QString message = errorOf([&] { Save(file, loaded.portIndex, loaded.config); });
-    if (atTheSave == "readable") {
-        QCOMPARE(message, "Unable to write to " + path + ": it could not be read at start-up");
-        QCOMPARE(readBytes(path), before);
-    } else {
-        QCOMPARE(message, QString());
-        QCOMPARE(readBytes(path), defaultFile());
-    }
-    QCOMPARE(folderEntries(folder.path()), QStringList{"config.dat"});
+    const std::vector<std::string> defaults{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3",
+                                            "/dev/ttyS4", "/dev/ttyS5", "/dev/ttyS6", "/dev/ttyS7"};
 #endif
-}
-
-void TestConfigFile::unwritableFileIsLeftAsItWas_data()
-{
-    QTest::addColumn<QString>("setup");
-    QTest::newRow("read-only file") << "read-only";
-    QTest::newRow("missing folder") << "missing folder";
-    QTest::newRow("folder is a file") << "folder is a file";
-}
-
-void TestConfigFile::unwritableFileIsLeftAsItWas()
-{
-    QFETCH(QString, setup);
-
-    QTemporaryDir folder;
-    QString path = folder.filePath("config.dat");
-    const QByteArray before = "; mine\r\n[COMPORT]\r\nPORT=3\r\n";
-    if (setup == "read-only") {
-        QVERIFY(writeBytes(path, before));
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    } else if (setup == "missing folder") {
-        path = folder.filePath("gone/config.dat");
-    } else {
-        QVERIFY(writeBytes(folder.filePath("plain"), before));
-        path = folder.filePath("plain/config.dat");
-    }
-    const QStringList entries = folderEntries(folder.path());
-
-    const QString message = errorOf([&] { saveNoLnbStep(path, 0, Configuration()); });
-    QCOMPARE(message, "Unable to write to " + QDir::toNativeSeparators(path));
-    QCOMPARE(folderEntries(folder.path()), entries);
-    if (setup == "read-only")
-        QCOMPARE(readBytes(path), before);
-    if (setup == "folder is a file")
-        QCOMPARE(readBytes(folder.filePath("plain")), before);
-}
-
-void TestConfigFile::portMap_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QStringList>("devices");
-
-    QStringList defaults;
+    std::vector<std::string> direct;
     for (int n = 1; n <= kPortCount; ++n)
-        defaults << QString::fromStdString(defaultDevicePath(n));
-#ifdef Q_OS_WIN
-    QCOMPARE(defaults.first(), QString("\\\\.\\COM1"));
-    QCOMPARE(defaults.last(), QString("\\\\.\\COM8"));
-#else
-    QCOMPARE(defaults.first(), QString("/dev/ttyS0"));
-    QCOMPARE(defaults.last(), QString("/dev/ttyS7"));
-#endif
+        direct.push_back(defaultDevicePath(n));
+    CHECK_EQ(direct, defaults);
 
-    QStringList mapped = defaults;
+    std::vector<std::string> mapped = defaults;
     mapped[0] = "/dev/ttyUSB0";
     mapped[2] = "/tmp/my meter";
-    QTest::newRow("no section") << QByteArray("[COMPORT]\r\nPORT=1\r\n") << defaults;
-    QTest::newRow("mapped entries") << QByteArray("[PORTMAP]\r\nCOM1=/dev/ttyUSB0\r\ncom3 = \"/tmp/my meter\"\r\n")
-                                    << mapped;
-    QTest::newRow("empty entry and COM9 ignored") << QByteArray("[PORTMAP]\r\nCOM2=\r\nCOM9=/dev/ttyUSB9\r\n")
-                                                  << defaults;
+    std::vector<std::string> backslashes = defaults;
+    backslashes[1] = "\\\\.\\COM12";
+    backslashes[2] = "\\\\.\\CNCA0";
+
+    struct Row {
+        const char *name;
+        std::optional<std::string> text;
+        std::vector<std::string> devices;
+    };
+    const Row rows[] = {
+        {"no file", std::nullopt, defaults},
+        {"no section", "[COMPORT]\r\nPORT=1\r\n", defaults},
+        {"mapped entries", "[PORTMAP]\r\nCOM1=/dev/ttyUSB0\r\ncom3 = \"/tmp/my meter\"\r\n", mapped},
+        {"backslashes kept", "[PORTMAP]\r\nCOM2=\\\\.\\COM12\r\ncom3 = \"\\\\.\\CNCA0\"\r\n", backslashes},
+        {"empty entry and COM9 ignored", "[PORTMAP]\r\nCOM2=\r\nCOM9=/dev/ttyUSB9\r\n", defaults},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        TempFolder folder;
+        const fs::path path = folder / "config.dat";
+        if (row.text)
+            CHECK(files::writeBytes(path, *row.text));
+        const LoadedSettings loaded = Load(path);
+        std::vector<std::string> devices;
+        for (int n = 1; n <= kPortCount; ++n)
+            devices.push_back(loaded.portMap[n]);
+        CHECK_EQ(devices, row.devices);
+    });
 }
 
-void TestConfigFile::portMap()
+// The program finds its folder from its own path as the system holds it,
+// whatever the folder's name: a copy of this program saves beside itself.
+void settingsBesideTheExecutable()
 {
-    QFETCH(QByteArray, text);
-    QFETCH(QStringList, devices);
+#ifdef _WIN32
+    const fs::path name(u"Yaz\u0131l\u0131m \u00D6l\u00E7er \u8A2D\u5B9A");
+#else
+    // From a Windows zip in the Turkish code page: not UTF-8.
+    const fs::path name(std::string("Yaz\xFDl\xFDm \xD6l\xE7" "er"));
+#endif
+    TempFolder folder;
+    const fs::path where = folder / name;
+    fs::create_directories(where);
+    const fs::path copy = where / executablePath().filename();
+    fs::copy_file(executablePath(), copy);
 
-    QTemporaryDir folder;
-    const QString path = folder.filePath("config.dat");
-    QVERIFY(writeBytes(path, text));
-
-    const LoadedSettings loaded = Load(toPath(path));
-    QStringList read;
-    for (int n = 1; n <= kPortCount; ++n)
-        read << QString::fromStdString(loaded.portMap[n]);
-    QCOMPARE(read, devices);
+    const std::optional<files::Run> run = files::runProgram(copy, "--save-beside-me");
+    CHECK(run);
+    CHECK_EQ(run->exitCode, 0);
+    CHECK_EQ(files::readBytes(where / "config.dat"), std::optional(defaultFileText()));
+    std::vector<std::u16string> expected{u"config.dat", copy.filename().u16string()};
+    std::sort(expected.begin(), expected.end());
+    CHECK_EQ(files::entries(where), expected);
 }
 
-QTEST_APPLESS_MAIN(TestConfigFile)
-#include "tst_configfile.moc"
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    // A copy of this program saves the defaults beside itself.
+    if (argc == 2 && std::string_view(argv[1]) == "--save-beside-me") {
+        try {
+            saveDefaults(settingsFilePath());
+        } catch (const std::exception &error) {
+            std::printf("%s\n", error.what());
+            return 1;
+        }
+        return 0;
+    }
+
+    files::setCacheFolder(cacheFolder().path());
+    const check::Test tests[] = {
+        {"load", load},
+        {"save of the defaults gives the example file", saveDefaultsGivesTheExampleFile},
+        {"save then load", saveThenLoad},
+        {"save rewrites only changed lines", saveRewritesOnlyChangedLines},
+        {"LNB sections kept", lnbSectionsKept},
+        {"long file keeps its log", longFileKeepsItsLog},
+        {"file unread at start-up", fileUnreadAtStartUp},
+        {"unwritable file", unwritableFile},
+        {"paths with spaces and non-ASCII names", pathsWithSpacesAndNonAsciiNames},
+        {"port map", portMap},
+        {"settings beside the executable in a folder of any name", settingsBesideTheExecutable},
+    };
+    return check::runAll(tests, argc, argv);
+}

@@ -139,6 +139,13 @@ inline void verify(bool condition, const char *conditionText, const char *file, 
         throw Failure{where(file, line) + ": " + conditionText + " is false"};
 }
 
+// As verify(), with what the failure means, such as a child's own message.
+inline void verify(bool condition, const char *conditionText, const std::string &message, const char *file, int line)
+{
+    if (!condition)
+        throw Failure{where(file, line) + ": " + conditionText + " is false: " + message};
+}
+
 template <typename Actual, typename Expected>
 void compare(const Actual &actual, const Expected &expected, const char *actualText, const char *expectedText,
              const char *file, int line)
@@ -257,4 +264,6 @@ inline int runAll(std::span<const Test> tests, int argc = 0, char **argv = nullp
 }  // namespace check
 
 #define CHECK(condition) ::check::verify(static_cast<bool>(condition), #condition, __FILE__, __LINE__)
+#define CHECK_MESSAGE(condition, message) \
+    ::check::verify(static_cast<bool>(condition), #condition, (message), __FILE__, __LINE__)
 #define CHECK_EQ(actual, expected) ::check::compare((actual), (expected), #actual, #expected, __FILE__, __LINE__)

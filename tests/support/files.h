@@ -1,8 +1,8 @@
 #pragma once
 
-// Real files in a temporary folder for the settings checks, handled with the
-// standard library and the system's own calls rather than the code under
-// test.
+// Real files in a temporary folder for the checks of the Qt-free core,
+// handled with the standard library and the system's own calls rather than
+// the code under test; the same on Linux and, cross-built, under Wine.
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -23,6 +24,7 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -126,6 +128,53 @@ inline std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity(const
     return std::pair<std::uint64_t, std::uint64_t>(status.st_dev, status.st_ino);
 #endif
 }
+
+// The number of this process, as a save names its temporary file after it.
+inline std::uint64_t currentProcess()
+{
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<std::uint64_t>(::getpid());
+#endif
+}
+
+// A file of this process's own, held the way a save holds its temporary file
+// while writing it: open without sharing on Windows, locked elsewhere.
+class HeldFile {
+public:
+    explicit HeldFile(const fs::path &file)
+    {
+#ifdef _WIN32
+        handle_ = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        held_ = handle_ != INVALID_HANDLE_VALUE;
+#else
+        fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+#endif
+    }
+    ~HeldFile()
+    {
+#ifdef _WIN32
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+#else
+        if (fd_ >= 0)
+            ::close(fd_);
+#endif
+    }
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+    bool held() const { return held_; }
+
+private:
+#ifdef _WIN32
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+    int fd_ = -1;
+#endif
+    bool held_ = false;
+};
 
 // A program run to its end: its process number, now free, and its exit code.
 struct Run {
