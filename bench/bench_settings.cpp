@@ -369,11 +369,13 @@ int main(int argc, char **argv)
         const char *name;
         std::string (*line)(int);
     };
+    // clang-format off
     const MemoryCase memoryCases[] = {
         {"line breaks", [](int) { return std::string("\n"); }},
         {"log lines", [](int n) { return "2013-07-08 12:00:00 frame " + std::to_string(n) + " acknowledged\r\n"; }},
         {"section lines", [](int n) { return "[" + std::to_string(n) + "]\r\n"; }},
     };
+    // clang-format on
     struct MemoryResult {
         const char *name;
         std::size_t size;
@@ -438,12 +440,14 @@ int main(int argc, char **argv)
         const char *reference;
         const char *target;
     };
+    // clang-format off
     const LongFigure longFigures[] = {
         {"load", fastest(longLoad), readMs, "one plain reading", "-"},
         {"save, nothing changed", fastest(longUnchanged), readMs, "one plain reading", "1.5 or less"},
         {"save, one key changed", fastest(longSave), readMs + replaceMs, "plain reading + flushed replacement",
          "1.5 or less"},
     };
+    // clang-format on
     std::printf("a %zu-byte config.dat with a 16 MB log before its sections, fastest of %d runs\n", longSize,
                 kLongRuns);
     for (const LongFigure &figure : longFigures) {

@@ -60,12 +60,14 @@ Configuration asSaved(Configuration config)
 
 // The defaults' worked example, the frames the engine's own tests check too:
 // slots and their four bytes.
+// clang-format off
 const QList<std::pair<int, QByteArray>> kWorkedExample{
     {0, QByteArray::fromHex("2E8F5F7C")},  {1, QByteArray::fromHex("2E8F5F7C")},
     {32, QByteArray::fromHex("5455524B")}, {33, QByteArray::fromHex("53415420")},
     {54, QByteArray::fromHex("26162DB4")}, {58, QByteArray::fromHex("2968554E")},
     {63, QByteArray::fromHex("45525320")},
 };
+// clang-format on
 
 // The text of a config.dat the program wrote, with a change to one key.
 QByteArray withValue(QByteArray text, const QByteArray &section, const QByteArray &line, const QByteArray &newLine)
@@ -84,6 +86,7 @@ struct SettingsFileCase {
 
 const std::map<QString, SettingsFileCase> &settingsFileCases()
 {
+    // clang-format off
     static const std::map<QString, SettingsFileCase> cases = [] {
         std::map<QString, SettingsFileCase> table;
 
@@ -211,6 +214,7 @@ const std::map<QString, SettingsFileCase> &settingsFileCases()
         return table;
     }();
     return cases;
+    // clang-format on
 }
 
 // A folder unpacked from a Windows zip with Turkish names: its name is in
@@ -275,6 +279,7 @@ struct HostileCase {
 
 // Runs a command with /usr/share/dvb, where the system keeps the transponder
 // tables, hidden by an empty file system in a mount namespace of its own.
+// clang-format off
 const QStringList kHideSystemTables{
     QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("sh"),
     QStringLiteral("-c"),
@@ -619,6 +624,7 @@ private:
     std::map<QString, std::unique_ptr<Session>> sideBySide_;
     std::map<QString, QString> sideBySideFailures_;
 };
+// clang-format on
 
 void TestEndToEnd::initTestCase()
 {
@@ -712,9 +718,11 @@ void TestEndToEnd::firstStartWritesTheDefaults()
 
 void TestEndToEnd::settingsFiles_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     for (const auto &[name, row] : settingsFileCases())
         QTest::newRow(qPrintable(name)) << name;
+    // clang-format on
 }
 
 // Whatever config.dat holds, the program starts, reads what it can, sends
@@ -919,6 +927,7 @@ void TestEndToEnd::changedDuringAnUploadWaitsForTheNextSend()
 
 void TestEndToEnd::failedSaveKeepsTheWindowOpen_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("fileExists");
     QTest::addColumn<bool>("fileReadOnly");
     QTest::addColumn<bool>("folderLocked");
@@ -926,6 +935,7 @@ void TestEndToEnd::failedSaveKeepsTheWindowOpen_data()
     // Root may write into any folder, so the program runs as nobody in these.
     QTest::newRow("a folder the program may not write, without config.dat") << false << false << true;
     QTest::newRow("read-only config.dat in a folder the program may not write") << true << true << true;
+    // clang-format on
 }
 
 // The close's save fails: the error box shows, the window stays, and once
@@ -979,9 +989,11 @@ void TestEndToEnd::failedSaveKeepsTheWindowOpen()
 
 void TestEndToEnd::settingsInHostilePlaces_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     for (const auto &[name, row] : hostileCases())
         QTest::newRow(qPrintable(name)) << name;
+    // clang-format on
 }
 
 // Wherever and whatever config.dat is, the program starts, and its close
@@ -1081,9 +1093,11 @@ void TestEndToEnd::unknownFolderIsAnErrorAtStartUp()
 
 void TestEndToEnd::meterHangsUp_data()
 {
+    // clang-format off
     QTest::addColumn<int>("frames");
     for (const auto &[name, frames] : hangUpCases())
         QTest::newRow(qPrintable(name)) << frames;
+    // clang-format on
 }
 
 // The cable is pulled out during an upload: the program neither crashes nor
@@ -1157,9 +1171,11 @@ void TestEndToEnd::secondInstanceLeavesTheUploadAlone()
 
 void TestEndToEnd::lineFaults_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("options");
     for (const auto &[name, options] : lineFaultCases())
         QTest::newRow(qPrintable(name)) << options;
+    // clang-format on
 }
 
 // The upload comes through a line that is noisy, that splits the

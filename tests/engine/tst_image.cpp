@@ -34,6 +34,7 @@ void workedExample()
         bool horizontal;  // satellite 1's transponder 2, which slot 1 carries, set to H
         const char *frame;
     };
+    // clang-format off
     const Row rows[] = {
         {"0", 0, false, "FA 10 00 2E 8F 5F 7C 92"},
         {"1", 1, false, "FA 10 04 2E 8F 5F 7C 96"},
@@ -44,6 +45,7 @@ void workedExample()
         {"58", 58, false, "FA 10 E8 29 68 55 4E A2"},
         {"63", 63, false, "FA 10 FC 45 52 53 20 88"},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         Configuration config;
         if (row.horizontal)
@@ -71,6 +73,7 @@ void transponderPacking()
         int symbolRate;
         const char *slotBytes;
     };
+    // clang-format off
     const Row rows[] = {
         {"horizontal sets bit 7", 11919, "H", 24444, "AE 8F 5F 7C"},
         {"lower-case h is vertical", 11919, "h", 24444, "2E 8F 5F 7C"},
@@ -81,6 +84,7 @@ void transponderPacking()
         {"symbol rate modulo 65536", 0, "V", 65536 + 0x1234, "00 00 12 34"},
         {"negative values keep their low bits", -1, "V", -2, "7F FF FF FE"},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         Configuration config;
         // Satellite 2, transponder 3 travels in slot 6.
@@ -99,6 +103,7 @@ void satNameBlockIsFixedWidth()
         std::string name1;
         std::string field1;
     };
+    // clang-format off
     const Row rows[] = {
         {"short name padded", "TURKSAT", "TURKSAT    "},
         {"empty name is eleven spaces", "", std::string(11, ' ')},
@@ -106,6 +111,7 @@ void satNameBlockIsFixedWidth()
         {"twelve characters cut", "ASTRA 19.2EX", "ASTRA 19.2E"},
         {"high bytes kept", "T\xDCRKSAT\xFE", "T\xDCRKSAT\xFE   "},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         Configuration config;
         config.satNames[1] = row.name1;
@@ -155,6 +161,7 @@ void acknowledgement()
         const char *frame;
         bool valid;
     };
+    // clang-format off
     const Row rows[] = {
         {"plain", "FA 11 00 00 00 00 00 11", true},
         {"payload ignored", "FA 11 12 34 56 78 9A 83", true},
@@ -163,6 +170,7 @@ void acknowledgement()
         {"echo of an upload frame", "FA 10 00 2E 8F 5F 7C 92", false},
         {"wrong lead", "FB 11 00 00 00 00 00 11", false},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         const std::string bytes = hex::bytes(row.frame);
         CHECK_EQ(bytes.size(), std::size_t(kFrameSize));
@@ -205,6 +213,7 @@ void imageRoundTrip()
 
 int main(int argc, char **argv)
 {
+    // clang-format off
     const check::Test tests[] = {
         {"workedExample", workedExample},
         {"defaultImage", defaultImage},
@@ -215,5 +224,6 @@ int main(int argc, char **argv)
         {"acknowledgement", acknowledgement},
         {"imageRoundTrip", imageRoundTrip},
     };
+    // clang-format on
     return check::runAll(tests, argc, argv);
 }

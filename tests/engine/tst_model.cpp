@@ -39,6 +39,7 @@ void lnbWordEncode()
         Tone22k mode;
         int word;
     };
+    // clang-format off
     const Row rows[] = {
         {"off keeps 9750", 9750, Tone22k::Off, 9750},
         {"on", 9750, Tone22k::On, 9750 | 0x4000},
@@ -47,6 +48,7 @@ void lnbWordEncode()
         {"on does not mask first", 20000, Tone22k::On, 20000 | 0x4000},
         {"auto does not mask first", 0x1C000, Tone22k::Auto, 0x1C000},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) { CHECK_EQ(LnbWord::encode(row.lof, row.mode), row.word); });
 }
 
@@ -58,6 +60,7 @@ void lnbWordDecode()
         int lof;
         Tone22k mode;
     };
+    // clang-format off
     const Row rows[] = {
         {"plain", 9750, 9750, Tone22k::Off},
         {"bit 14", 9750 | 0x4000, 9750, Tone22k::On},
@@ -65,6 +68,7 @@ void lnbWordDecode()
         {"both bits read as on", 0xC000 | 9750, 9750, Tone22k::On},
         {"negative word", -1, 0x3FFF, Tone22k::On},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         CHECK_EQ(LnbWord::lof(row.word), row.lof);
         CHECK_EQ(LnbWord::mode(row.word), row.mode);
@@ -80,6 +84,7 @@ void presetLookup()
         int highLof;
         int preset;  // index into kMduPresets, -1 for none
     };
+    // clang-format off
     const Row rows[] = {
         {"MDU5", 12977, 54321, 12647, 0},
         {"MDU2", 9550, 54321, 9925, 1},
@@ -91,6 +96,7 @@ void presetLookup()
         {"22 kHz auto bit", 9550 | 0x8000, 54321, 9925, -1},
         {"universal", 9750, 11700, 10600, -1},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         const std::optional<int> found = findMduPreset(row.lowLof, row.switchFreq, row.highLof);
         CHECK_EQ(found.value_or(-1), row.preset);
@@ -110,10 +116,12 @@ void polarisation()
         const char *text;
         bool horizontal;
     };
+    // clang-format off
     const Row rows[] = {
         {"H", "H", true},         {"h", "h", false},      {"V", "V", false},
         {"empty", "", false},     {"space", " ", false},  {"H with space", "H ", false},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         Transponder tp;
         tp.Polarisation = row.text;
@@ -125,6 +133,7 @@ void polarisation()
 
 int main(int argc, char **argv)
 {
+    // clang-format off
     const check::Test tests[] = {
         {"defaults", defaults},
         {"lnbWordEncode", lnbWordEncode},
@@ -132,5 +141,6 @@ int main(int argc, char **argv)
         {"presetLookup", presetLookup},
         {"polarisation", polarisation},
     };
+    // clang-format on
     return check::runAll(tests, argc, argv);
 }

@@ -92,6 +92,7 @@ void receive()
         std::vector<int> sentSlots;
         int rxCount;
     };
+    // clang-format off
     const Row rows[] = {
         {"ack split 5 + 3", true, {kAck.substr(0, 5), kAck.substr(5)}, {0, 1}, 0},
         {"ack split 7 + 1 + 8", true, {kAck.substr(0, 7), kAck.substr(7), kAck}, {0, 1, 2}, 0},
@@ -109,6 +110,7 @@ void receive()
          {0, 1},
          0},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         Fixture fixture;
         if (row.started)
@@ -132,11 +134,13 @@ void chunkCountNearIntMaxDropped()
         const char *name;
         int size;
     };
+    // clang-format off
     const Row rows[] = {
         {"INT_MAX - 99", INT_MAX - 99},
         {"INT_MAX - 7", INT_MAX - 7},
         {"INT_MAX", INT_MAX},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         Fixture fixture;
         fixture.transfer.Start();
@@ -167,6 +171,7 @@ void wholeUpload()
         bool nothingHeldAfterTheEnd;  // whole acknowledgements leave no byte behind
         std::vector<KnownFrame> knownFrames;
     };
+    // clang-format off
     const Row rows[] = {
         {"defaults, each acknowledgement in two pieces, a damaged one after the end",
          [](Configuration &) {},
@@ -187,6 +192,7 @@ void wholeUpload()
          true,
          {}},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         Fixture fixture;
         row.change(fixture.config);
@@ -247,6 +253,7 @@ void changesAfterStartWaitForTheNextStart()
         const char *name;
         Change change;
     };
+    // clang-format off
     const Row rows[] = {
         {"transponder of a slot not yet sent", [](Configuration &c) { c.tpTable[4][2].Polarisation = "H"; }},
         {"satellite name", [](Configuration &c) { c.satNames[1] = "CHANGED"; }},
@@ -258,6 +265,7 @@ void changesAfterStartWaitForTheNextStart()
                  c.tpTable[8][t] = Transponder{10700 + t, "H", 27500};
          }},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         Fixture fixture;
         const Configuration atFirstStart = fixture.config;
@@ -288,6 +296,7 @@ void changesAfterStartWaitForTheNextStart()
 
 int main(int argc, char **argv)
 {
+    // clang-format off
     const check::Test tests[] = {
         {"receive", receive},
         {"chunkCountNearIntMaxDropped", chunkCountNearIntMaxDropped},
@@ -295,5 +304,6 @@ int main(int argc, char **argv)
         {"startDuringUploadRestarts", startDuringUploadRestarts},
         {"changesAfterStartWaitForTheNextStart", changesAfterStartWaitForTheNextStart},
     };
+    // clang-format on
     return check::runAll(tests, argc, argv);
 }

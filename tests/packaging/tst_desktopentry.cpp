@@ -100,10 +100,12 @@ void TestDesktopEntry::entryInTheTreeIsValid()
 
 void TestDesktopEntry::installedEntryStartsTheProgram_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("folderName");
     QTest::newRow("a plain folder") << QStringLiteral("programs");
     QTest::newRow("blanks, quotes, a dollar and backslashes")
         << QStringLiteral("my \"meter\" $HOME `x` back\\slash  two blanks");
+    // clang-format on
 }
 
 void TestDesktopEntry::installedEntryStartsTheProgram()

@@ -33,12 +33,14 @@ inline std::string missing()
 // band and polarisation, in frequency order.
 inline const std::vector<engine::Transponder> &turksatFour()
 {
+    // clang-format off
     static const std::vector<engine::Transponder> four{
         {10970, "H", 30000},
         {11083, "V", 8888},
         {11996, "V", 26000},
         {12563, "H", 24000},
     };
+    // clang-format on
     return four;
 }
 

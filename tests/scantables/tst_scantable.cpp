@@ -123,6 +123,7 @@ void fileNames()
         const char *asWritten;
         const char *shortPosition;
     };
+    // clang-format off
     const Row rows[] = {
         {"east, one decimal", "Turksat-42.0E", true, "Turksat", 4200, "42.0E", "42E"},
         {"decimal kept", "Astra-19.2E", true, "Astra", 1920, "19.2E", "19.2E"},
@@ -146,6 +147,7 @@ void fileNames()
         {"another letter", "Test-42.0N", false, "", 0, "", ""},
         {"a backup copy", "Turksat-42.0E~", false, "", 0, "", ""},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         const std::optional<Satellite> found = scantables::satelliteFromFileName(row.fileName);
         CHECK_EQ(found.has_value(), row.satellite);
@@ -249,11 +251,13 @@ void tablesBesideTheProgram()
         const char *name;
         const char16_t *programFolder;
     };
+    // clang-format off
     const Row rows[] = {
         {"spaces", u"Velmora Downloader"},
         {"Turkish letters", u"Uydu \u00D6l\u00E7er \u0130\u015Flemleri"},
         {"outside the Basic Multilingual Plane", u"\U0001F4E1 dish"},
     };
+    // clang-format on
     check::forEachRow(rows, [&](const Row &row) {
         files::TempFolder root;
         const fs::path program = root / fs::path(std::u16string(row.programFolder));
@@ -294,10 +298,12 @@ void tablesBesideTheProgram()
 void readsEveryRealTable()
 {
     REQUIRE_REAL_TABLES();
+    // clang-format off
     const std::map<std::string, Lines> expectedProblems{
         {"Hispasat-30.0W", {"line 182: FREQUENCY 12207 is taken as MHz"}},
         {"SES3_C-103.0W", {"line 96: FREQUENCY 4090 is taken as MHz"}},
     };
+    // clang-format on
     struct Row {
         std::string name;
         fs::path file;
@@ -340,6 +346,7 @@ void figuresReadByHand()
         int line;
         const char *meter;  // as the meter gets it, or empty when it cannot hold it
     };
+    // clang-format off
     const Row rows[] = {
         {"Turksat, first", "Turksat-42.0E", 102, 0, 10968000, "VERTICAL", 4557000, "DVBS", 3, "10968 V 4557"},
         {"Turksat, last", "Turksat-42.0E", 102, 101, 12731000, "VERTICAL", 3333000, "DVBS", 811, "12731 V 3333"},
@@ -349,6 +356,7 @@ void figuresReadByHand()
         {"a frequency in MHz", "Hispasat-30.0W", 31, 19, 12207000, "HORIZONTAL", 27500000, "DVBS", 180, "12207 H 27500"},
         {"C band, in MHz", "SES3_C-103.0W", 12, 10, 4090000, "VERTICAL", 14029000, "DVBS", 94, "4090 V 14029"},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         const Table table = scantables::readTable(realFile(row.file));
         CHECK_EQ(int(table.transponders.size()), row.count);
@@ -372,6 +380,7 @@ void meterNames()
         const char *fileName;
         const char *expected;
     };
+    // clang-format off
     const Row rows[] = {
         {"Turksat", "Turksat-42.0E", "TURKSAT 42E"},
         {"Astra", "Astra-19.2E", "ASTRA 19.2E"},
@@ -400,6 +409,7 @@ void meterNames()
         {"shared, 16A", "Eutelsat-16A-16.0E", "EUTELSA 16E"},
         {"shared, W2", "EutelsatW2-16E", "EUTELSA 16E"},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         const std::optional<Satellite> satellite = scantables::satelliteFromFileName(row.fileName);
         CHECK(satellite);
@@ -448,6 +458,7 @@ void fourFromRealTables()
         const char *file;
         Lines four;
     };
+    // clang-format off
     const Row rows[] = {
         // Read off each file by hand: sorted by symbol rate, the best of each
         // band (below or from 11700 MHz) and polarisation letter.
@@ -463,6 +474,7 @@ void fourFromRealTables()
         {"Hispasat 30W: the frequency in MHz takes part", "Hispasat-30.0W", {"10730 V 30000", "11615 H 29000", "11891 V 30000", "12130 H 27500"}},
         {"Ka-Sat: Ka band only", "Eutelsat-Ka-Sat-9A-9.0E", {"20185 H 25000"}},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         const Table table = scantables::readTable(realFile(row.file));
         CHECK_EQ(picksOf(table.transponders), row.four);
@@ -477,6 +489,7 @@ void fourRules()
         std::vector<Transponder> transponders;
         Lines four;
     };
+    // clang-format off
     const Row rows[] = {
         {"none", std::vector<Transponder>{}, {}},
         // A tie in symbol rate goes to the lower frequency, whatever the file's order.
@@ -490,6 +503,7 @@ void fourRules()
         {"Ku before others, others by rate", std::vector<Transponder>{transponder(3700000, P::Horizontal, 30000000), transponder(20000000, P::Horizontal, 45000000), transponder(10699000, P::Vertical, 40000000), transponder(12751000, P::Vertical, 35000000), transponder(10700000, P::Horizontal, 1000000), transponder(12750000, P::Vertical, 1000000)}, {"10699 V 40000", "10700 H 1000", "12750 V 1000", "20000 H 45000"}},
         {"rounded to the same MHz counts once", std::vector<Transponder>{transponder(11000400, P::Horizontal, 30000000), transponder(10999500, P::Left, 29000000), transponder(11000600, P::Horizontal, 28000000)}, {"11000 H 30000", "11001 H 28000"}},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) { CHECK_EQ(picksOf(row.transponders), row.four); });
 }
 
@@ -509,6 +523,7 @@ void filterOnRealTables()
         const char *filter;
         Lines expected;
     };
+    // clang-format off
     const Row rows[] = {
         {"name", "turk", {"TurkmenlemMonacoSat-52.0E", "Turksat-42.0E"}},
         {"position, not inside a larger one", "42", {"NigComSat-1R-42.5E", "Trksat-3A-42.0E", "Trksat-4A-42.0E", "Turksat-42.0E"}},
@@ -518,6 +533,7 @@ void filterOnRealTables()
         {"position as the file has it", "42.0e", {"Trksat-3A-42.0E", "Trksat-4A-42.0E", "Turksat-42.0E"}},
         {"nothing", "turk 19.2", {}},
     };
+    // clang-format on
     const std::vector<Satellite> satellites = scantables::listSatellites(realFolder());
     check::forEachRow(rows, [&](const Row &row) {
         Lines matched;
@@ -537,6 +553,7 @@ void filterWords()
         const char *filter;
         bool matches;
     };
+    // clang-format off
     const Row rows[] = {
         {"empty", "Turksat-42.0E", "", true},
         {"blanks only", "Turksat-42.0E", "  \t ", true},
@@ -549,6 +566,7 @@ void filterWords()
         {"extra blanks", "Turksat-42.0E", "  turk   42  ", true},
         {"the hyphen belongs to the name", "Thor-5-0.8W", "thor-5", true},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         const std::optional<Satellite> satellite = scantables::satelliteFromFileName(row.fileName);
         CHECK(satellite);
@@ -566,6 +584,7 @@ void damagedTables()
     };
     const std::string good = "[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS\n\tFREQUENCY = 11000000\n"
                              "\tPOLARIZATION = HORIZONTAL\n\tSYMBOL_RATE = 27500000\n";
+    // clang-format off
     const Row rows[] = {
         {"empty", std::string(), {}, {}},
         {"comments only", std::string("# nothing\n#[CHANNEL]\n"), {}, {}},
@@ -589,6 +608,7 @@ void damagedTables()
         {"a later value counts", std::string("[C]\nFREQUENCY = 11000000\nFREQUENCY = 12000000\nPOLARIZATION = V\nSYMBOL_RATE = 1000\n"), {"12000000 V 1000  @1"}, {}},
         {"kilohertz below 100000 are megahertz", std::string("[C]\nFREQUENCY = 99999\nPOLARIZATION = V\nSYMBOL_RATE = 1000\n[C]\nFREQUENCY = 100000\nPOLARIZATION = V\nSYMBOL_RATE = 1000\n"), {"99999000 V 1000  @1", "100000 V 1000  @5"}, {"line 2: FREQUENCY 99999 is taken as MHz"}},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         const Table table = scantables::parseTable(row.text);
         Lines got;
@@ -676,6 +696,7 @@ void largeFileIsReadUpToTheLimit()
         "[CHANNEL]\r\nFREQUENCY = 12345000\r\nPOLARIZATION = H\r\nSYMBOL_RATE = 27500000\r\n" + block;
     // The file's own end is no cut, with or without a line end.
     const std::string last = "[CHANNEL]\nFREQUENCY = 12345000\nPOLARIZATION = H\nSYMBOL_RATE = 27500000";
+    // clang-format off
     const Row rows[] = {
         {"a comment line that ends at the limit",
          text(block, 0),
@@ -696,6 +717,7 @@ void largeFileIsReadUpToTheLimit()
          {"it is larger than 1024 KiB; no line ends within that much, so nothing is read"}},
         {"exactly at the limit, all of it", text(last, last.size()), {"11000000 1000", "12345000 27500000"}, {}},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         files::TempFolder dir;
         const fs::path path = dir / "Large-1.0E";
@@ -713,6 +735,7 @@ void largeFileIsReadUpToTheLimit()
 
 int main(int argc, char **argv)
 {
+    // clang-format off
     const check::Test tests[] = {
         {"fileNames", fileNames},
         {"listsEveryRealTableEastToWest", listsEveryRealTableEastToWest},
@@ -734,5 +757,6 @@ int main(int argc, char **argv)
         {"unreadableFiles", unreadableFiles},
         {"largeFileIsReadUpToTheLimit", largeFileIsReadUpToTheLimit},
     };
+    // clang-format on
     return check::runAll(tests, argc, argv);
 }

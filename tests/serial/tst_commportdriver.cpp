@@ -48,6 +48,7 @@ private slots:
 
 void TestCommPortDriver::openFailures_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("devicePath");  // empty: a pseudo-terminal someone already holds
     QTest::addColumn<QString>("text");
 
@@ -57,6 +58,7 @@ void TestCommPortDriver::openFailures_data()
                                        << QStringLiteral("no permission, or the port is in use by another program");
     QTest::newRow("not a serial port") << QStringLiteral("/dev/null")
                                        << QStringLiteral("not a serial port, or its settings cannot be applied");
+    // clang-format on
 }
 
 void TestCommPortDriver::openFailures()

@@ -145,6 +145,7 @@ void TestMeterUpload::wholeUpload()
 
 void TestMeterUpload::meterFaults_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("stallSlot");  // -1: the upload completes
     QTest::addColumn<int>("acksSent");   // by the meter, when the transfer stalls
@@ -157,6 +158,7 @@ void TestMeterUpload::meterFaults_data()
     QTest::newRow("damaged tenth acknowledgement") << QStringList{"--damage-every", "10"} << 9 << 10 << 0;
     // Noise and acknowledgement make a chunk of 100 bytes, which is dropped whole.
     QTest::newRow("chunk too large for the buffer") << QStringList{"--noise", "92"} << 0 << 1 << 92;
+    // clang-format on
 }
 
 void TestMeterUpload::meterFaults()

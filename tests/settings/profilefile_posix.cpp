@@ -34,11 +34,13 @@ void keptTextFollowsTheFileOnDisk()
         const char *name;
         Change change;
     };
+    // clang-format off
     const Row rows[] = {
         {"replaced by another file of the same size and time", Change::Replaced},
         {"rewritten where it is, same size, another time", Change::Rewritten},
         {"grown", Change::Grown},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         TempFolder folder;
         const fs::path path = folder / "config.dat";
@@ -93,11 +95,13 @@ void changeWithinTheTimesResolution()
         FileSystem fileSystem;
         bool afterWrite;  // the change follows a key written, else the read
     };
+    // clang-format off
     const Row rows[] = {
         {"after the read, times set to whole seconds", FileSystem::WholeSecondsSet, false},
         {"after the read, ext4 with 128-byte inodes", FileSystem::Ext4, false},
         {"after a key written, ext4 with 128-byte inodes", FileSystem::Ext4, true},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         TempFolder folder;
         fs::path where = folder.path();
@@ -171,12 +175,14 @@ void writeKeepsPermissionsAndLinks()
         const char *linkTarget;  // as the link holds it
         const char *realFile;    // where the file really is, under the folder
     };
+    // clang-format off
     const Row rows[] = {
         {"link to a file", true, "real.dat", "real.dat"},
         {"link to a file not there yet", false, "real.dat", "real.dat"},
         {"link to a link to a file not there yet", false, "second.lnk", "real.dat"},
         {"link to a file not there yet in another folder", false, "elsewhere/real.dat", "elsewhere/real.dat"},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         TempFolder folder;
         fs::create_directory(folder / "elsewhere");
@@ -220,11 +226,13 @@ void otherThanRegularFilesAreNotRead()
         const char *name;
         Kind kind;
     };
+    // clang-format off
     const Row rows[] = {
         {"a named pipe", Kind::Pipe},
         {"a link to /dev/zero", Kind::Device},
         {"a folder", Kind::Folder},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         TempFolder folder;
         const fs::path path = folder / "config.dat";
@@ -259,6 +267,7 @@ void leftoverTemporaryFilesByName()
         const char *suffix;
         bool removed;
     };
+    // clang-format off
     const Row rows[] = {
         {"of a save whose process still runs", true, ".config.dat.tmp", "-0", false},
         {"of another file", false, ".config.bak.tmp", "-0", false},
@@ -266,6 +275,7 @@ void leftoverTemporaryFilesByName()
         {"without a number after the process", false, ".config.dat.tmp", "-", false},
         {"with letters for the process", false, ".config.dat.tmpx", "-0", false},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         child::Child other({"sleep", "30"});
         CHECK(other.started());
@@ -305,6 +315,7 @@ void saveWhereTheFileCannotBeReplaced()
         bool saves;
         bool inPlace;
     };
+    // clang-format off
     const Row rows[] = {
         {"another user's config.dat, writable for all, in a sticky shared folder", Place::Sticky, true, true},
         {"config.dat a bind mount", Place::BindMount, true, true},
@@ -314,6 +325,7 @@ void saveWhereTheFileCannotBeReplaced()
         // The write in place needs a rollback copy in the user's cache folder.
         {"a folder the user may not write, and no cache folder for the rollback copy", Place::NoCache, false, true},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         if (::geteuid() != 0)
             check::skip("saving as other users needs root");

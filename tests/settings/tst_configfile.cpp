@@ -30,6 +30,7 @@ void load()
         std::function<void(Configuration &)> change;
     };
     const auto none = [](Configuration &) {};
+    // clang-format off
     const Row rows[] = {
         {"no file", std::nullopt, 0, none},
         {"empty file", "", 0, none},
@@ -56,6 +57,7 @@ void load()
         {"names without case, LF", "[lnblist3]\nname=MDU2\nllof=9550\nsw=54321\nhlof=9925", 0,
          [](Configuration &c) { c.lnbs[3] = {"MDU2", 9550, 54321, 9925}; }},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         TempFolder folder;
         const fs::path path = folder / "config.dat";
@@ -122,10 +124,12 @@ void saveRewritesOnlyChangedLines()
         const char *lineEnd;
         const char *device;  // as the port map holds it
     };
+    // clang-format off
     const Row rows[] = {
         {"LF lines", "\n", "/dev/ttyUSB0"},
         {"CR LF lines", "\r\n", "\\\\.\\COM12"},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         // Each line of the file, given with its line end as "|".
         const auto lines = [&row](std::string text) {
@@ -214,10 +218,12 @@ void fileUnreadAtStartUp()
         const char *name;
         bool removed;  // what the file is when the window closes
     };
+    // clang-format off
     const Row rows[] = {
         {"readable now", false},
         {"removed", true},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         TempFolder folder;
         const fs::path path = folder / "config.dat";
@@ -282,6 +288,7 @@ void unwritableFile()
         Given given;
         const char8_t *subfolder;  // where config.dat is, under the temporary folder
     };
+    // clang-format off
     const Row rows[] = {
         {"read-only file", Setup::ReadOnly, Given::Native, u8""},
         {"read-only file given with forward slashes", Setup::ReadOnly, Given::ForwardSlashes, u8""},
@@ -294,6 +301,7 @@ void unwritableFile()
         {"missing folder given with forward slashes", Setup::MissingFolder, Given::ForwardSlashes, u8"gone"},
         {"folder is a file", Setup::FolderIsAFile, Given::Native, u8"plain"},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         TempFolder folder;
         const fs::path where = (folder.path() / fs::path(row.subfolder)).make_preferred();
@@ -351,6 +359,7 @@ void pathsWithSpacesAndNonAsciiNames()
         const char16_t *subfolder;
         const char16_t *lastName;
     };
+    // clang-format off
     const Row rows[] = {
         {"spaces", u"Velmora Downloader/my settings", u"my settings"},
         {"Latin accents", u"Kalibrierung/\u00D6lfeld S\u00FCd", u"\u00D6lfeld S\u00FCd"},
@@ -358,6 +367,7 @@ void pathsWithSpacesAndNonAsciiNames()
          u"\u8A2D\u5B9A"},
         {"outside the Basic Multilingual Plane", u"\U0001F4E1 dish", u"\U0001F4E1 dish"},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         TempFolder folder;
         const fs::path where = (folder.path() / fs::path(std::u16string(row.subfolder))).make_preferred();
@@ -413,6 +423,7 @@ void portMap()
         std::optional<std::string> text;
         std::vector<std::string> devices;
     };
+    // clang-format off
     const Row rows[] = {
         {"no file", std::nullopt, defaults},
         {"no section", "[COMPORT]\r\nPORT=1\r\n", defaults},
@@ -420,6 +431,7 @@ void portMap()
         {"backslashes kept", "[PORTMAP]\r\nCOM2=\\\\.\\COM12\r\ncom3 = \"\\\\.\\CNCA0\"\r\n", backslashes},
         {"empty entry and COM9 ignored", "[PORTMAP]\r\nCOM2=\r\nCOM9=/dev/ttyUSB9\r\n", defaults},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         TempFolder folder;
         const fs::path path = folder / "config.dat";
@@ -474,6 +486,7 @@ int main(int argc, char **argv)
     }
 
     files::setCacheFolder(cacheFolder().path());
+    // clang-format off
     const check::Test tests[] = {
         {"load", load},
         {"save of the defaults gives the example file", saveDefaultsGivesTheExampleFile},
@@ -487,5 +500,6 @@ int main(int argc, char **argv)
         {"port map", portMap},
         {"settings beside the executable in a folder of any name", settingsBesideTheExecutable},
     };
+    // clang-format on
     return check::runAll(tests, argc, argv);
 }

@@ -48,6 +48,7 @@ void classifiesLines()
         std::string_view lineName;
         std::string_view value;
     };
+    // clang-format off
     const Row rows[] = {
         {"key with blanks", "  Name \t=  two words \t", "key", "Name", "two words"},
         {"key with empty value", "K=", "key", "K", ""},
@@ -59,6 +60,7 @@ void classifiesLines()
         {"section", " [ Sat 1 ] ; note", "section", "Sat 1", ""},
         {"section without closing bracket", "[Sat", "section", "Sat", ""},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         const Line line = classify(row.line, 0, row.line.size(), row.line.size());
         CHECK_EQ(kindName(line.kind), row.kind);
@@ -74,6 +76,7 @@ void splitsLines()
         std::string_view text;
         std::vector<std::string> lines;  // each line with its break
     };
+    // clang-format off
     const Row rows[] = {
         {"every kind of break", "a\r\nb\nc\rd", {"a\r\n", "b\n", "c\r", "d"}},
         {"empty lines", "\n\r\n\r", {"\n", "\r\n", "\r"}},
@@ -81,6 +84,7 @@ void splitsLines()
         {"CR at the end", "a\r", {"a\r"}},
         {"empty text", "", {}},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         std::vector<std::string> lines;
         LineCursor cursor(row.text, 0);
@@ -102,12 +106,14 @@ void findsSectionLines()
         bool fromUtf16;
         std::vector<std::size_t> sections;
     };
+    // clang-format off
     const Row rows[] = {
         {"at line starts only", "[A]\r\n  [B]\nx=[C]\r\t[D]", false, {0, 5, 17}},
         {"after a UTF-8 mark", "\xEF\xBB\xBF [A]\n", false, {3}},
         {"a text from UTF-16 keeps those bytes", "\xEF\xBB\xBF[A]\n", true, {}},
         {"none", "; [A]\nK=[B]", false, {}},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         std::deque<std::size_t> found;
         const std::size_t first = firstLine(row.text, row.fromUtf16);
@@ -128,6 +134,7 @@ void readsValues()
         std::string_view key;
         std::optional<std::string> value;
     };
+    // clang-format off
     const Row rows[] = {
         {"names without case", "[sat]\r\nname=Astra\r\n", "SAT", "NAME", "Astra"},
         {"one pair of quotes dropped", "[S]\r\nK = \" a \" \r\n", "S", "K", " a "},
@@ -139,6 +146,7 @@ void readsValues()
         {"missing section", "[S]\nK=1\n", "T", "K", std::nullopt},
         {"name with a bracket", "[a]b]\nK=1\n", "a]b", "K", std::nullopt},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         const std::optional<SectionSpan> span = sectionOf(row.text, firstLine(row.text, false), row.section);
         std::optional<std::string> value;
@@ -160,6 +168,7 @@ void plansEdits()
         std::string_view value;
         std::optional<std::string> after;  // nothing: no edit
     };
+    // clang-format off
     const Row rows[] = {
         {"changed value keeps the name's spelling", "[S]\r\n  key = 1 \r\n", "S", "KEY", "2", "[S]\r\nkey=2\r\n"},
         {"LF kept", "[S]\nK=1\nL=1\n", "S", "K", "2", "[S]\nK=2\nL=1\n"},
@@ -175,6 +184,7 @@ void plansEdits()
         {"only the first section", "[S]\r\nA=1\r\n[s]\r\nA=5\r\n", "S", "A", "1", std::nullopt},
         {"key of another section", "[S]\r\n[T]\r\nA=1\r\n", "S", "A", "2", "[S]\r\nA=2\r\n[T]\r\nA=1\r\n"},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         const std::size_t first = firstLine(row.text, false);
         const std::optional<Edit> edit =
@@ -197,10 +207,12 @@ void plansEdits()
 
 int main(int argc, char **argv)
 {
+    // clang-format off
     const check::Test tests[] = {
         {"classifiesLines", classifiesLines}, {"splitsLines", splitsLines},
         {"findsSectionLines", findsSectionLines}, {"readsValues", readsValues},
         {"plansEdits", plansEdits},
     };
+    // clang-format on
     return check::runAll(tests, argc, argv);
 }

@@ -24,6 +24,7 @@ void parseInteger()
     };
     constexpr std::int32_t min = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t max = std::numeric_limits<std::int32_t>::max();
+    // clang-format off
     const Row rows[] = {
         {"zero", "0", 0},
         {"decimal", "11919", 11919},
@@ -69,6 +70,7 @@ void parseInteger()
         {"exponent", "1e3", std::nullopt},
         {"nul after digits", raw("12\0"), std::nullopt},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) { CHECK_EQ(settings::parseInteger(row.text), row.value); });
 }
 

@@ -28,6 +28,7 @@ void read()
         const char *key;
         std::optional<std::string> value;
     };
+    // clang-format off
     const Row rows[] = {
         {"CR LF", "[A]\r\nK=1\r\nL=2\r\n", "A", "L", "2"},
         {"LF", "[A]\nK=1\nL=2\n", "A", "L", "2"},
@@ -62,6 +63,7 @@ void read()
         {"UTF-16 outside the code page", files::utf16File(u"[a]\nk=\u8A2D\u5B9A \U0001F4E1\n"), "A", "K", "?? ??"},
         {"UTF-16 unassigned byte as its control", files::utf16File(u"[A]\rK=\u0081\r"), "A", "K", "\x81"},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         TempFolder folder;
         CHECK(files::writeBytes(folder / "config.dat", row.text));
@@ -78,6 +80,7 @@ void write()
         std::string after;
     };
     // Every row sets key K of section A.
+    // clang-format off
     const Row rows[] = {
         {"first write creates the file", std::nullopt, "v", "[A]\r\nK=v\r\n"},
         {"rewritten where it stands", "; top\n[a]\nX=1\n  k = old  \n\n[B]\nK=2\n", "new",
@@ -120,6 +123,7 @@ void write()
         {"byte-order mark and odd bytes kept", raw("\xEF\xBB\xBF[A]\r\nX=\0\xFF\x1A\r\nK=1\r\n"), "\xE7",
          raw("\xEF\xBB\xBF[A]\r\nX=\0\xFF\x1A\r\nK=\xE7\r\n")},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         TempFolder folder;
         const fs::path path = folder / "config.dat";
@@ -228,10 +232,12 @@ void leftoversOfEndedSaves()
         bool held;
         bool removed;
     };
+    // clang-format off
     const Row rows[] = {
         {"of a save whose process has ended", 0, false, true},
         {"of an ended process number, held by a running save", 7, true, false},
     };
+    // clang-format on
     check::forEachRow(rows, [&](const Row &row) {
         TempFolder folder;
         const std::string leftover = leftoverName(ended->process, row.number);
@@ -275,12 +281,14 @@ void writeInPlaceWhereTheFolderRefuses()
         bool readOnly;
         bool cache;
     };
+    // clang-format off
     const Row rows[] = {
         {"writable file", true, false, true},
         {"read-only file", true, true, true},
         {"no file", false, false, true},
         {"writable file, no cache folder for the rollback copy", true, false, false},
     };
+    // clang-format on
     bool exercised = true;
     check::forEachRow(rows, [&](const Row &row) {
         TempFolder folder;
@@ -410,6 +418,7 @@ int main(int argc, char **argv)
     }
 
     files::setCacheFolder(cacheFolder().path());
+    // clang-format off
     std::vector<check::Test> tests{
         {"read", read},
         {"write", write},
@@ -420,6 +429,7 @@ int main(int argc, char **argv)
         {"written in place where the folder refuses new files", writeInPlaceWhereTheFolderRefuses},
         {"a killed write in place is undone at the next load", killedWriteInPlaceIsUndone},
     };
+    // clang-format on
     for (const check::Test &test : platformTests())
         tests.push_back(test);
     return check::runAll(tests, argc, argv);

@@ -126,11 +126,13 @@ void killedSaveLeavesWholeFile()
         bool inPlace;
         int kills;
     };
+    // clang-format off
     const Row rows[] = {
         {"replacing the file", false, 200},
         // Each key moves a log of 1 MB that follows the settings.
         {"writing in place", true, 100},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         // A killed process leaves the same file on any file system; memory
         // keeps the flushes cheap, so that many kills fit in the test.
@@ -240,10 +242,12 @@ void fullDiskLeavesWholeFile()
         const char *name;
         bool folderLocked;
     };
+    // clang-format off
     const Row rows[] = {
         {"in a folder the user may not write", true},
         {"in a folder the user may write", false},
     };
+    // clang-format on
     check::forEachRow(rows, [](const Row &row) {
         // A small file system of the test's own, seen by it and its children.
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
@@ -304,9 +308,11 @@ int main(int argc, char **argv)
     // Where the rollback copies of writes in place go, for the children and
     // for the loads here alike; in memory, like the files.
     files::setCacheFolder(cacheFolder().path());
+    // clang-format off
     const check::Test tests[] = {
         {"a killed save leaves the file whole", killedSaveLeavesWholeFile},
         {"a full disk leaves the file whole", fullDiskLeavesWholeFile},
     };
+    // clang-format on
     return check::runAll(tests, argc, argv);
 }

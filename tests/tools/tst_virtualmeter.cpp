@@ -151,9 +151,11 @@ void TestVirtualMeter::saysWhichAcknowledgementItDamaged()
 
 void TestVirtualMeter::stopsCleanlyOnSignal_data()
 {
+    // clang-format off
     QTest::addColumn<int>("signalNumber");
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGTERM") << SIGTERM;
+    // clang-format on
 }
 
 void TestVirtualMeter::stopsCleanlyOnSignal()
@@ -176,12 +178,14 @@ void TestVirtualMeter::stopsCleanlyOnSignal()
 
 void TestVirtualMeter::rejectsBadOptions_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("unknown option") << QStringList{"--verbose"};
     QTest::newRow("missing value") << QStringList{"--noise"};
     QTest::newRow("not a number") << QStringList{"--latency", "5ms"};
     QTest::newRow("negative") << QStringList{"--silent-after", "-1"};
     QTest::newRow("damage every zeroth") << QStringList{"--damage-every", "0"};
+    // clang-format on
 }
 
 void TestVirtualMeter::rejectsBadOptions()

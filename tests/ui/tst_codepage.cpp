@@ -24,6 +24,7 @@ void TestCodePage::everyByteSurvives()
 
 void TestCodePage::characters_data()
 {
+    // clang-format off
     QTest::addColumn<int>("byte");
     QTest::addColumn<int>("unicode");
     QTest::newRow("ascii") << 0x41 << 0x41;
@@ -37,6 +38,7 @@ void TestCodePage::characters_data()
     QTest::newRow("dotless i") << 0xFD << 0x0131;
     QTest::newRow("s cedilla") << 0xFE << 0x015F;
     QTest::newRow("u umlaut as Latin-1") << 0xFC << 0xFC;
+    // clang-format on
 }
 
 void TestCodePage::characters()

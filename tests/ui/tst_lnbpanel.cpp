@@ -19,6 +19,7 @@ private slots:
 
 void TestLnbPanel::showAndCollect_data()
 {
+    // clang-format off
     QTest::addColumn<engine::LnbSetting>("shown");
     QTest::addColumn<QString>("checkedBox");  // empty: the value fields show
     QTest::addColumn<QString>("tone");
@@ -38,6 +39,7 @@ void TestLnbPanel::showAndCollect_data()
     QTest::newRow("a name longer than typing allows")
         << engine::LnbSetting{"LONGNAME9", 9550, 11700, 9925} << "" << "OFF"
         << engine::LnbSetting{"LONGNAME9", 9550, 11700, 9925};
+    // clang-format on
 }
 
 void TestLnbPanel::showAndCollect()

@@ -424,6 +424,7 @@ void TestMainWindow::statusLineWhenTheLineDropsMidUpload()
 
 void TestMainWindow::statusLineNamesThePortInUse_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("storedPort");
     QTest::addColumn<int>("meterPort");  // the entry that leads to the line; the others lead nowhere
     QTest::addColumn<QList<int>>("choices");
@@ -442,6 +443,7 @@ void TestMainWindow::statusLineNamesThePortInUse_data()
     QTest::newRow("another chosen, then the one in use again")
         << QByteArray("2") << 8 << QList<int>{7, 2} << "{COM3}: no such device"
         << "{COM3}: not open (no such device); nothing was sent";
+    // clang-format on
 }
 
 // The line speaks of the port the program opened, or tried to, at start-up;
@@ -501,11 +503,13 @@ void TestMainWindow::statusLineAfterASendThatSentNothing()
 
 void TestMainWindow::enterPressesAFocusedButton_data()
 {
+    // clang-format off
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
     QTest::newRow("the keypad's Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
     QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+    // clang-format on
 }
 
 // As on Windows, a push button with the keyboard focus is pressed by Enter
@@ -616,6 +620,7 @@ void TestMainWindow::gridsStartUnscrolled()
 
 void TestMainWindow::portChoice_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("port");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("openedPort");
@@ -624,6 +629,7 @@ void TestMainWindow::portChoice_data()
     QTest::newRow("PORT=9 keeps COM8") << QByteArray("9") << "" << "COM8" << QByteArray("-1");
     QTest::newRow("PORT=-1 keeps COM8") << QByteArray("-1") << "" << "COM8" << QByteArray("-1");
     QTest::newRow("no PORT is COM1") << QByteArray() << "COM1" << "COM1" << QByteArray("0");
+    // clang-format on
 }
 
 void TestMainWindow::portChoice()
@@ -701,6 +707,7 @@ void TestMainWindow::uploadSendsTheEditedConfiguration()
 
 void TestMainWindow::changeDuringAnUploadWaitsForTheNextSend_data()
 {
+    // clang-format off
     QTest::addColumn<Edit>("edit");
     QTest::addColumn<engine::Configuration>("changed");
 
@@ -720,6 +727,7 @@ void TestMainWindow::changeDuringAnUploadWaitsForTheNextSend_data()
     }) << engine::Configuration();
     QTest::newRow("satellite name typed")
         << Edit([this] { typeIntoCell(grid("SG_SatList"), 1, 7, QStringLiteral("HOT BIRD")); }) << name;
+    // clang-format on
 }
 
 // The meter holds the upload at slot 5 while satellites 7 and 8, whose slots
@@ -787,9 +795,11 @@ void TestMainWindow::transponderEditsFollowTheFocus()
 
 void TestMainWindow::typingRightAfterAClickEditsThatCell_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("enterFirst");
     QTest::newRow("typing") << false;
     QTest::newRow("Enter, then typing") << true;
+    // clang-format on
 }
 
 // A quick typist clicks the current cell and types at once; every key goes to
@@ -1005,6 +1015,7 @@ void TestMainWindow::eightBitTextSurvives()
 
 void TestMainWindow::errorBoxText_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
     QTest::newRow("letter") << "Unable to write to /x/config.dat" << "Unable to write to /x/config.dat.";
@@ -1014,6 +1025,7 @@ void TestMainWindow::errorBoxText_data()
     QTest::newRow("slash sorts after it") << "a/" << "a/.";
     QTest::newRow("hyphen sorts before it") << "a-" << "a-";
     QTest::newRow("empty") << "" << "";
+    // clang-format on
 }
 
 void TestMainWindow::errorBoxText()

@@ -32,6 +32,7 @@ private slots:
 
 void TestMaskEdit::editing_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("script");
@@ -56,6 +57,7 @@ void TestMaskEdit::editing_data()
     QTest::newRow("four-digit symbol rate") << number << "24444" << "2750" << "2750_" << "2750 ";
     QTest::newRow("long name cut when edited") << name << "A NAME OF TWENTY CHR" << "$<" << "A NAME OF _"
                                                << "A NAME OF  ";
+    // clang-format on
 }
 
 void TestMaskEdit::editing()

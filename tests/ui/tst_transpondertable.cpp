@@ -66,14 +66,17 @@ QByteArray tableText(const QList<Block> &blocks)
 // Seven transponders: the best of each band and polarisation are 10970 H,
 // 11083 V, 11996 V and 12563 H; 11500 V and 12600 L lose to them, and
 // 201500 kS/s is more than the meter holds.
+// clang-format off
 const QList<Block> kSeven{
     {"DVBS", 10970000, "HORIZONTAL", 30000000}, {"DVBS", 11083000, "VERTICAL", 8888000},
     {"DVBS2", 11500000, "VERTICAL", 5000000},   {"DVBS2", 11996000, "VERTICAL", 26000000},
     {"DVBS", 12563000, "HORIZONTAL", 24000000}, {"DVBS2", 12600000, "LEFT", 10000000},
     {"DVBS", 12384000, "LEFT", 201500000},
 };
+// clang-format on
 
 // kSeven's four as a row filled from it holds them.
+// clang-format off
 const std::vector<engine::Transponder> kFourOfSeven{
     {10970, "H", 30000}, {11083, "V", 8888}, {11996, "V", 26000}, {12563, "H", 24000}};
 
@@ -189,6 +192,7 @@ private:
     std::function<void(TTransponderTableDialog *)> work_;
     QTimer timer_;
 };
+// clang-format on
 
 }  // namespace
 
@@ -307,6 +311,7 @@ void TestTransponderTable::chooseAndAccept(TTransponderTableDialog *dialog, cons
 
 void TestTransponderTable::listFromEastToWestAndItsFilter_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("shown");
 
@@ -321,6 +326,7 @@ void TestTransponderTable::listFromEastToWestAndItsFilter_data()
     QTest::newRow("a position with a decimal") << "19.2" << QStringList{astra};
     QTest::newRow("west") << "0.8w" << QStringList{thor};
     QTest::newRow("nothing") << "hotbird" << QStringList{};
+    // clang-format on
 }
 
 void TestTransponderTable::listFromEastToWestAndItsFilter()
@@ -527,10 +533,12 @@ void TestTransponderTable::satellitesOfOneMeterNameAreNamed()
 
 void TestTransponderTable::fileTextIsShownAsItIs_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("label");
     QTest::newRow("the folder's name") << "Source";
     QTest::newRow("the file's name") << "Checked";
     QTest::newRow("a value in the file") << "Problems";
+    // clang-format on
 }
 
 // Names and values that look like markup are shown as the characters they
@@ -803,6 +811,7 @@ void TestTransponderTable::realTablesWhenNoneBesideTheProgram()
 // neither's do.
 void TestTransponderTable::reopenedShowsTheFileTheRowWasFilledFrom_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QString>("shown");  // the satellite chosen, or empty
 
@@ -818,6 +827,7 @@ void TestTransponderTable::reopenedShowsTheFileTheRowWasFilledFrom_data()
         << "[SATLIST]\r\nNO1=ASTRA 19.2E\r\n" + QByteArray(fourOfSeven).replace("BAUD4=24000", "BAUD4=27500")
         << "";
     QTest::newRow("another name") << "[SATLIST]\r\nNO1=ASTRA\r\n" + fourOfSeven << "";
+    // clang-format on
 }
 
 void TestTransponderTable::reopenedShowsTheFileTheRowWasFilledFrom()
