@@ -71,8 +71,8 @@ void replaceFlushed(const fs::path &file, const std::string &content)
 {
     const fs::path temporary = file.string() + ".tmp";
 #ifdef _WIN32
-    HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    HANDLE handle =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     WriteFile(handle, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     FlushFileBuffers(handle);
@@ -409,9 +409,8 @@ int main(int argc, char **argv)
                 fileSize, referenceMs, referenceMs / kKeyWrites);
     const auto report = [&](const char *name, const std::vector<double> &times) {
         const double ms = median(times);
-        std::printf("  %-34s %7.1f ms  %5.2f x reference  (fastest %.1f, slowest %.1f)\n", name, ms,
-                    ms / referenceMs, *std::min_element(times.begin(), times.end()),
-                    *std::max_element(times.begin(), times.end()));
+        std::printf("  %-34s %7.1f ms  %5.2f x reference  (fastest %.1f, slowest %.1f)\n", name, ms, ms / referenceMs,
+                    *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
     };
     report("defaults into a fresh folder", fresh);
     report("defaults over the same file", unchanged);

@@ -99,8 +99,9 @@ std::uint8_t frameChecksum(const std::uint8_t *frame)
 Frame UploadFrame(int slot, const Slot &bytes)
 {
     checkSlot(slot);
-    Frame frame{kFrameLead, kUploadCommand, static_cast<std::uint8_t>(slot * kSlotSize), bytes[0], bytes[1],
-                bytes[2], bytes[3], 0};
+    Frame frame{
+        kFrameLead, kUploadCommand, static_cast<std::uint8_t>(slot * kSlotSize), bytes[0], bytes[1], bytes[2], bytes[3],
+        0};
     frame[7] = frameChecksum(frame.data());
     return frame;
 }
@@ -119,8 +120,8 @@ bool isAcknowledgement(const std::uint8_t *frame)
 
 bool isUploadFrame(const std::uint8_t *frame)
 {
-    return frame[0] == kFrameLead && frame[1] == kUploadCommand && frame[2] % kSlotSize == 0
-           && frame[7] == frameChecksum(frame);
+    return frame[0] == kFrameLead && frame[1] == kUploadCommand && frame[2] % kSlotSize == 0 &&
+           frame[7] == frameChecksum(frame);
 }
 
 DeviceImage buildDeviceImage(const Configuration &config)

@@ -7,12 +7,9 @@ namespace LnbWord {
 std::int32_t encode(std::int32_t lof, Tone22k mode)
 {
     switch (mode) {
-    case Tone22k::On:
-        return lof | kToneOnBit;
-    case Tone22k::Auto:
-        return lof | kToneAutoBit;
-    case Tone22k::Off:
-        break;
+    case Tone22k::On: return lof | kToneOnBit;
+    case Tone22k::Auto: return lof | kToneAutoBit;
+    case Tone22k::Off: break;
     }
     return lof & kLofMask;
 }

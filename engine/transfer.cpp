@@ -6,9 +6,7 @@
 
 namespace engine {
 
-UploadTransfer::UploadTransfer(const Configuration &model, SerialLink &link) : model_(model), link_(link)
-{
-}
+UploadTransfer::UploadTransfer(const Configuration &model, SerialLink &link) : model_(model), link_(link) {}
 
 void UploadTransfer::Start()
 {

@@ -120,8 +120,8 @@ std::optional<std::int32_t> referenceParse(std::string_view text)
         }
     }
     std::fprintf(stderr, "%.*s: \"%s\" gave %s%ld, expected %s%ld\n", static_cast<int>(what.size()), what.data(),
-                 shown.c_str(), got ? "" : "nothing ", got ? static_cast<long>(*got) : 0L,
-                 expected ? "" : "nothing ", expected ? static_cast<long>(*expected) : 0L);
+                 shown.c_str(), got ? "" : "nothing ", got ? static_cast<long>(*got) : 0L, expected ? "" : "nothing ",
+                 expected ? static_cast<long>(*expected) : 0L);
     std::abort();
 }
 
@@ -157,8 +157,7 @@ void checkSpellings(std::int32_t value, std::uint8_t style)
     std::memcpy(&pattern, &value, sizeof pattern);
     static constexpr const char *kPrefixes[] = {"$", "x", "X", "0x", "0X"};
     const char *prefix = kPrefixes[(style >> 6) % 5];
-    check("hexadecimal pattern", spaces + (plusSign ? "+" : "") + prefix + hexDigits(pattern, lowerCase, zeros),
-          value);
+    check("hexadecimal pattern", spaces + (plusSign ? "+" : "") + prefix + hexDigits(pattern, lowerCase, zeros), value);
     // A negative number also reads from its magnitude with a sign in front.
     if (value < 0) {
         const std::uint32_t magnitude = ~pattern + 1u;

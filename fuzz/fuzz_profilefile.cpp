@@ -355,8 +355,8 @@ public:
         const std::vector<Section> readAfter = referenceParse(textOf(after));
         // A file in UTF-16 stays one, unit for unit.
         if (isUtf16(before) && (!isUtf16(after) || after.size() % 2 != before.size() % 2))
-            fail("a write left UTF-16 for other bytes\nfile before: " + shown(before) + "\nfile after:  " +
-                 shown(after));
+            fail("a write left UTF-16 for other bytes\nfile before: " + shown(before) +
+                 "\nfile after:  " + shown(after));
 
         // Every name on disk; the ProfileFile itself for the key written, the
         // others through it are compared by checkAll.
@@ -370,9 +370,8 @@ public:
             for (const std::string &otherKey : names_.keys) {
                 const bool written = sameName(otherSection, section) && sameName(otherKey, key);
                 compare(referenceRead(readAfter, otherSection, otherKey),
-                        written ? expected : referenceRead(readBefore, otherSection, otherKey), otherSection,
-                        otherKey, written ? "the key just written, on disk" : "another key after a write", &before,
-                        &after);
+                        written ? expected : referenceRead(readBefore, otherSection, otherKey), otherSection, otherKey,
+                        written ? "the key just written, on disk" : "another key after a write", &before, &after);
             }
         }
 
@@ -391,8 +390,8 @@ private:
     {
         if (got == expected)
             return;
-        std::string message = std::string(when) + ": [" + section + "] " + key + " reads " + shown(got) +
-                              ", expected " + shown(expected);
+        std::string message =
+            std::string(when) + ": [" + section + "] " + key + " reads " + shown(got) + ", expected " + shown(expected);
         if (before)
             message += "\nfile before: " + shown(*before);
         if (after)
@@ -431,14 +430,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
         for (int step = 0; step < 24 && input.remaining_bytes() > 0; ++step) {
             const auto action = input.ConsumeIntegral<std::uint8_t>();
-            const std::string &section = names.sections[input.ConsumeIntegralInRange<std::size_t>(
-                0, names.sections.size() - 1)];
+            const std::string &section =
+                names.sections[input.ConsumeIntegralInRange<std::size_t>(0, names.sections.size() - 1)];
             const std::string &key = names.keys[input.ConsumeIntegralInRange<std::size_t>(0, names.keys.size() - 1)];
             const auto how = input.ConsumeIntegral<std::uint8_t>();
             switch (action % 16) {
-            case 0:
-                session.checkAll(settings::ProfileFile(file), "opened again after writes");
-                break;
+            case 0: session.checkAll(settings::ProfileFile(file), "opened again after writes"); break;
             case 1: {
                 // A value long enough to reach the read limit.
                 std::string piece = input.ConsumeRandomLengthString(16);
@@ -457,24 +454,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 // does, or with blanks or quotes put around it.
                 std::string value = profile.readString(section, key).value_or(std::string());
                 switch (input.ConsumeIntegralInRange(0, 3)) {
-                case 1:
-                    value = " " + value + "\t";
-                    break;
-                case 2:
-                    value = "\"" + value + "\"";
-                    break;
-                case 3:
-                    value = "' " + value + " '";
-                    break;
-                default:
-                    break;
+                case 1: value = " " + value + "\t"; break;
+                case 2: value = "\"" + value + "\""; break;
+                case 3: value = "' " + value + " '"; break;
+                default: break;
                 }
                 session.write(profile, section, key, value, how);
                 break;
             }
-            default:
-                session.write(profile, section, key, input.ConsumeRandomLengthString(40), how);
-                break;
+            default: session.write(profile, section, key, input.ConsumeRandomLengthString(40), how); break;
             }
         }
         session.checkAll(profile, "at the end");

@@ -123,24 +123,16 @@ std::string builtChunk(FuzzedDataProvider &input)
     for (int i = 0; i < pieces; ++i) {
         switch (input.ConsumeIntegralInRange(0, 5)) {
         case 0:
-        case 1:
-            chunk += acknowledgement(input, false);
-            break;
-        case 2:
-            chunk += acknowledgement(input, true);
-            break;
-        case 3:
-            chunk += acknowledgement(input, false).substr(0, input.ConsumeIntegralInRange(1, 7));
-            break;
+        case 1: chunk += acknowledgement(input, false); break;
+        case 2: chunk += acknowledgement(input, true); break;
+        case 3: chunk += acknowledgement(input, false).substr(0, input.ConsumeIntegralInRange(1, 7)); break;
         case 4: {
             const int slot = input.ConsumeIntegralInRange(0, 63);
             const engine::Frame frame = engine::UploadFrame(slot, {});
             chunk.append(reinterpret_cast<const char *>(frame.data()), frame.size());
             break;
         }
-        default:
-            chunk += static_cast<char>(input.ConsumeIntegral<std::uint8_t>());
-            break;
+        default: chunk += static_cast<char>(input.ConsumeIntegral<std::uint8_t>()); break;
         }
     }
     return chunk;
@@ -210,8 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             transfer.CPDReceiveData(reinterpret_cast<const std::uint8_t *>(bytes), static_cast<int>(declaredSize));
             model.receive(chunk, declaredSize);
             if (action == 8 && startsEmpty && fits)
-                expectEqual("acknowledgements in a chunk of whole ones", model.acknowledgements - acknowledgementsBefore,
-                            static_cast<long>(chunk.size() / 8));
+                expectEqual("acknowledgements in a chunk of whole ones",
+                            model.acknowledgements - acknowledgementsBefore, static_cast<long>(chunk.size() / 8));
         }
 
         const int state = transfer.UploadState();

@@ -73,8 +73,8 @@ bool meterCanHold(const Transponder &transponder)
 {
     const std::int32_t megahertz = frequencyMHz(transponder);
     const std::int32_t kilosymbols = symbolRateK(transponder);
-    return megahertz >= 1 && megahertz <= kMeterMaxFrequencyMHz && kilosymbols >= 1
-           && kilosymbols <= kMeterMaxSymbolRateK;
+    return megahertz >= 1 && megahertz <= kMeterMaxFrequencyMHz && kilosymbols >= 1 &&
+           kilosymbols <= kMeterMaxSymbolRateK;
 }
 
 engine::Transponder toMeter(const Transponder &transponder)
@@ -108,9 +108,9 @@ std::vector<std::size_t> pickFour(std::span<const Transponder> transponders)
     std::vector<std::size_t> picked;
     const auto sameAsPicked = [&](std::size_t candidate) {
         return std::any_of(picked.begin(), picked.end(), [&](std::size_t chosen) {
-            return frequencyMHz(transponders[chosen]) == frequencyMHz(transponders[candidate])
-                   && meterPolarisation(transponders[chosen].polarisation)
-                          == meterPolarisation(transponders[candidate].polarisation);
+            return frequencyMHz(transponders[chosen]) == frequencyMHz(transponders[candidate]) &&
+                   meterPolarisation(transponders[chosen].polarisation) ==
+                       meterPolarisation(transponders[candidate].polarisation);
         });
     };
 
@@ -120,8 +120,8 @@ std::vector<std::size_t> pickFour(std::span<const Transponder> transponders)
         for (const char *letter : {"H", "V"}) {
             const auto found = std::find_if(universal.begin(), universal.end(), [&](std::size_t index) {
                 const Transponder &transponder = transponders[index];
-                return (frequencyMHz(transponder) >= kUniversalSwitchMHz) == highBand
-                       && meterPolarisation(transponder.polarisation) == letter;
+                return (frequencyMHz(transponder) >= kUniversalSwitchMHz) == highBand &&
+                       meterPolarisation(transponder.polarisation) == letter;
             });
             if (found != universal.end())
                 picked.push_back(*found);
@@ -159,9 +159,9 @@ bool matchesFilter(const Satellite &satellite, std::string_view filter)
         if (end == std::string::npos)
             end = words.size();
         const std::string_view word = std::string_view(words).substr(start, end - start);
-        const bool matches = name.find(word) != std::string::npos
-                             || std::any_of(positions.begin(), positions.end(),
-                                            [&](const std::string &position) { return position.starts_with(word); });
+        const bool matches = name.find(word) != std::string::npos ||
+                             std::any_of(positions.begin(), positions.end(),
+                                         [&](const std::string &position) { return position.starts_with(word); });
         if (!matches)
             return false;
         start = end;

@@ -33,9 +33,9 @@ inline constexpr std::size_t kMaxProblemsKept = 20;
 
 struct Satellite {
     std::filesystem::path file;
-    std::string fileName;   // UTF-8, as in the folder
-    std::string name;       // the file name before the position: "Turksat", "Astra-1KR"
-    int position = 0;       // hundredths of a degree, east positive: 4200, 1920, -80
+    std::string fileName;           // UTF-8, as in the folder
+    std::string name;               // the file name before the position: "Turksat", "Astra-1KR"
+    int position = 0;               // hundredths of a degree, east positive: 4200, 1920, -80
     std::string positionAsWritten;  // as the file name has it, letter in upper case: "42.0E", "16E"
 
     // Without trailing zeros: "42E", "19.2E", "0.8W".

@@ -26,19 +26,15 @@ namespace {
 QString openFailureText(QSerialPort::SerialPortError error, const QString &detail)
 {
     switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("no such device");
+    case QSerialPort::DeviceNotFoundError: return QStringLiteral("no such device");
     case QSerialPort::PermissionError:
         // Linux reports a port held by another program with the same code.
         return QStringLiteral("no permission, or the port is in use by another program");
-    case QSerialPort::OpenError:
-        return QStringLiteral("already open");
+    case QSerialPort::OpenError: return QStringLiteral("already open");
     case QSerialPort::UnsupportedOperationError:
         return QStringLiteral("not a serial port, or its settings cannot be applied");
-    case QSerialPort::ResourceError:
-        return QStringLiteral("the device is not available");
-    default:
-        return QStringLiteral("could not be opened (%1)").arg(detail);
+    case QSerialPort::ResourceError: return QStringLiteral("the device is not available");
+    default: return QStringLiteral("could not be opened (%1)").arg(detail);
     }
 }
 
@@ -58,8 +54,7 @@ TCommPortDriver::TCommPortDriver(QObject *parent) : QObject(parent), d(new Priva
         // Reading even when nothing is buffered lets Qt resume reading from the
         // device after its 2048-byte buffer had filled up, and on Windows
         // starts the next read from the device.
-        const qint64 count =
-            d->port.isOpen() ? d->port.read(reinterpret_cast<char *>(d->chunk.data()), kMaxChunk) : 0;
+        const qint64 count = d->port.isOpen() ? d->port.read(reinterpret_cast<char *>(d->chunk.data()), kMaxChunk) : 0;
         if (count > 0 && OnReceiveData) {
             d->delivering = true;
             OnReceiveData(std::span(d->chunk).first(static_cast<std::size_t>(count)));
@@ -70,8 +65,8 @@ TCommPortDriver::TCommPortDriver(QObject *parent) : QObject(parent), d(new Priva
     QObject::connect(&d->port, &QSerialPort::bytesWritten, this, [this] { d->sinceLastWrite.restart(); });
 
     QObject::connect(&d->port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        const bool fatal = error == QSerialPort::ReadError || error == QSerialPort::ResourceError
-                           || error == QSerialPort::WriteError;
+        const bool fatal =
+            error == QSerialPort::ReadError || error == QSerialPort::ResourceError || error == QSerialPort::WriteError;
         if (!fatal || d->state != PortState::Open) {
             // A pseudo-terminal refuses DTR and RTS, and line errors mean nothing
             // to the transfer; neither may cost us the port.

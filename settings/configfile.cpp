@@ -20,14 +20,12 @@ std::string numbered(std::string_view stem, int number)
     return std::string(stem) + std::to_string(number);
 }
 
-std::string readText(const ProfileFile &file, std::string_view section, std::string_view key,
-                     std::string_view fallback)
+std::string readText(const ProfileFile &file, std::string_view section, std::string_view key, std::string_view fallback)
 {
     return file.readString(section, key).value_or(std::string(fallback));
 }
 
-std::int32_t readInteger(const ProfileFile &file, std::string_view section, std::string_view key,
-                         std::int32_t fallback)
+std::int32_t readInteger(const ProfileFile &file, std::string_view section, std::string_view key, std::int32_t fallback)
 {
     const std::optional<std::string> text = file.readString(section, key);
     if (!text)

@@ -39,8 +39,7 @@ using Arrived = std::function<void(std::size_t from, std::size_t to)>;
 
 // The whole file into bytes, and who it is; nothing when it is not a regular
 // file or cannot be read.
-std::optional<Identity> readRegularFile(const std::filesystem::path &file, std::string &bytes,
-                                        const Arrived &arrived);
+std::optional<Identity> readRegularFile(const std::filesystem::path &file, std::string &bytes, const Arrived &arrived);
 
 // Who the regular file is; nothing when it is no regular file or missing.
 std::optional<Identity> identityOfFile(const std::filesystem::path &file);

@@ -263,8 +263,7 @@ Outcome replaceAtomically(const fs::path &file, const NewContent &content, const
     if (!replacement.isOpen())
         return Outcome::NotReplaced;
     bool ok = (!target.exists || keepOwnerAndMode(created, target)) && writeAll(replacement, content.before) &&
-              writeAll(replacement, content.changed) && writeAll(replacement, content.after) &&
-              ::fsync(created) == 0;
+              writeAll(replacement, content.changed) && writeAll(replacement, content.after) && ::fsync(created) == 0;
     if (ok)
         ok = ::rename(temporary.c_str(), file.c_str()) == 0;
     if (!ok) {

@@ -88,12 +88,10 @@ std::optional<Identity> identityOf(const NativeFile &file)
 {
     BY_HANDLE_FILE_INFORMATION information{};
     return GetFileInformationByHandle(handleOf(file), &information) ? std::optional(identityFrom(information))
-                                                                     : std::nullopt;
+                                                                    : std::nullopt;
 }
 
-void flushFolder(const fs::path &)
-{
-}
+void flushFolder(const fs::path &) {}
 
 std::optional<Identity> readRegularFile(const fs::path &file, std::string &bytes, const Arrived &arrived)
 {
@@ -189,8 +187,8 @@ Outcome replaceAtomically(const fs::path &file, const NewContent &content, const
     NativeFile created;
     for (int attempt = 0; attempt < 100 && !created.isOpen(); ++attempt) {
         temporary = folder / (stem + std::to_wstring(attempt));
-        created = adopt(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr));
+        created = adopt(
+            CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!created.isOpen()) {
             const DWORD error = GetLastError();
             if (error == ERROR_ACCESS_DENIED)

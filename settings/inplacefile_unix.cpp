@@ -25,8 +25,7 @@ bool readFileAt(int file, std::uint64_t offset, std::uint64_t size, std::string 
     bytes.assign(static_cast<std::size_t>(size), '\0');
     std::size_t got = 0;
     while (got < bytes.size()) {
-        const ssize_t count =
-            ::pread(file, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+        const ssize_t count = ::pread(file, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
@@ -143,9 +142,9 @@ Journal Journal::open(const fs::path &path)
 {
     Journal journal(path, NativeFile(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)));
     struct stat status {};
-    if (journal.isOpen() && (::flock(fd(journal.file_), LOCK_EX | LOCK_NB) != 0 ||
-                             ::fstat(fd(journal.file_), &status) != 0 || status.st_nlink == 0 ||
-                             !S_ISREG(status.st_mode)))
+    if (journal.isOpen() &&
+        (::flock(fd(journal.file_), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd(journal.file_), &status) != 0 ||
+         status.st_nlink == 0 || !S_ISREG(status.st_mode)))
         journal.file_.close();
     return journal;
 }

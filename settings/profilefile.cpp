@@ -123,8 +123,8 @@ void ProfileFile::write(std::string_view section, std::string_view key, std::str
     // written in place when it may be, which an administrator allows by
     // making it writable for all.
     if (outcome == durable::Outcome::NotReplaced && state.exists)
-        outcome = durable::writeInPlace(target, updated, written) ? durable::Outcome::Written
-                                                                  : durable::Outcome::Failed;
+        outcome =
+            durable::writeInPlace(target, updated, written) ? durable::Outcome::Written : durable::Outcome::Failed;
     if (outcome != durable::Outcome::Written)
         throw failure();
 

@@ -23,8 +23,7 @@ std::optional<ProfileText> ProfileText::read(const std::filesystem::path &file)
         durable::readRegularFile(file, text, [&](std::size_t from, std::size_t to) {
             if (!marked && to >= ini::kUtf8Bom.size())
                 marked = std::string_view(text).starts_with(ini::kUtf8Bom);
-            ini::findSectionLines(text, from, to, marked.value_or(false) ? ini::kUtf8Bom.size() : 0,
-                                  content.sections);
+            ini::findSectionLines(text, from, to, marked.value_or(false) ? ini::kUtf8Bom.size() : 0, content.sections);
         });
     if (!identity)
         return std::nullopt;

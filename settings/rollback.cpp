@@ -64,8 +64,8 @@ std::uint64_t checksumOf(std::initializer_list<std::string_view> pieces)
 
 std::string Rollback::encode() const
 {
-    const std::uint64_t fields[kFields] = {kMark,      device,         file,        oldLength,   newLength,
-                                           offset,     writtenEnd,     prefixChecksum, newChecksum, path.size()};
+    const std::uint64_t fields[kFields] = {kMark,  device,     file,           oldLength,   newLength,
+                                           offset, writtenEnd, prefixChecksum, newChecksum, path.size()};
     std::string bytes(reinterpret_cast<const char *>(fields), sizeof fields);
     bytes += path;
     bytes += oldBytes;
@@ -96,8 +96,8 @@ std::optional<Rollback> Rollback::decode(std::string_view bytes)
     record.newChecksum = fields[8];
     record.path = body.substr(sizeof fields, fields[9]);
     record.oldBytes = body.substr(sizeof fields + fields[9]);
-    if (record.offset > record.oldLength || record.offset > record.writtenEnd ||
-        record.writtenEnd > record.newLength || record.offset + record.oldBytes.size() > record.oldLength)
+    if (record.offset > record.oldLength || record.offset > record.writtenEnd || record.writtenEnd > record.newLength ||
+        record.offset + record.oldBytes.size() > record.oldLength)
         return std::nullopt;
     return record;
 }

@@ -39,25 +39,24 @@ constexpr auto kSplitPause = 20ms;
 // Long enough for the program to read the last acknowledgement before we hang up.
 constexpr auto kDrainTimeout = 2s;
 
-const char kUsage[] =
-    "Usage: virtual-meter [options]\n"
-    "Stands in for the satellite meter on a pseudo-terminal. The first line of\n"
-    "output is \"device PATH\": the serial device the program should open.\n"
-    "\n"
-    "  --link PATH         also make PATH a symbolic link to the device (removed at exit)\n"
-    "  --image FILE        write the received 256-byte image to FILE after each upload\n"
-    "  --once              exit after one complete upload (default: serve uploads until stopped)\n"
-    "  --wire-timing       take as long as 9600 baud would: 8.33 ms per frame each way\n"
-    "  --latency MS        wait MS milliseconds before each acknowledgement\n"
-    "  --noise N           send N noise bytes before each acknowledgement\n"
-    "  --split             send each acknowledgement in two writes, 20 ms apart\n"
-    "  --damage-every N    give every Nth acknowledgement a bad checksum, and say so\n"
-    "  --silent-after N    answer the first N frames, then no more\n"
-    "  --hangup-after N    answer the first N frames, then hang up at the next one\n"
-    "                      as a pulled-out cable does\n"
-    "  --help              show this text\n"
-    "\n"
-    "Stops on SIGINT or SIGTERM.\n";
+const char kUsage[] = "Usage: virtual-meter [options]\n"
+                      "Stands in for the satellite meter on a pseudo-terminal. The first line of\n"
+                      "output is \"device PATH\": the serial device the program should open.\n"
+                      "\n"
+                      "  --link PATH         also make PATH a symbolic link to the device (removed at exit)\n"
+                      "  --image FILE        write the received 256-byte image to FILE after each upload\n"
+                      "  --once              exit after one complete upload (default: serve uploads until stopped)\n"
+                      "  --wire-timing       take as long as 9600 baud would: 8.33 ms per frame each way\n"
+                      "  --latency MS        wait MS milliseconds before each acknowledgement\n"
+                      "  --noise N           send N noise bytes before each acknowledgement\n"
+                      "  --split             send each acknowledgement in two writes, 20 ms apart\n"
+                      "  --damage-every N    give every Nth acknowledgement a bad checksum, and say so\n"
+                      "  --silent-after N    answer the first N frames, then no more\n"
+                      "  --hangup-after N    answer the first N frames, then hang up at the next one\n"
+                      "                      as a pulled-out cable does\n"
+                      "  --help              show this text\n"
+                      "\n"
+                      "Stops on SIGINT or SIGTERM.\n";
 
 struct Options {
     std::string linkPath;
@@ -182,12 +181,9 @@ std::string printable(const std::string &text)
 const char *toneText(std::int32_t word)
 {
     switch (engine::LnbWord::mode(word)) {
-    case engine::Tone22k::On:
-        return "on";
-    case engine::Tone22k::Auto:
-        return "auto";
-    case engine::Tone22k::Off:
-        break;
+    case engine::Tone22k::On: return "on";
+    case engine::Tone22k::Auto: return "auto";
+    case engine::Tone22k::Off: break;
     }
     return "off";
 }
@@ -209,17 +205,18 @@ void printConfiguration(const engine::DeviceImage &image, const std::bitset<engi
         std::printf("satellite %d \"%s\"\n", s, printable(decoded.satNames[s]).c_str());
         for (int t = 1; t <= engine::kTransponderCount; ++t) {
             const engine::DecodedTransponder &tp = decoded.transponders[s][t];
-            std::printf("  transponder %d: %d MHz %s, symbol rate %d\n", t, tp.frequency,
-                        tp.horizontal ? "H" : "V", tp.symbolRate);
+            std::printf("  transponder %d: %d MHz %s, symbol rate %d\n", t, tp.frequency, tp.horizontal ? "H" : "V",
+                        tp.symbolRate);
         }
     }
     for (std::size_t index = 0; index < decoded.lnbs.size(); ++index) {
         const engine::DecodedLnb &lnb = decoded.lnbs[index];
         std::printf("LNB %zu \"%s\": low LOF %d MHz, 22 kHz %s, switch %d MHz, high LOF %d MHz", index + 2,
-                    printable(lnb.name).c_str(), engine::LnbWord::lof(lnb.lowLof), toneText(lnb.lowLof),
-                    lnb.switchFreq, lnb.highLof);
+                    printable(lnb.name).c_str(), engine::LnbWord::lof(lnb.lowLof), toneText(lnb.lowLof), lnb.switchFreq,
+                    lnb.highLof);
         if (const auto preset = engine::findMduPreset(lnb.lowLof, lnb.switchFreq, lnb.highLof))
-            std::printf(" (preset %s)", std::string(engine::kMduPresets[static_cast<std::size_t>(*preset)].label).c_str());
+            std::printf(" (preset %s)",
+                        std::string(engine::kMduPresets[static_cast<std::size_t>(*preset)].label).c_str());
         std::printf("\n");
     }
     std::fflush(stdout);

@@ -107,8 +107,7 @@ void FillFromTableMenu::update()
         action_->setToolTip(
             tr("No transponder tables found. Install the package %1 (on Debian: sudo apt install %1), "
                "or put its dvb-s folder beside the program: %2")
-                .arg(QString::fromLatin1(scantables::kPackage.data(), qsizetype(scantables::kPackage.size())),
-                     beside));
+                .arg(QString::fromLatin1(scantables::kPackage.data(), qsizetype(scantables::kPackage.size())), beside));
     }
 }
 

@@ -45,8 +45,7 @@ std::size_t at(int index)
 
 }  // namespace
 
-LnbPanel::LnbPanel(int number, QWidget *parent)
-    : QGroupBox(QStringLiteral("LNB%1").arg(number), parent)
+LnbPanel::LnbPanel(int number, QWidget *parent) : QGroupBox(QStringLiteral("LNB%1").arg(number), parent)
 {
     setObjectName(QStringLiteral("GroupBox%1").arg(number));
     resize(177, 177);
@@ -77,8 +76,8 @@ LnbPanel::LnbPanel(int number, QWidget *parent)
     for (int k = 1; k <= 4; ++k) {
         const BoxPlace &place = places[at(k - 1)];
         const QString label = QString::fromLatin1(engine::kMduPresets[at(k - 1)].label);
-        auto *box = placed(new QCheckBox(label, this), prefix + QStringLiteral("Mdu%1").arg(k), place.left,
-                           place.top, place.width, 17);
+        auto *box = placed(new QCheckBox(label, this), prefix + QStringLiteral("Mdu%1").arg(k), place.left, place.top,
+                           place.width, 17);
         presetBoxes_[at(k - 1)] = box;
         connect(box, &QCheckBox::toggled, this, [this, k] { MduClick(k); });
     }
@@ -93,9 +92,9 @@ void LnbPanel::showFixed()
 {
     // Disabling the box itself would grey its labels too, which stay as in
     // the other panels.
-    for (QWidget *input : std::initializer_list<QWidget *>{name_, lowLof_, switchFreq_, highLof_, tone22k_,
-                                                            presetBoxes_[0], presetBoxes_[1], presetBoxes_[2],
-                                                            presetBoxes_[3]})
+    for (QWidget *input :
+         std::initializer_list<QWidget *>{name_, lowLof_, switchFreq_, highLof_, tone22k_, presetBoxes_[0],
+                                          presetBoxes_[1], presetBoxes_[2], presetBoxes_[3]})
         input->setEnabled(false);
     QPalette captionPalette = palette();
     QPalette labelPalette = captionPalette;
@@ -112,8 +111,16 @@ void LnbPanel::showFixed()
 
 QList<QWidget *> LnbPanel::tabChain() const
 {
-    return {const_cast<LnbPanel *>(this), lowLof_,          switchFreq_,      highLof_,         tone22k_,
-            presetBoxes_[0],              presetBoxes_[1], presetBoxes_[2], presetBoxes_[3], name_};
+    return {const_cast<LnbPanel *>(this),
+            lowLof_,
+            switchFreq_,
+            highLof_,
+            tone22k_,
+            presetBoxes_[0],
+            presetBoxes_[1],
+            presetBoxes_[2],
+            presetBoxes_[3],
+            name_};
 }
 
 void LnbPanel::showValueFields(bool visible)

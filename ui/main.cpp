@@ -29,8 +29,8 @@ constexpr int kProgressMax = 61;
 }  // namespace
 
 TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       settingsFile_(settingsFile), CPD(cpd), transfer_(model_, *cpd)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -180,8 +180,8 @@ void TForm1::FormCreate()
     SG_SatList->SetCells(1, 0, QStringLiteral("SATELLITE"));
     for (int s = 1; s <= engine::kSatelliteCount; ++s)
         SG_SatList->SetCells(0, s, QStringLiteral("SAT%1").arg(s));
-    const std::array<QString, 4> tpHeaders{QStringLiteral("TP NO"), QStringLiteral("FREQUENCY"),
-                                           QStringLiteral("POL"), QStringLiteral("SYMBOL RATE")};
+    const std::array<QString, 4> tpHeaders{QStringLiteral("TP NO"), QStringLiteral("FREQUENCY"), QStringLiteral("POL"),
+                                           QStringLiteral("SYMBOL RATE")};
     for (int column = 0; column < 4; ++column)
         SG_TPList->SetCells(column, 0, tpHeaders[static_cast<std::size_t>(column)]);
     for (int t = 1; t <= engine::kTransponderCount; ++t)
@@ -254,7 +254,7 @@ void TForm1::Button6Click()
     }
     copySatNamesFromGrid();
     changedDuringUpload_ = false;  // this Send takes every edit made so far
-    transfer_.Start();  // says which slot went out, when the port is open
+    transfer_.Start();             // says which slot went out, when the port is open
     if (!CPD->Connected())
         showStatus(tr("not open (%1); nothing was sent").arg(CPD->StateText()));
 }

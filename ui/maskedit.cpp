@@ -171,14 +171,14 @@ void MaskedCellEditor::keyPressEvent(QKeyEvent *event)
             removeRange(position, position + 1);
             changed(position);
         }
-    } else if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-               && isTypedText(event->text())) {
+    } else if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+               isTypedText(event->text())) {
         typeText(event->text());
-    } else if (event->matches(QKeySequence::SelectAll) || event->key() == Qt::Key_Left
-               || event->key() == Qt::Key_Right || event->key() == Qt::Key_Home || event->key() == Qt::Key_End
-               || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-               || event->key() == Qt::Key_Escape || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab
-               || event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+    } else if (event->matches(QKeySequence::SelectAll) || event->key() == Qt::Key_Left ||
+               event->key() == Qt::Key_Right || event->key() == Qt::Key_Home || event->key() == Qt::Key_End ||
+               event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape ||
+               event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Up ||
+               event->key() == Qt::Key_Down) {
         // Moving, selecting and the keys the grid acts on keep their usual meaning.
         QLineEdit::keyPressEvent(event);
         return;

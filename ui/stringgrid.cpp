@@ -209,17 +209,15 @@ void TStringGrid::mousePressEvent(QMouseEvent *event)
 // A click that starts and ends on the current cell opens its editor at once.
 void TStringGrid::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool clickedCurrentCell = pressedCurrentCell_ && event->button() == Qt::LeftButton
-                                    && indexAt(event->position().toPoint()) == currentIndex();
+    const bool clickedCurrentCell = pressedCurrentCell_ && event->button() == Qt::LeftButton &&
+                                    indexAt(event->position().toPoint()) == currentIndex();
     pressedCurrentCell_ = false;
     QTableWidget::mouseReleaseEvent(event);
     if (clickedCurrentCell && state() != EditingState && currentIndex().isValid())
         edit(currentIndex());
 }
 
-void TStringGrid::keyboardSearch(const QString &)
-{
-}
+void TStringGrid::keyboardSearch(const QString &) {}
 
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
@@ -268,8 +266,8 @@ QWidget *TStringGrid::neighbourInTabOrder(bool next) const
         candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
         if (candidate == this)
             return nullptr;
-        if (!containsWidget(candidate) && candidate->window() == window() && candidate->isVisible()
-            && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus))
+        if (!containsWidget(candidate) && candidate->window() == window() && candidate->isVisible() &&
+            candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus))
             return candidate;
     }
 }
@@ -291,9 +289,9 @@ bool TStringGrid::eventFilter(QObject *watched, QEvent *event)
         leaving = target && !containsWidget(target);
     } else if (type == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        leaving = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-                  && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-                  && containsWidget(qobject_cast<QWidget *>(watched));
+        leaving = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                  !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                  containsWidget(qobject_cast<QWidget *>(watched));
     }
     // Checked before the focus moves, so that a failure keeps the press or the
     // Tab from reaching anything: a click on Send must not send after it.

@@ -122,9 +122,9 @@ TTransponderTableDialog::TTransponderTableDialog(const std::filesystem::path &fo
             if (other != index)
                 others << fileNameText(satellites_[other].name);
         }
-        auto *item = new QTreeWidgetItem(satelliteList_, {fromUtf8(satellite.positionAsWritten),
-                                                          fileNameText(satellite.name), fromUtf8(meterName),
-                                                          others.join(QStringLiteral(", "))});
+        auto *item =
+            new QTreeWidgetItem(satelliteList_, {fromUtf8(satellite.positionAsWritten), fileNameText(satellite.name),
+                                                 fromUtf8(meterName), others.join(QStringLiteral(", "))});
         item->setData(0, kIndexRole, static_cast<qulonglong>(index));
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -240,10 +240,9 @@ void TTransponderTableDialog::showTransponders()
     const std::vector<std::size_t> four = scantables::pickFour(table_.transponders);
     for (const std::size_t index : order) {
         const scantables::Transponder &tp = table_.transponders[index];
-        auto *item = new QTreeWidgetItem(transponderList_, {QString::number(scantables::frequencyMHz(tp)),
-                                                            polarisationText(tp.polarisation),
-                                                            QString::number(scantables::symbolRateK(tp)),
-                                                            systemText(tp.system)});
+        auto *item = new QTreeWidgetItem(
+            transponderList_, {QString::number(scantables::frequencyMHz(tp)), polarisationText(tp.polarisation),
+                               QString::number(scantables::symbolRateK(tp)), systemText(tp.system)});
         item->setData(0, kIndexRole, static_cast<qulonglong>(index));
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
@@ -344,8 +343,8 @@ std::vector<engine::Transponder> TTransponderTableDialog::chosenTransponders() c
 // Down in the filter goes on to the list, to its first satellite shown.
 bool TTransponderTableDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == filter_ && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down) {
+    if (watched == filter_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down) {
         if (!chosenSatellite()) {
             for (int row = 0; row < satelliteList_->topLevelItemCount(); ++row) {
                 if (!satelliteList_->topLevelItem(row)->isHidden()) {

@@ -219,7 +219,8 @@ const std::map<QString, SettingsFileCase> &settingsFileCases()
 
 // A folder unpacked from a Windows zip with Turkish names: its name is in
 // the Turkish code page, not UTF-8.
-const QByteArray kBytesFolderName = "Yaz\xFDl\xFDm \xD6l\xE7" "er";
+const QByteArray kBytesFolderName = "Yaz\xFDl\xFDm \xD6l\xE7"
+                                    "er";
 
 // Moves the program's folder to that name and leaves a link to it under the
 // old one, so that the test reaches it by the session's own paths while the
@@ -267,9 +268,9 @@ enum class Closing { Saves, Refused };
 
 struct HostileCase {
     Closing closing = Closing::Saves;
-    bool unprivileged = true;  // as nobody when the test runs as root
-    qint64 addressSpace = 0;   // when not 0, the program's address space is limited to it
-    qint64 readsAtMost = 0;    // when not 0, the most the close may read
+    bool unprivileged = true;                // as nobody when the test runs as root
+    qint64 addressSpace = 0;                 // when not 0, the program's address space is limited to it
+    qint64 readsAtMost = 0;                  // when not 0, the most the close may read
     std::function<void(Session &)> prepare;  // before the start
     std::function<void(Session &)> started;  // once the window shows
     std::function<void(Session &)> check;    // after the close
@@ -647,8 +648,8 @@ std::unique_ptr<Session> TestEndToEnd::sideBySide(const std::map<QString, Launch
         sideBySideFailures_.clear();
         for (const auto &[tag, launch] : launches) {
             auto session = std::make_unique<Session>(desktop_);
-            if (!session->startMeter(launch.meterOptions) || !session->writeSettings(launch.settings)
-                || !session->launch())
+            if (!session->startMeter(launch.meterOptions) || !session->writeSettings(launch.settings) ||
+                !session->launch())
                 sideBySideFailures_[tag] = session->why();
             sideBySide_[tag] = std::move(session);
         }
@@ -1013,8 +1014,8 @@ void TestEndToEnd::settingsInHostilePlaces()
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the address sanitizer's shadow memory does not fit a limited address space");
 #endif
-        session.wrapWith({QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(row.addressSpace),
-                          QStringLiteral("--")});
+        session.wrapWith(
+            {QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(row.addressSpace), QStringLiteral("--")});
     }
     if (row.hideSystemTables) {
         if (QProcess::execute(kHideSystemTables.first(), kHideSystemTables.mid(1) << QStringLiteral("true")) != 0)
@@ -1044,10 +1045,10 @@ void TestEndToEnd::settingsInHostilePlaces()
         }
         QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
         if (row.readsAtMost != 0)
-            QVERIFY2(readDuringClose <= row.readsAtMost,
-                     qPrintable(QStringLiteral("the close read %1 bytes, more than %2")
-                                    .arg(readDuringClose)
-                                    .arg(row.readsAtMost)));
+            QVERIFY2(
+                readDuringClose <= row.readsAtMost,
+                qPrintable(
+                    QStringLiteral("the close read %1 bytes, more than %2").arg(readDuringClose).arg(row.readsAtMost)));
     } else {
         const std::uint32_t box = session.waitForErrorBox();
         QVERIFY2(box != 0, "no error box titled with the program's name showed");
@@ -1069,9 +1070,9 @@ void TestEndToEnd::unknownFolderIsAnErrorAtStartUp()
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("the address sanitizer finds the program's stack through /proc, and cannot run with it hidden");
 #endif
-    const QStringList hideProc{QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--"),
-                               QStringLiteral("sh"), QStringLiteral("-c"),
-                               QStringLiteral("mount -t tmpfs none /proc && exec \"$0\"")};
+    const QStringList hideProc{QStringLiteral("unshare"), QStringLiteral("--mount"),
+                               QStringLiteral("--"),      QStringLiteral("sh"),
+                               QStringLiteral("-c"),      QStringLiteral("mount -t tmpfs none /proc && exec \"$0\"")};
     if (QProcess::execute(hideProc.first(), hideProc.mid(1) << QStringLiteral("true")) != 0)
         QSKIP("hiding /proc takes a mount namespace of the test's own, which needs root");
 
@@ -1132,7 +1133,8 @@ void TestEndToEnd::meterHangsUp()
 
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
-    QCOMPARE(session.settings(), QByteArray(kPortMap).replace("@METER@", session.meterDevice().toLocal8Bit()) + defaultFile());
+    QCOMPARE(session.settings(),
+             QByteArray(kPortMap).replace("@METER@", session.meterDevice().toLocal8Bit()) + defaultFile());
 }
 
 // A second copy of the program on the same port can neither open it nor
@@ -1240,8 +1242,8 @@ void TestEndToEnd::statusLineNamesThePortInUse()
     Session session(desktop_);
     QVERIFY2(session.startMeter(), qPrintable(session.why()));
     const QString missing = session.folder() + QStringLiteral("/no-adapter");
-    QVERIFY2(session.writeSettings("[COMPORT]\r\nPORT=2\r\n[PORTMAP]\r\nCOM3=" + missing.toLocal8Bit()
-                                   + "\r\nCOM8=@METER@\r\n"),
+    QVERIFY2(session.writeSettings("[COMPORT]\r\nPORT=2\r\n[PORTMAP]\r\nCOM3=" + missing.toLocal8Bit() +
+                                   "\r\nCOM8=@METER@\r\n"),
              qPrintable(session.why()));
     QVERIFY2(session.start(), qPrintable(session.why()));
     const QString inUse = QStringLiteral("COM3 (%1): ").arg(missing);

@@ -89,8 +89,7 @@ void transponderPacking()
         Configuration config;
         // Satellite 2, transponder 3 travels in slot 6.
         config.tpTable[2][3] = Transponder{row.frequency, row.polarisation, row.symbolRate};
-        const Slot bytes =
-            buildSlot(6, config.tpTable, SatNameBlock(config.satNames), buildLnbOutBlock(config.lnbs));
+        const Slot bytes = buildSlot(6, config.tpTable, SatNameBlock(config.satNames), buildLnbOutBlock(config.lnbs));
         CHECK_EQ(hex::of(bytes.data(), bytes.size()), row.slotBytes);
         CHECK_EQ(frameOf(config, 5), "FA 10 14 2E 8F 5F 7C 86");
     });
@@ -144,10 +143,26 @@ void lnbOutBlock()
     lnbs[3] = LnbSetting{"CD", 12977, 54321, 12647};
     lnbs[4] = LnbSetting{"EF", 5150, 0, 0x12345};
     const LnbOutBlock block = buildLnbOutBlock(lnbs);
-    const std::vector<std::int32_t> expected{9750 | 0x8000, 11700, 10600, 12977, 54321, 12647, 5150, 0, 0x12345,
-                                             'A' * 256 + 'B', ' ' * 256 + ' ', ' ' * 256 + ' ', ' ' * 256 + 'C',
-                                             'D' * 256 + ' ', ' ' * 256 + ' ', ' ' * 256 + ' ', 'E' * 256 + 'F',
-                                             ' ' * 256 + ' ', ' ' * 256 + ' ', ' ' * 256 + ' '};
+    const std::vector<std::int32_t> expected{9750 | 0x8000,
+                                             11700,
+                                             10600,
+                                             12977,
+                                             54321,
+                                             12647,
+                                             5150,
+                                             0,
+                                             0x12345,
+                                             'A' * 256 + 'B',
+                                             ' ' * 256 + ' ',
+                                             ' ' * 256 + ' ',
+                                             ' ' * 256 + 'C',
+                                             'D' * 256 + ' ',
+                                             ' ' * 256 + ' ',
+                                             ' ' * 256 + ' ',
+                                             'E' * 256 + 'F',
+                                             ' ' * 256 + ' ',
+                                             ' ' * 256 + ' ',
+                                             ' ' * 256 + ' '};
     CHECK_EQ(std::vector<std::int32_t>(block.begin(), block.end()), expected);
     // Only the low 16 bits travel: slot 58 carries LNB 4's HighLof and the first name word.
     const Slot slot = buildSlot(58, TpTable{}, std::string(88, ' '), block);

@@ -216,7 +216,8 @@ void wholeUpload()
         for (int slot = 0; slot < kSlotCount; ++slot) {
             const std::string &frame = fixture.link.frames.at(static_cast<std::size_t>(slot));
             CHECK(isUploadFrame(reinterpret_cast<const std::uint8_t *>(frame.data())));
-            CHECK_EQ(hex::of(frame.substr(3, 4)), hex::of(bytesOf(image).substr(static_cast<std::size_t>(slot) * 4, 4)));
+            CHECK_EQ(hex::of(frame.substr(3, 4)),
+                     hex::of(bytesOf(image).substr(static_cast<std::size_t>(slot) * 4, 4)));
         }
         for (const KnownFrame &known : row.knownFrames)
             CHECK_EQ(hex::of(fixture.link.frames.at(known.slot)), known.frame);

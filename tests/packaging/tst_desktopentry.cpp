@@ -20,7 +20,7 @@ QString validationErrors(const QString &entry)
         return QStringLiteral("desktop-file-validate did not run: ") + validate.errorString();
     const QString output = QString::fromUtf8(validate.readAll());
     return validate.exitCode() == 0 && !output.contains(QLatin1String("error")) ? QString()
-                                                                                   : output + QLatin1String(" ");
+                                                                                : output + QLatin1String(" ");
 }
 
 // The value of key in the entry's [Desktop Entry] group, with the file's own
@@ -38,8 +38,11 @@ QString entryValue(const QString &entry, const QString &key)
         for (qsizetype i = prefix.size(); i < line.size(); ++i) {
             if (line[i] == QLatin1Char('\\') && i + 1 < line.size()) {
                 const QChar next = line[++i];
-                value += next == QLatin1Char('s') ? QChar(' ') : next == QLatin1Char('n') ? QChar('\n')
-                       : next == QLatin1Char('t') ? QChar('\t') : next == QLatin1Char('r') ? QChar('\r') : next;
+                value += next == QLatin1Char('s')   ? QChar(' ')
+                         : next == QLatin1Char('n') ? QChar('\n')
+                         : next == QLatin1Char('t') ? QChar('\t')
+                         : next == QLatin1Char('r') ? QChar('\r')
+                                                    : next;
             } else {
                 value += line[i];
             }

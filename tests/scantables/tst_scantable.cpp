@@ -441,9 +441,9 @@ void meterNamesKeepNumbersWhole()
             withoutHyphensAndBlanks(std::string_view(meter).substr(0, meter.size() - satellite.shortPosition().size()));
         if (kept.empty() || !std::isdigit(static_cast<unsigned char>(kept.back())))
             continue;
-        const bool wholeNumber = whole.starts_with(kept)
-                                 && (kept.size() == whole.size()
-                                     || !std::isdigit(static_cast<unsigned char>(whole[kept.size()])));
+        const bool wholeNumber =
+            whole.starts_with(kept) &&
+            (kept.size() == whole.size() || !std::isdigit(static_cast<unsigned char>(whole[kept.size()])));
         if (!wholeNumber)
             numbersCut.push_back(satellite.fileName + " gives " + meter);
     }
@@ -613,8 +613,9 @@ void damagedTables()
         const Table table = scantables::parseTable(row.text);
         Lines got;
         for (const Transponder &tp : table.transponders)
-            got.push_back(std::to_string(tp.frequencyKHz) + " " + scantables::polarisationWord(tp.polarisation).front() +
-                          " " + std::to_string(tp.symbolRate) + " " + tp.system + " @" + std::to_string(tp.line));
+            got.push_back(std::to_string(tp.frequencyKHz) + " " +
+                          scantables::polarisationWord(tp.polarisation).front() + " " + std::to_string(tp.symbolRate) +
+                          " " + tp.system + " @" + std::to_string(tp.line));
         CHECK_EQ(got, row.read);
         CHECK_EQ(table.problems, row.problems);
         CHECK_EQ(table.problemCount, row.problems.size());
@@ -625,8 +626,15 @@ void damagedTables()
 // whole transponder.
 void junkGivesOnlyWholeTransponders()
 {
-    const Lines words{"[CHANNEL]\n", "FREQUENCY = 11000000\n", "POLARIZATION = LEFT\n",
-                      "SYMBOL_RATE = 27500000\n", "FREQUENCY = ", "27500000", "\n", "=", "\r"};
+    const Lines words{"[CHANNEL]\n",
+                      "FREQUENCY = 11000000\n",
+                      "POLARIZATION = LEFT\n",
+                      "SYMBOL_RATE = 27500000\n",
+                      "FREQUENCY = ",
+                      "27500000",
+                      "\n",
+                      "=",
+                      "\r"};
     std::mt19937 random(42);
     int kept = 0;
     for (int round = 0; round < 300; ++round) {

@@ -26,7 +26,8 @@ Configuration sampleConfiguration()
     config.satNames[2] = "HOTBIRD 13E";
     config.satNames[3] = "TWELVE CHARS";
     config.satNames[4] = "";
-    config.satNames[5] = "\xDC" "RKSAT 42E";
+    config.satNames[5] = "\xDC"
+                         "RKSAT 42E";
     for (int s = 1; s <= kSatelliteCount; ++s) {
         for (int t = 1; t <= kTransponderCount; ++t) {
             Transponder &tp = config.tpTable[s][t];

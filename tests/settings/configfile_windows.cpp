@@ -4,8 +4,8 @@
 
 void settingschecks::whileUnreadable(const fs::path &path, const std::function<void()> &action)
 {
-    const HANDLE holder =
-        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     CHECK(holder != INVALID_HANDLE_VALUE);
     action();
     CloseHandle(holder);

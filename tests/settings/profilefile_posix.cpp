@@ -66,7 +66,8 @@ void keptTextFollowsTheFileOnDisk()
         }
 
         file.writeString("A", "L", "3");
-        const std::string expected = row.change == Change::Grown ? "[A]\r\nK=2\r\nX=9\r\nL=3\r\n" : "[A]\r\nX=9\r\nL=3\r\n";
+        const std::string expected =
+            row.change == Change::Grown ? "[A]\r\nK=2\r\nX=9\r\nL=3\r\n" : "[A]\r\nX=9\r\nL=3\r\n";
         CHECK_EQ(files::readBytes(path), std::optional(expected));
         CHECK_EQ(file.readString("A", "X"), std::optional<std::string>("9"));
     });
@@ -109,8 +110,8 @@ void changeWithinTheTimesResolution()
         if (row.fileSystem == FileSystem::Ext4) {
             if (::geteuid() != 0)
                 check::skip("mounting a file system needs root");
-            static const bool ownNamespace = ::unshare(CLONE_NEWNS) == 0 &&
-                                             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+            static const bool ownNamespace =
+                ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
             if (!ownNamespace)
                 check::skip("no mount namespace of the test's own");
             const fs::path image = folder / "ext4.img";
@@ -127,7 +128,7 @@ void changeWithinTheTimesResolution()
         const fs::path path = where / "config.dat";
 
         // All that follows falls within one second.
-        timespec now {};
+        timespec now{};
         CHECK_EQ(::clock_gettime(CLOCK_REALTIME, &now), 0);
         std::this_thread::sleep_for(std::chrono::nanoseconds(1000000000 - now.tv_nsec) + std::chrono::milliseconds(20));
         CHECK_EQ(::clock_gettime(CLOCK_REALTIME, &now), 0);
@@ -360,8 +361,15 @@ void saveWhereTheFileCannotBeReplaced()
             // mounted there is the one that is written.
             CHECK(files::writeBytes(source, *before));
             CHECK(files::writeBytes(path, "[COMPORT]\r\nPORT=7\r\n"));
-            command = {"unshare", "--mount", "--", "sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$0\" \"$2\" 1",
-                       SAVE_CHILD_PATH, source.native(), path.native()};
+            command = {"unshare",
+                       "--mount",
+                       "--",
+                       "sh",
+                       "-c",
+                       "mount --bind \"$1\" \"$2\" && exec \"$0\" \"$2\" 1",
+                       SAVE_CHILD_PATH,
+                       source.native(),
+                       path.native()};
             break;
         case Place::GroupOtherOwner:
         case Place::GroupOwnFile:
@@ -380,8 +388,14 @@ void saveWhereTheFileCannotBeReplaced()
             break;
         }
         if (command.empty()) {
-            command = {"setpriv", "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kUser), groups,
-                       "--", SAVE_CHILD_PATH, path.native(), "1"};
+            command = {"setpriv",
+                       "--reuid=" + std::to_string(kUser),
+                       "--regid=" + std::to_string(kUser),
+                       groups,
+                       "--",
+                       SAVE_CHILD_PATH,
+                       path.native(),
+                       "1"};
         }
         const fs::path written = row.place == Place::BindMount ? source : path;
         struct stat old {};

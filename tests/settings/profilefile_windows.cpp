@@ -24,8 +24,9 @@ void replaceWhileOpenWithDeleteSharing()
     const std::string before = "[A]\r\nK=1\r\n";
     CHECK(files::writeBytes(path, before));
 
-    const HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE reader =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     CHECK(reader != INVALID_HANDLE_VALUE);
     const std::optional<std::string> message = writeError([&] { ProfileFile(path).writeString("A", "K", "2"); });
     char buffer[64];

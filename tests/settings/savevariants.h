@@ -57,8 +57,8 @@ inline std::vector<std::string> fieldsInSaveOrder(int portIndex, const engine::C
     }
     for (int n = 2; n <= kLnbCount; ++n) {
         const LnbSetting &lnb = c.lnbs[n];
-        for (const std::string &field : {lnb.Name, std::to_string(lnb.LowLof), std::to_string(lnb.SwitchFreq),
-                                         std::to_string(lnb.HighLof)})
+        for (const std::string &field :
+             {lnb.Name, std::to_string(lnb.LowLof), std::to_string(lnb.SwitchFreq), std::to_string(lnb.HighLof)})
             fields.push_back(field);
     }
     return fields;

@@ -239,8 +239,7 @@ void fileUnreadAtStartUp()
 
         if (row.removed)
             CHECK(fs::remove(path));
-        const std::optional<std::string> message =
-            writeError([&] { Save(*file, loaded.portIndex, loaded.config); });
+        const std::optional<std::string> message = writeError([&] { Save(*file, loaded.portIndex, loaded.config); });
         if (row.removed) {
             CHECK_EQ(message, std::optional<std::string>());
             CHECK_EQ(files::readBytes(path), std::optional(defaultFileText()));
@@ -313,11 +312,8 @@ void unwritableFile()
             CHECK(files::writeBytes(path, before));
             CHECK(files::setReadOnly(path, true));
             break;
-        case Setup::MissingFolder:
-            break;
-        case Setup::FolderIsAFile:
-            CHECK(files::writeBytes(where, before));
-            break;
+        case Setup::MissingFolder: break;
+        case Setup::FolderIsAFile: CHECK(files::writeBytes(where, before)); break;
         }
         const std::vector<std::u16string> entries = files::entries(folder.path());
 
@@ -453,7 +449,8 @@ void settingsBesideTheExecutable()
     const fs::path name(u"Yaz\u0131l\u0131m \u00D6l\u00E7er \u8A2D\u5B9A");
 #else
     // From a Windows zip in the Turkish code page: not UTF-8.
-    const fs::path name(std::string("Yaz\xFDl\xFDm \xD6l\xE7" "er"));
+    const fs::path name(std::string("Yaz\xFDl\xFDm \xD6l\xE7"
+                                    "er"));
 #endif
     TempFolder folder;
     const fs::path where = folder / name;

@@ -195,7 +195,8 @@ void plansEdits()
             after = std::string(row.text);
             after->replace(edit->begin, edit->end - edit->begin, edit->replacement);
             if (edit->newSection)
-                CHECK_EQ(after->substr(*edit->newSection, row.section.size() + 2), "[" + std::string(row.section) + "]");
+                CHECK_EQ(after->substr(*edit->newSection, row.section.size() + 2),
+                         "[" + std::string(row.section) + "]");
         }
         CHECK_EQ(after, row.after);
         if (after)

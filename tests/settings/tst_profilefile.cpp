@@ -376,8 +376,9 @@ void killedWriteInPlaceIsUndone()
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     };
     const int startUp = timed([] { files::runProgram(executablePath(), "--exit"); });
-    const int whole =
-        timed([&] { CHECK(!files::killAfter(executablePath(), {"--save-defaults", files::utf8(path)}, 120000)); });
+    const int whole = timed([&] {
+        CHECK(!files::killAfter(executablePath(), {"--save-defaults", files::utf8(path)}, 120000));
+    });
     CHECK_EQ(files::readBytes(path), std::optional(defaultFileText() + tail));
 
     std::mt19937 random(std::random_device{}());

@@ -161,7 +161,8 @@ void killedSaveLeavesWholeFile()
             CHECK(save.finish(std::chrono::seconds(60)));
             CHECK_MESSAGE(save.exitCode() == 0, save.errors());
             wholeRuns.push_back(
-                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                    .count());
             CHECK(fieldsIn(file) == newFields);
             CHECK_EQ(inodeOf(file) == inode, row.inPlace);
         }

@@ -107,8 +107,7 @@ std::string show(T value)
 
 // An enumerator as its number.
 template <typename T>
-    requires std::is_enum_v<T>
-std::string show(T value)
+requires std::is_enum_v<T> std::string show(T value)
 {
     return std::to_string(static_cast<std::underlying_type_t<T>>(value));
 }
@@ -152,8 +151,8 @@ void compare(const Actual &actual, const Expected &expected, const char *actualT
 {
     if (actual == expected)
         return;
-    throw Failure{where(file, line) + ": " + actualText + " == " + expectedText + "\n      actual:   " +
-                  show(actual) + "\n      expected: " + show(expected)};
+    throw Failure{where(file, line) + ": " + actualText + " == " + expectedText + "\n      actual:   " + show(actual) +
+                  "\n      expected: " + show(expected)};
 }
 
 namespace detail {
@@ -264,6 +263,6 @@ inline int runAll(std::span<const Test> tests, int argc = 0, char **argv = nullp
 }  // namespace check
 
 #define CHECK(condition) ::check::verify(static_cast<bool>(condition), #condition, __FILE__, __LINE__)
-#define CHECK_MESSAGE(condition, message) \
+#define CHECK_MESSAGE(condition, message)                                                                              \
     ::check::verify(static_cast<bool>(condition), #condition, (message), __FILE__, __LINE__)
 #define CHECK_EQ(actual, expected) ::check::compare((actual), (expected), #actual, #expected, __FILE__, __LINE__)

@@ -57,8 +57,7 @@ public:
         server_.setStandardErrorFile(log_.fileName());
         endsWithTheTest(server_);
         server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                             QStringLiteral("0"),
-                             QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
+                             QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
                              QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
                              QStringLiteral("tcp"), QStringLiteral("-ac"), QStringLiteral("-noreset")});
         if (!server_.waitForStarted(10000))
@@ -308,8 +307,7 @@ public:
         std::optional<QByteArray> text;
         if (delivered) {
             xcb_get_property_reply_t *reply = xcb_get_property_reply(
-                connection,
-                xcb_get_property(connection, 1, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+                connection, xcb_get_property(connection, 1, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
                 nullptr);
             if (reply && reply->format == 8)
                 text = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
@@ -328,10 +326,7 @@ public:
     }
 
     // Presses and releases a key by its X name ("Return").
-    bool key(const QString &name)
-    {
-        return xdotool({QStringLiteral("key"), name}).has_value();
-    }
+    bool key(const QString &name) { return xdotool({QStringLiteral("key"), name}).has_value(); }
 
     // Gives a window the keyboard and presses a key there.
     bool keyInWindow(std::uint32_t window, const QString &name)
@@ -400,7 +395,8 @@ public:
                 count = 0;
                 for (int offset = 0; offset < length; offset += 4) {
                     const std::uint8_t *pixel = data + offset;
-                    const QRgb value = lsbFirst ? qRgb(pixel[2], pixel[1], pixel[0]) : qRgb(pixel[1], pixel[2], pixel[3]);
+                    const QRgb value =
+                        lsbFirst ? qRgb(pixel[2], pixel[1], pixel[0]) : qRgb(pixel[1], pixel[2], pixel[3]);
                     if (value == (colour | 0xFF000000u))
                         ++*count;
                 }

@@ -110,8 +110,8 @@ inline std::string utf16File(std::u16string_view text)
 inline std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity(const fs::path &file)
 {
 #ifdef _WIN32
-    const HANDLE handle = CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
     BY_HANDLE_FILE_INFORMATION information{};
@@ -165,7 +165,10 @@ public:
     }
     HeldFile(const HeldFile &) = delete;
     HeldFile &operator=(const HeldFile &) = delete;
-    bool held() const { return held_; }
+    bool held() const
+    {
+        return held_;
+    }
 
 private:
 #ifdef _WIN32
@@ -272,8 +275,8 @@ inline bool canCreateIn(const fs::path &folder)
 {
     const fs::path probe = folder / "probe";
 #ifdef _WIN32
-    const HANDLE handle = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const HANDLE handle =
+        CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(handle);
@@ -320,8 +323,8 @@ inline void lockFolder(const fs::path &folder, bool locked)
 #ifdef _WIN32
     if (underWine()) {
         using UnixName = char *(CDECL *)(LPCWSTR);
-        const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void *>(
-            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        const auto unixName = reinterpret_cast<UnixName>(
+            reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
         char *name = unixName ? unixName(folder.c_str()) : nullptr;
         if (!name)
             return;

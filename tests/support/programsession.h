@@ -87,8 +87,8 @@ public:
     // Waits until no window of the program's of that title shows.
     bool waitForNoWindow(const QString &titlePattern)
     {
-        return desktop_.waitForNoWindow(titlePattern, windowOwner(), timeoutMs_)
-               || fail(QStringLiteral("a window titled %1 stayed open").arg(titlePattern));
+        return desktop_.waitForNoWindow(titlePattern, windowOwner(), timeoutMs_) ||
+               fail(QStringLiteral("a window titled %1 stayed open").arg(titlePattern));
     }
 
     // Whether the main window is still on the screen.

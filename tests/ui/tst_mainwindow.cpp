@@ -118,8 +118,8 @@ struct CurrentCellLook {
 
 char *toString(const CurrentCellLook &look)
 {
-    return qstrdup(QByteArray(look.highlighted ? "highlighted" : "not highlighted")
-                   + (look.focusRectangle ? ", with a focus rectangle" : ", without a focus rectangle"));
+    return qstrdup(QByteArray(look.highlighted ? "highlighted" : "not highlighted") +
+                   (look.focusRectangle ? ", with a focus rectangle" : ", without a focus rectangle"));
 }
 
 int colourDistance(const QColor &one, const QColor &other)
@@ -347,9 +347,9 @@ void TestMainWindow::tabOrder()
         visited << focus->objectName();
     }
     // Panel 1 is disabled and skipped.
-    QCOMPARE(visited, (QStringList{"SG_SatList", "SG_TPList", "ComboBox1", "Button6", "Lnb2_LLof", "Lnb2_Sw",
-                                   "Lnb2_HLof", "Lnb2_22Khz", "Lnb2_Mdu1", "Lnb2_Mdu2", "Lnb2_Mdu3", "Lnb2_Mdu4",
-                                   "Lnb2_Name", "Lnb3_LLof"}));
+    QCOMPARE(visited,
+             (QStringList{"SG_SatList", "SG_TPList", "ComboBox1", "Button6", "Lnb2_LLof", "Lnb2_Sw", "Lnb2_HLof",
+                          "Lnb2_22Khz", "Lnb2_Mdu1", "Lnb2_Mdu2", "Lnb2_Mdu3", "Lnb2_Mdu4", "Lnb2_Name", "Lnb3_LLof"}));
 }
 
 void TestMainWindow::statusLineSaysWhatBecameOfThePort()
@@ -391,8 +391,9 @@ void TestMainWindow::statusLineForAPortInUse()
     QVERIFY(!cpd->Connected());
 
     click(child<QPushButton>("Button6"));
-    QCOMPARE(status->text(),
-             port + QStringLiteral("not open (no permission, or the port is in use by another program); nothing was sent"));
+    QCOMPARE(
+        status->text(),
+        port + QStringLiteral("not open (no permission, or the port is in use by another program); nothing was sent"));
     QTest::qWait(3 * TCommPortDriver::kPollIntervalMs);
     QCOMPARE(peer->readAll(), QByteArray());
     QVERIFY(holder.Connected());
@@ -459,7 +460,8 @@ void TestMainWindow::statusLineNamesThePortInUse()
     QString map;
     std::map<int, QString> devices;
     for (int number = 1; number <= 8; ++number) {
-        devices[number] = number == meterPort ? peer->devicePath() : dir->filePath(QStringLiteral("missing-COM%1").arg(number));
+        devices[number] =
+            number == meterPort ? peer->devicePath() : dir->filePath(QStringLiteral("missing-COM%1").arg(number));
         map += QStringLiteral("COM%1=%2\n").arg(number).arg(devices[number]);
     }
     const auto expand = [&](QString text) {
@@ -494,7 +496,8 @@ void TestMainWindow::statusLineAfterASendThatSentNothing()
     boxes.whileOpen = [&] { shownWithTheBox = status->text(); };
     click(child<QPushButton>("Button6"));
     QTRY_COMPARE(boxes.texts.size(), 1);
-    const QString expected = port + QStringLiteral("open at 9600 baud; nothing was sent ('11 700' is not a valid integer value)");
+    const QString expected =
+        port + QStringLiteral("open at 9600 baud; nothing was sent ('11 700' is not a valid integer value)");
     QCOMPARE(shownWithTheBox, expected);
     QCOMPARE(status->text(), expected);
     QTest::qWait(200);
@@ -599,8 +602,8 @@ void TestMainWindow::gridsStartUnscrolled()
     TStringGrid *tps = grid("SG_TPList");
     QVERIFY(sats->columnWidth(0) + sats->columnWidth(1) > sats->viewport()->width());
     const auto unscrolled = [](TStringGrid *grid) {
-        return grid->columnViewportPosition(0) == 0 && grid->rowViewportPosition(0) == 0
-               && grid->horizontalScrollBar()->value() == 0 && grid->verticalScrollBar()->value() == 0;
+        return grid->columnViewportPosition(0) == 0 && grid->rowViewportPosition(0) == 0 &&
+               grid->horizontalScrollBar()->value() == 0 && grid->verticalScrollBar()->value() == 0;
     };
     QVERIFY(unscrolled(sats));
     QVERIFY(unscrolled(tps));
@@ -664,7 +667,8 @@ void TestMainWindow::portChoice()
 
 void TestMainWindow::uploadSendsTheEditedConfiguration()
 {
-    writeSettings("[TPLIST8]\nFREQ4=12345\nPOL4=H\nBAUD4=27500\n[LNBLIST4]\nNAME=MDU5\nLLOF=12977\nSW=54321\nHLOF=12647\n");
+    writeSettings(
+        "[TPLIST8]\nFREQ4=12345\nPOL4=H\nBAUD4=27500\n[LNBLIST4]\nNAME=MDU5\nLLOF=12977\nSW=54321\nHLOF=12647\n");
     start();
     FakeMeter meter(*peer);
     QSignalSpy progress(child<QProgressBar>("PB_Upload"), &QProgressBar::valueChanged);
@@ -952,8 +956,8 @@ void TestMainWindow::lnbPanels()
     const QByteArray saved = savedSettings();
     QVERIFY(saved.contains("[LNBLIST1]\r\nNAME=UNIVERSAL\r\nLLOF=9750\r\nSW=11700\r\nHLOF=10600\r\n"));
     QVERIFY(saved.contains("[LNBLIST2]\r\nNAME=MDU5\r\nLLOF=12977\r\nSW=54321\r\nHLOF=12647\r\n"));
-    QVERIFY(saved.contains("[LNBLIST3]\r\nNAME=LONGNAME\r\nLLOF=" + QByteArray::number(9550 | 0x4000)
-                           + "\r\nSW=11700\r\nHLOF=9925\r\n"));
+    QVERIFY(saved.contains("[LNBLIST3]\r\nNAME=LONGNAME\r\nLLOF=" + QByteArray::number(9550 | 0x4000) +
+                           "\r\nSW=11700\r\nHLOF=9925\r\n"));
     QVERIFY(saved.contains("[LNBLIST4]\r\nNAME=MDU3\r\nLLOF=42518\r\nSW=11700\r\nHLOF=10600\r\n"));
 }
 
@@ -1000,7 +1004,8 @@ void TestMainWindow::pollRunsWhileABoxIsOpen()
 
 void TestMainWindow::eightBitTextSurvives()
 {
-    const QByteArray turkish("T\xDCRK\xDE" "AT\x81");
+    const QByteArray turkish("T\xDCRK\xDE"
+                             "AT\x81");
     writeSettings("[SATLIST]\nNO1=" + turkish + "\nNO2=A NAME OF TWENTY CH\n[LNBLIST2]\nNAME=\x8D\xFE\n");
     start();
     QCOMPARE(grid("SG_SatList")->Cells(1, 1), QStringLiteral("T\u00dcRK\u015eAT\u0081"));

@@ -268,8 +268,8 @@ void TestTransponderTable::start(const QByteArray &settings)
 {
     // No port opens: COM1 leads nowhere.
     QVERIFY(writeBytes(dir->filePath(QStringLiteral("config.dat")),
-                       settings + "[PORTMAP]\r\nCOM1=" + QFile::encodeName(dir->filePath(QStringLiteral("none")))
-                           + "\r\n"));
+                       settings + "[PORTMAP]\r\nCOM1=" + QFile::encodeName(dir->filePath(QStringLiteral("none"))) +
+                           "\r\n"));
     open();
 }
 
@@ -385,10 +385,10 @@ void TestTransponderTable::fourCheckedAtMostFourCheckable()
     QLabel *count = dialog.findChild<QLabel *>(QStringLiteral("Checked"));
 
     // In frequency order, the four best of band and polarisation checked.
-    QCOMPARE(rowsOf(transponders), (QStringList{"10970 | H | 30000 | DVB-S", "11083 | V | 8888 | DVB-S",
-                                                "11500 | V | 5000 | DVB-S2", "11996 | V | 26000 | DVB-S2",
-                                                "12384 | L, as H | 201500 | DVB-S", "12563 | H | 24000 | DVB-S",
-                                                "12600 | L, as H | 10000 | DVB-S2"}));
+    QCOMPARE(rowsOf(transponders),
+             (QStringList{"10970 | H | 30000 | DVB-S", "11083 | V | 8888 | DVB-S", "11500 | V | 5000 | DVB-S2",
+                          "11996 | V | 26000 | DVB-S2", "12384 | L, as H | 201500 | DVB-S", "12563 | H | 24000 | DVB-S",
+                          "12600 | L, as H | 10000 | DVB-S2"}));
     QCOMPARE(checkedOf(transponders), (QStringList{"10970", "11083", "11996", "12563"}));
     QVERIFY(count->text().startsWith(QStringLiteral("4 of at most 4 checked: uncheck one to check another.")));
 
@@ -525,10 +525,10 @@ void TestTransponderTable::satellitesOfOneMeterNameAreNamed()
     QVERIFY(isActive(&dialog));
     auto *satellites = dialog.findChild<QTreeWidget *>(QStringLiteral("Satellites"));
     QCOMPARE(satellites->headerItem()->text(3), QStringLiteral("Same name as"));
-    QCOMPARE(rowsOf(satellites), (QStringList{"42.0E | Turksat | TURKSAT 42E | ",
-                                              "19.2E | Astra | ASTRA 19.2E | Astra-1KR, Astra-1L",
-                                              "19.2E | Astra-1KR | ASTRA 19.2E | Astra, Astra-1L",
-                                              "19.2E | Astra-1L | ASTRA 19.2E | Astra, Astra-1KR"}));
+    QCOMPARE(rowsOf(satellites),
+             (QStringList{"42.0E | Turksat | TURKSAT 42E | ", "19.2E | Astra | ASTRA 19.2E | Astra-1KR, Astra-1L",
+                          "19.2E | Astra-1KR | ASTRA 19.2E | Astra, Astra-1L",
+                          "19.2E | Astra-1L | ASTRA 19.2E | Astra, Astra-1KR"}));
 }
 
 void TestTransponderTable::fileTextIsShownAsItIs_data()
@@ -556,8 +556,8 @@ void TestTransponderTable::fileTextIsShownAsItIs()
     QTest::keyClick(dialog.findChild<QLineEdit *>(QStringLiteral("Filter")), Qt::Key_Down);
     auto *shown = dialog.findChild<QLabel *>(label);
     QVERIFY(shown->isVisible());
-    QVERIFY(shown->text().contains(QStringLiteral("<b>")) || shown->text().contains(QStringLiteral("<i>"))
-            || shown->text().contains(QStringLiteral("<B>")));
+    QVERIFY(shown->text().contains(QStringLiteral("<b>")) || shown->text().contains(QStringLiteral("<i>")) ||
+            shown->text().contains(QStringLiteral("<B>")));
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     shown->setSelection(0, int(shown->text().size()));
     QCOMPARE(shown->selectedText(), shown->text());
@@ -865,7 +865,8 @@ void TestTransponderTable::folderNameThatIsNotUtf8()
     });
     QVERIFY(std::filesystem::create_directories(program / "dvb-s"));
     QVERIFY(writeFile(program / "dvb-s" / "Test-42.0E", tableText(kSeven)));
-    QVERIFY(writeFile(program / "config.dat", "[PORTMAP]\r\nCOM1=" + QFile::encodeName(dir->filePath("none")) + "\r\n"));
+    QVERIFY(
+        writeFile(program / "config.dat", "[PORTMAP]\r\nCOM1=" + QFile::encodeName(dir->filePath("none")) + "\r\n"));
     const QString shownFolder = QDir::toNativeSeparators(dir->path() + QStringLiteral("/Ayarlar\u015E/dvb-s"));
 
     form = std::make_unique<TForm1>(program / "config.dat", cpd.get());
@@ -873,7 +874,8 @@ void TestTransponderTable::folderNameThatIsNotUtf8()
     QVERIFY(isActive(form.get()));
     QAction *fill = form->findChild<QAction *>(QStringLiteral("FillFromTable"));
     QVERIFY(fill->isEnabled());
-    QVERIFY2(fill->toolTip().endsWith(QStringLiteral(" from the tables in ") + shownFolder), qPrintable(fill->toolTip()));
+    QVERIFY2(fill->toolTip().endsWith(QStringLiteral(" from the tables in ") + shownFolder),
+             qPrintable(fill->toolTip()));
 
     rightClickSatellite(2);
     auto *menu = form->findChild<QMenu *>(QStringLiteral("SatListMenu"));
@@ -892,7 +894,8 @@ void TestTransponderTable::folderNameThatIsNotUtf8()
     std::filesystem::remove(program / "dvb-s" / "Test-42.0E");
     form->setTransponderTableFolders({program / "dvb-s", program / "system"});
     QVERIFY(!fill->isEnabled());
-    QVERIFY2(fill->toolTip().endsWith(QStringLiteral("beside the program: ") + shownFolder), qPrintable(fill->toolTip()));
+    QVERIFY2(fill->toolTip().endsWith(QStringLiteral("beside the program: ") + shownFolder),
+             qPrintable(fill->toolTip()));
 }
 
 QTEST_MAIN(TestTransponderTable)

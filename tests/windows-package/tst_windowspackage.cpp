@@ -35,8 +35,7 @@ QByteArray imageOf(const Configuration &config)
 
 QString toolMissing()
 {
-    const std::pair<const char *, const char *> tools[] = {
-        {"unzip", "unzip"}, {"wrestool", "icoutils"}};
+    const std::pair<const char *, const char *> tools[] = {{"unzip", "unzip"}, {"wrestool", "icoutils"}};
     for (const auto &[tool, package] : tools) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QStringLiteral("%1 is not installed (Debian package %2)").arg(tool, package);
@@ -116,7 +115,8 @@ void TestWindowsPackage::exeCarriesVersionAndManifest()
     const QString exe = session->folder() + QStringLiteral("/velmora-downloader.exe");
     auto resource = [&](const QString &type) {
         QProcess wrestool;
-        wrestool.start(QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("--raw"), QStringLiteral("--type=") + type, exe});
+        wrestool.start(QStringLiteral("wrestool"),
+                       {QStringLiteral("-x"), QStringLiteral("--raw"), QStringLiteral("--type=") + type, exe});
         wrestool.waitForFinished(WineSession::kTimeoutMs);
         return wrestool.readAllStandardOutput();
     };
@@ -151,13 +151,14 @@ void TestWindowsPackage::exeCarriesTheProgramIcon()
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString extracted = work.filePath(QStringLiteral("exe.ico"));
-    run(QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("--type=14"), QStringLiteral("--name=IDI_ICON1"),
-                                     QStringLiteral("--output=") + extracted, exe});
+    run(QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("--type=14"),
+                                     QStringLiteral("--name=IDI_ICON1"), QStringLiteral("--output=") + extracted, exe});
     // Each image of both icons, unpacked the same way, so that a different
     // layout of the same images does not count.
     auto images = [&](const QString &icon, const QString &folder) {
         QDir().mkpath(work.filePath(folder));
-        run(QStringLiteral("icotool"), {QStringLiteral("-x"), QStringLiteral("--output=") + work.filePath(folder), icon});
+        run(QStringLiteral("icotool"),
+            {QStringLiteral("-x"), QStringLiteral("--output=") + work.filePath(folder), icon});
         QList<QByteArray> contents;
         const QFileInfoList files = QDir(work.filePath(folder)).entryInfoList(QDir::Files, QDir::Name);
         for (const QFileInfo &file : files) {
@@ -259,7 +260,8 @@ void TestWindowsPackage::readOnlySettingsKeepTheWindowOpen()
     const std::optional<QString> text = session->copyBox(box);
     QVERIFY2(text, qPrintable(session->why()));
     const QString expected = QStringLiteral("Unable to write to %1\\config.dat.").arg(session->windowsFolder());
-    QVERIFY2(text->contains(expected), qPrintable(QStringLiteral("the box says:\n%1\nexpected: %2").arg(*text, expected)));
+    QVERIFY2(text->contains(expected),
+             qPrintable(QStringLiteral("the box says:\n%1\nexpected: %2").arg(*text, expected)));
     QVERIFY2(text->contains(QStringLiteral("Velmora-downloader")), qPrintable(*text));
     QVERIFY2(session->isRunning(), "the program ended");
     QVERIFY(session->windowIsShown());
@@ -277,7 +279,8 @@ void TestWindowsPackage::missingPortIsReportedAndTheProgramStaysUsable()
     QVERIFY2(session->start(), qPrintable(session->why()));
     const std::optional<QString> status = session->waitForStatus(QStringLiteral("COM1 (\\\\.\\COM1): "));
     QVERIFY2(status, qPrintable(session->why()));
-    QVERIFY2(!status->contains(QStringLiteral("open at")) && status->size() > QStringLiteral("COM1 (\\\\.\\COM1): ").size() + 5,
+    QVERIFY2(!status->contains(QStringLiteral("open at")) &&
+                 status->size() > QStringLiteral("COM1 (\\\\.\\COM1): ").size() + 5,
              qPrintable(*status));
 
     QVERIFY2(session->typeIntoTransponderCell(2, 1, QStringLiteral("H")), qPrintable(session->why()));
@@ -286,7 +289,8 @@ void TestWindowsPackage::missingPortIsReportedAndTheProgramStaysUsable()
 
     QVERIFY2(session->requestClose(), qPrintable(session->why()));
     QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
-    QVERIFY2(session->settings().contains("[TPLIST1]\r\nFREQ1=11919\r\nPOL1=H\r\n"), session->settings().left(400).constData());
+    QVERIFY2(session->settings().contains("[TPLIST1]\r\nFREQ1=11919\r\nPOL1=H\r\n"),
+             session->settings().left(400).constData());
 }
 
 // The zip carries the published transponder tables beside the program:
@@ -296,13 +300,15 @@ void TestWindowsPackage::fillsFromTheTablesBesideTheProgram()
 {
     auto session = newSession();
     QVERIFY(session);
-    QVERIFY2(QFile::exists(session->folder() + QStringLiteral("/dvb-s/Turksat-42.0E")), "the zip has no dvb-s/Turksat-42.0E");
+    QVERIFY2(QFile::exists(session->folder() + QStringLiteral("/dvb-s/Turksat-42.0E")),
+             "the zip has no dvb-s/Turksat-42.0E");
     QVERIFY2(session->startMeter(), qPrintable(session->why()));
     QVERIFY2(session->start(), qPrintable(session->why()));
 
     QVERIFY2(session->clickSatellite(3), qPrintable(session->why()));
     QVERIFY2(session->key(QStringLiteral("ctrl+t")), qPrintable(session->why()));
-    QVERIFY2(session->waitForWindow(QStringLiteral("^Fill SAT3 from transponder table$")) != 0, "the dialog did not open");
+    QVERIFY2(session->waitForWindow(QStringLiteral("^Fill SAT3 from transponder table$")) != 0,
+             "the dialog did not open");
     QVERIFY2(session->type(QStringLiteral("turksat")), qPrintable(session->why()));
     QVERIFY2(session->key(QStringLiteral("Down")), qPrintable(session->why()));
     QVERIFY2(session->key(QStringLiteral("Return")), qPrintable(session->why()));
@@ -336,9 +342,10 @@ void TestWindowsPackage::scalesWithDisplayScaling()
     QVERIFY2(session->start(), qPrintable(session->why()));
     const std::optional<QRect> geometry = session->geometry();
     QVERIFY(geometry);
-    QVERIFY2(std::abs(geometry->width() - layout::kClientSize.width() * 3 / 2) <= 2
-                 && std::abs(geometry->height() - layout::kClientSize.height() * 3 / 2) <= 2,
-             qPrintable(QStringLiteral("the window is %1 x %2 at 150 %").arg(geometry->width()).arg(geometry->height())));
+    QVERIFY2(
+        std::abs(geometry->width() - layout::kClientSize.width() * 3 / 2) <= 2 &&
+            std::abs(geometry->height() - layout::kClientSize.height() * 3 / 2) <= 2,
+        qPrintable(QStringLiteral("the window is %1 x %2 at 150 %").arg(geometry->width()).arg(geometry->height())));
 
     QVERIFY2(session->clickAt(layout::kSend, 1.5), qPrintable(session->why()));
     QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));

@@ -45,11 +45,11 @@ public:
         QProcess unzip;
         unzip.setProcessChannelMode(QProcess::MergedChannels);
         unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral(PACKAGE_ZIP), QStringLiteral("-d"),
-                                               prefix_.driveC() + u'/' + name_});
+                                              prefix_.driveC() + u'/' + name_});
         if (!unzip.waitForFinished(kTimeoutMs) || unzip.exitCode() != 0)
             return fail(QStringLiteral("the package did not unpack: %1").arg(QString::fromLocal8Bit(unzip.readAll())));
-        return QFile::exists(folder() + QStringLiteral("/velmora-downloader.exe"))
-               || fail(QStringLiteral("the package holds no velmora-downloader/velmora-downloader.exe"));
+        return QFile::exists(folder() + QStringLiteral("/velmora-downloader.exe")) ||
+               fail(QStringLiteral("the package holds no velmora-downloader/velmora-downloader.exe"));
     }
 
     // Starts the program as Explorer would, by its Windows path, and waits
@@ -76,15 +76,15 @@ public:
     // in place of the value, Enter to close it.
     bool typeIntoTransponderCell(int column, int row, const QString &text)
     {
-        return clickTransponderCell(column, row) && key(QStringLiteral("Return")) && type(text)
-               && key(QStringLiteral("Return"));
+        return clickTransponderCell(column, row) && key(QStringLiteral("Return")) && type(text) &&
+               key(QStringLiteral("Return"));
     }
 
     // Copies the status line as a user does: a click into it, Ctrl+A, Ctrl+C.
     std::optional<QString> copyStatusLine(double scale = 1.0)
     {
-        if (!emptyClipboard() || !clickAt(layout::kStatusLineMiddle, scale) || !key(QStringLiteral("ctrl+a"))
-            || !key(QStringLiteral("ctrl+c")))
+        if (!emptyClipboard() || !clickAt(layout::kStatusLineMiddle, scale) || !key(QStringLiteral("ctrl+a")) ||
+            !key(QStringLiteral("ctrl+c")))
             return std::nullopt;
         return copied();
     }
