@@ -3,7 +3,7 @@
 // Files and their bytes for the Qt test suites that work on real files in a
 // temporary folder: the window's tests and the tests of the real program.
 
-#include "tests/settings/defaultfile.h"
+#include "tests/support/defaultfile.h"
 
 #include <QByteArray>
 #include <QDir>
