@@ -49,7 +49,8 @@ void writeLnb(ProfileFile &file, int n, std::string_view name, std::int32_t lowL
 }
 
 // The keys of a save in their order, each on disk before the next.
-void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs)
+void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs,
+              const PortMapEdits &portMap)
 {
     writeInteger(ini, "COMPORT", "PORT", portIndex);
 
@@ -65,6 +66,11 @@ void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbS
             writeInteger(ini, section, numbered("BAUD", t), tp.SymbolRate);
         }
     }
+
+    // TEMPORARY until the removal lands
+    for (int n = 1; n <= kPortCount; ++n)
+        if (portMap[n])
+            ini.writeString("PORTMAP", numbered("COM", n), *portMap[n]);
 
     if (lnbs == LnbSections::Kept)
         return;
@@ -131,18 +137,20 @@ LoadedSettings Load(const ProfileFile &ini)
     return loaded;
 }
 
-void Save(const std::filesystem::path &file, int portIndex, const Configuration &config, LnbSections lnbs)
+void Save(const std::filesystem::path &file, int portIndex, const Configuration &config, LnbSections lnbs,
+          const PortMapEdits &portMap)
 {
     ProfileFile ini(file);
-    saveInto(ini, portIndex, config, lnbs);
+    saveInto(ini, portIndex, config, lnbs, portMap);
 }
 
-void Save(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs)
+void Save(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs,
+          const PortMapEdits &portMap)
 {
     std::error_code error;
     if (ini.readFailed() && std::filesystem::status(ini.path(), error).type() != std::filesystem::file_type::not_found)
         throw Error("Unable to write to " + displayPath(ini.path()) + ": it could not be read at start-up");
-    saveInto(ini, portIndex, config, lnbs);
+    saveInto(ini, portIndex, config, lnbs, portMap);
 }
 
 }  // namespace settings

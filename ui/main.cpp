@@ -8,6 +8,8 @@
 #include "ui/fields.h"
 #include "ui/fillfromtable.h"
 #include "ui/lnbpanel.h"
+#include "ui/portmenu.h"
+#include "ui/portsdialog.h"
 #include "ui/statusline.h"
 #include "ui/stringgrid.h"
 
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -28,10 +31,11 @@ constexpr int kProgressMax = 61;
 
 }  // namespace
 
-TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, QWidget *parent)
+TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, QWidget *parent,
+               ports::PortInUse::PortLister presentPorts)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      settingsFile_(settingsFile), CPD(cpd), transfer_(model_, *cpd)
+      settingsFile_(settingsFile), CPD(cpd), transfer_(model_, *cpd), portInUse_(*cpd, portBindings_, std::move(presentPorts))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VELMORA DOWNLOADER Ver.2.1 (08/07/2013)"));
@@ -60,8 +64,10 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
     FormCreate();
 }
 
-TForm1::TForm1(const QString &settingsFile, TCommPortDriver *cpd, QWidget *parent)
-    : TForm1(std::filesystem::path(QDir::toNativeSeparators(settingsFile).toStdU16String()), cpd, parent)
+TForm1::TForm1(const QString &settingsFile, TCommPortDriver *cpd, QWidget *parent,
+               ports::PortInUse::PortLister presentPorts)
+    : TForm1(std::filesystem::path(QDir::toNativeSeparators(settingsFile).toStdU16String()), cpd, parent,
+             std::move(presentPorts))
 {
 }
 
@@ -134,6 +140,9 @@ void TForm1::createControls()
     createLnbPanel(4, 210, 416);
 
     StatusLine = new ui::StatusLine(this);
+    portMenu_ = new ui::PortMenu(ComboBox1, this);
+    connect(portMenu_->choosePort, &QAction::triggered, this, &TForm1::choosePort);
+    connect(portMenu_->openAgain, &QAction::triggered, this, &TForm1::openPortAgain);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -168,11 +177,6 @@ void TForm1::setTransponderTableFolders(std::vector<std::filesystem::path> folde
 
 // ---- Start-up, Send, blink, close ------------------------------------------
 
-QString TForm1::devicePath(int comNumber) const
-{
-    return QString::fromStdString(portMap_[comNumber]);
-}
-
 void TForm1::FormCreate()
 {
     // Grid set-up.
@@ -191,23 +195,19 @@ void TForm1::FormCreate()
 
     loadedFile_ = std::make_unique<settings::ProfileFile>(settingsFile_);
     const settings::LoadedSettings loaded = settings::Load(*loadedFile_);
-    portMap_ = loaded.portMap;
+    portBindings_ = ports::PortBindings(loaded.portMap);
     model_ = loaded.config;
 
     // The component starts on COM8 until a port is chosen.
-    CPD->SetPortName(devicePath(8));
-    portInUse_ = 8;
+    portInUse_.choose(8);
     {
         const QSignalBlocker quiet(ComboBox1);
         const bool known = loaded.portIndex >= 0 && loaded.portIndex < settings::kPortCount;
         ComboBox1->setCurrentIndex(known ? loaded.portIndex : -1);
     }
     const int index = ComboBox1->currentIndex();
-    if (index >= 0 && index < settings::kPortCount) {
-        CPD->SetPortName(devicePath(index + 1));
-        portInUse_ = index + 1;
-    }
-    StatusLine->setPortInUse(portInUse_, CPD->PortName());
+    if (index >= 0 && index < settings::kPortCount)
+        portInUse_.choose(index + 1);
 
     for (int s = 1; s <= engine::kSatelliteCount; ++s)
         SG_SatList->SetCells(1, s, ui::fromBytes(model_.satNames[s]));
@@ -218,8 +218,7 @@ void TForm1::FormCreate()
     transfer_.setUploadState(engine::UploadTransfer::kIdle);
     SG_SatListSelectCell(1, 1);
 
-    CPD->Connect();
-    CPD->SetDTR(true);
+    portInUse_.open();
     showPortState();
 
     Timer1->stop();
@@ -235,7 +234,7 @@ void TForm1::ComboBox1Change()
     // The component takes a new port only while closed, and nothing opens it
     // again during this run: the port in use stays so until the next start,
     // which opens the saved choice.
-    CPD->SetPortName(devicePath(index + 1));
+    CPD->SetPortName(portBindings_.device(index + 1));
     showPortState();
 }
 
@@ -256,7 +255,7 @@ void TForm1::Button6Click()
     changedDuringUpload_ = false;  // this Send takes every edit made so far
     transfer_.Start();             // says which slot went out, when the port is open
     if (!CPD->Connected())
-        showStatus(tr("not open (%1); nothing was sent").arg(CPD->StateText()));
+        showStatus(tr("not open (%1); nothing was sent; %2").arg(CPD->StateText(), portInUse_.presentPortsHint()));
 }
 
 void TForm1::Timer1Timer()
@@ -291,7 +290,7 @@ bool TForm1::FormClose()
     }
     const settings::LnbSections lnbs = lnbFailure ? settings::LnbSections::Kept : settings::LnbSections::Written;
     if (!ui::guarded(this, [&] {
-            settings::Save(*loadedFile_, portIndex, model_, lnbs);
+            settings::Save(*loadedFile_, portIndex, model_, lnbs, portBindings_.edits());
             if (lnbFailure)
                 std::rethrow_exception(lnbFailure);
         }))
@@ -370,9 +369,9 @@ void TForm1::CollectLnbSettings()
 QString TForm1::nextStartPort() const
 {
     const int index = ComboBox1->currentIndex();
-    if (index < 0 || index >= settings::kPortCount || index + 1 == portInUse_)
+    if (index < 0 || index >= settings::kPortCount || index + 1 == portInUse_.entry())
         return {};
-    return QStringLiteral("%1 (%2)").arg(ComboBox1->itemText(index), devicePath(index + 1));
+    return QStringLiteral("%1 (%2)").arg(ComboBox1->itemText(index), portBindings_.device(index + 1));
 }
 
 void TForm1::showStatus(const QString &what)
@@ -382,5 +381,34 @@ void TForm1::showStatus(const QString &what)
 
 void TForm1::showPortState()
 {
-    showStatus(CPD->StateText());
+    StatusLine->setPortInUse(portInUse_.entry(), portInUse_.device());
+    showStatus(portInUse_.stateText());
+    portMenu_->openAgain->setEnabled(!portInUse_.isOpen());
+}
+
+// ---- Ports --------------------------------------------------------------------
+
+void TForm1::choosePort()
+{
+    const int selected = ComboBox1->currentIndex() + 1;
+    auto bind = [this](int entry, const QString &device, bool keepIfNotOpened) {
+        const ports::PortInUse::BindResult result = portInUse_.bind(entry, device, keepIfNotOpened);
+        if (entry == portInUse_.entry()) {
+            showPortState();
+            if (!result.bound)
+                showStatus(tr("%1; %2 was not bound: %3").arg(portInUse_.stateText(), device, result.reason));
+        } else if (result.bound) {
+            showStatus(tr("%1; COM%2 now opens %3").arg(portInUse_.stateText()).arg(entry).arg(device));
+        }
+        return result.reason;
+    };
+    ui::PortsDialog dialog([this] { return portInUse_.presentPorts(); }, bind,
+                           ports::PortBindings::isEntry(selected) ? selected : portInUse_.entry(), this);
+    dialog.exec();
+}
+
+void TForm1::openPortAgain()
+{
+    portInUse_.open();
+    showPortState();
 }

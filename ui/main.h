@@ -10,6 +10,8 @@
 
 #include "engine/model.h"
 #include "engine/transfer.h"
+#include "ports/portbindings.h"
+#include "ports/portinuse.h"
 #include "settings/configfile.h"
 
 #include <QString>
@@ -32,6 +34,7 @@ class TStringGrid;
 namespace ui {
 class FillFromTableMenu;
 class LnbPanel;
+class PortMenu;
 class StatusLine;
 }  // namespace ui
 
@@ -39,9 +42,12 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // settingsFile is the executable's folder followed by "config.dat"; CPD
-    // is the serial-port component the window opens, uses and closes.
-    TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *CPD, QWidget *parent = nullptr);
-    TForm1(const QString &settingsFile, TCommPortDriver *CPD, QWidget *parent = nullptr);
+    // is the serial-port component the window opens, uses and closes;
+    // presentPorts reads the serial ports the system has.
+    TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *CPD, QWidget *parent = nullptr,
+           ports::PortInUse::PortLister presentPorts = serial::presentPorts);
+    TForm1(const QString &settingsFile, TCommPortDriver *CPD, QWidget *parent = nullptr,
+           ports::PortInUse::PortLister presentPorts = serial::presentPorts);
     ~TForm1() override;
 
     // Where the transponder tables are looked for, in this order; the first
@@ -61,6 +67,9 @@ private:
     void ComboBox1Change();
     void Button6Click();
     void Timer1Timer();
+    // The list of ports present, where the user binds one to an entry.
+    void choosePort();
+    void openPortAgain();
 
     void SG_SatListSelectCell(int column, int row);
     void SG_TPListExit();
@@ -81,9 +90,6 @@ private:
     void showStatus(const QString &what);
     void showPortState();
 
-    // The device opened for port list entry COM<number>.
-    QString devicePath(int comNumber) const;
-
     std::filesystem::path settingsFile_;
     // config.dat as the load at start-up read it, for the close to save into:
     // its text is used again while the file has not changed, and a file that
@@ -92,9 +98,9 @@ private:
     TCommPortDriver *CPD;
     engine::Configuration model_;
     engine::UploadTransfer transfer_;
-    settings::PortMap portMap_;
+    ports::PortBindings portBindings_;
+    ports::PortInUse portInUse_;
     int CurrentSat = 1;
-    int portInUse_ = 8;
     bool changedDuringUpload_ = false;
 
     QComboBox *ComboBox1 = nullptr;
@@ -106,6 +112,7 @@ private:
     std::array<ui::LnbPanel *, engine::kLnbCount + 1> Lnb{};  // 1 to 4
     QTimer *Timer1 = nullptr;
     ui::StatusLine *StatusLine = nullptr;
+    ui::PortMenu *portMenu_ = nullptr;
     // The satellite grid's menu, which fills a row from the transponder tables.
     ui::FillFromTableMenu *fillFromTable_ = nullptr;
 };

@@ -39,6 +39,18 @@ Q_DECLARE_METATYPE(engine::Configuration)
 
 namespace {
 
+// A USB adapter the window is told is present; named by the status line when
+// the port in use fails.
+serial::PortInfo usbAdapter()
+{
+    serial::PortInfo adapter;
+    adapter.name = QStringLiteral("ttyUSB0");
+    adapter.device = QStringLiteral("/dev/velmora-ttyUSB0");
+    adapter.description = QStringLiteral("USB Serial");
+    return adapter;
+}
+const QString kHint = QStringLiteral("; present: ttyUSB0 (USB Serial): right-click the port list to use it");
+
 // Stands in for the meter at the far end of the line: keeps the image the
 // frames carry and acknowledges each frame while it is told to.
 class FakeMeter : public QObject {
@@ -220,6 +232,8 @@ private:
     std::unique_ptr<PseudoTerminal> peer;
     std::unique_ptr<TCommPortDriver> cpd;
     std::unique_ptr<TForm1> form;
+    // The serial ports the window is told are present.
+    std::vector<serial::PortInfo> present{usbAdapter()};
 };
 
 void TestMainWindow::init()
@@ -250,7 +264,7 @@ void TestMainWindow::start()
 {
     if (!QFile::exists(dir->filePath("config.dat")))
         writeSettings({});
-    form = std::make_unique<TForm1>(dir->filePath("config.dat"), cpd.get());
+    form = std::make_unique<TForm1>(dir->filePath("config.dat"), cpd.get(), nullptr, [this] { return present; });
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
 }
@@ -358,11 +372,12 @@ void TestMainWindow::statusLineSaysWhatBecameOfThePort()
     writeSettings({}, QStringLiteral("COM1=%1\nCOM2=%2\n").arg(missing, peer->devicePath()));
     start();
     QLabel *status = child<QLabel>("StatusLine");
-    QCOMPARE(status->text(), QStringLiteral("COM1 (%1): no such device").arg(missing));
+    QCOMPARE(status->text(), QStringLiteral("COM1 (%1): no such device").arg(missing) + kHint);
     QVERIFY(status->geometry().bottom() < form->height());
     QVERIFY(status->geometry().top() > child<QGroupBox>("GroupBox4")->geometry().bottom());
     click(child<QPushButton>("Button6"));
-    QCOMPARE(status->text(), QStringLiteral("COM1 (%1): not open (no such device); nothing was sent").arg(missing));
+    QCOMPARE(status->text(),
+             QStringLiteral("COM1 (%1): not open (no such device); nothing was sent").arg(missing) + kHint);
     QCOMPARE(child<QProgressBar>("PB_Upload")->value(), 0);
 
     // A port that goes away during the run is said once it is gone.
@@ -374,7 +389,7 @@ void TestMainWindow::statusLineSaysWhatBecameOfThePort()
     QCOMPARE(status->text(), QStringLiteral("COM2 (%1): open at 9600 baud").arg(device));
     peer.reset();  // the cable is pulled out
     QTRY_COMPARE(status->text(),
-                 QStringLiteral("COM2 (%1): connection lost (the device was unplugged or closed)").arg(device));
+                 QStringLiteral("COM2 (%1): connection lost (the device was unplugged or closed)").arg(device) + kHint);
     QVERIFY(!cpd->Connected());
 }
 
@@ -387,13 +402,14 @@ void TestMainWindow::statusLineForAPortInUse()
     start();
     QLabel *status = child<QLabel>("StatusLine");
     const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
-    QCOMPARE(status->text(), port + QStringLiteral("no permission, or the port is in use by another program"));
+    QCOMPARE(status->text(), port + QStringLiteral("no permission, or the port is in use by another program") + kHint);
     QVERIFY(!cpd->Connected());
 
     click(child<QPushButton>("Button6"));
     QCOMPARE(
         status->text(),
-        port + QStringLiteral("not open (no permission, or the port is in use by another program); nothing was sent"));
+        port + QStringLiteral("not open (no permission, or the port is in use by another program); nothing was sent") +
+            kHint);
     QTest::qWait(3 * TCommPortDriver::kPollIntervalMs);
     QCOMPARE(peer->readAll(), QByteArray());
     QVERIFY(holder.Connected());
@@ -415,12 +431,12 @@ void TestMainWindow::statusLineWhenTheLineDropsMidUpload()
     meter.reset();
     peer.reset();
     const QString lost = QStringLiteral("connection lost (the device was unplugged or closed)");
-    QTRY_COMPARE(status->text(), port + lost);
+    QTRY_COMPARE(status->text(), port + lost + kHint);
     QCOMPARE(child<QProgressBar>("PB_Upload")->value(), 10);
     QVERIFY(!child<QTimer>("Timer1")->isActive());
 
     click(child<QPushButton>("Button6"));
-    QCOMPARE(status->text(), port + QStringLiteral("not open (%1); nothing was sent").arg(lost));
+    QCOMPARE(status->text(), port + QStringLiteral("not open (%1); nothing was sent").arg(lost) + kHint);
 }
 
 void TestMainWindow::statusLineNamesThePortInUse_data()
@@ -433,8 +449,8 @@ void TestMainWindow::statusLineNamesThePortInUse_data()
     QTest::addColumn<QString>("afterSend");
 
     QTest::newRow("a port that did not open, another chosen")
-        << QByteArray("2") << 8 << QList<int>{7} << "{COM3}: no such device; {COM8} is used from the next start"
-        << "{COM3}: not open (no such device); nothing was sent; {COM8} is used from the next start";
+        << QByteArray("2") << 8 << QList<int>{7} << "{COM3}: no such device{HINT}; {COM8} is used from the next start"
+        << "{COM3}: not open (no such device); nothing was sent{HINT}; {COM8} is used from the next start";
     QTest::newRow("the open port, another chosen")
         << QByteArray("0") << 1 << QList<int>{6} << "{COM1}: open at 9600 baud; {COM7} is used from the next start"
         << "{COM1}: sending slot 0 of 63; {COM7} is used from the next start";
@@ -442,8 +458,8 @@ void TestMainWindow::statusLineNamesThePortInUse_data()
         << QByteArray("-1") << 8 << QList<int>{0} << "{COM8}: open at 9600 baud; {COM1} is used from the next start"
         << "{COM8}: sending slot 0 of 63; {COM1} is used from the next start";
     QTest::newRow("another chosen, then the one in use again")
-        << QByteArray("2") << 8 << QList<int>{7, 2} << "{COM3}: no such device"
-        << "{COM3}: not open (no such device); nothing was sent";
+        << QByteArray("2") << 8 << QList<int>{7, 2} << "{COM3}: no such device{HINT}"
+        << "{COM3}: not open (no such device); nothing was sent{HINT}";
     // clang-format on
 }
 
@@ -467,7 +483,7 @@ void TestMainWindow::statusLineNamesThePortInUse()
     const auto expand = [&](QString text) {
         for (const auto &[number, device] : devices)
             text.replace(QStringLiteral("{COM%1}").arg(number), QStringLiteral("COM%1 (%2)").arg(number).arg(device));
-        return text;
+        return text.replace(QStringLiteral("{HINT}"), kHint);
     };
     writeSettings("[COMPORT]\nPORT=" + storedPort + "\n", map);
     start();

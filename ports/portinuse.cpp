@@ -1,0 +1,105 @@
+#include "ports/portinuse.h"
+
+#include "serial/commportdriver.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <utility>
+
+namespace ports {
+
+namespace {
+
+QString tr(const char *text, int n = -1)
+{
+    return QCoreApplication::translate("ports::PortInUse", text, nullptr, n);
+}
+
+// Enough names for one line of the status line.
+constexpr qsizetype kNamesShown = 3;
+
+QString described(const serial::PortInfo &port)
+{
+    return port.description.isEmpty() ? port.name : QStringLiteral("%1 (%2)").arg(port.name, port.description);
+}
+
+}  // namespace
+
+PortInUse::PortInUse(TCommPortDriver &cpd, PortBindings &bindings, PortLister lister)
+    : cpd_(cpd), bindings_(bindings), lister_(std::move(lister))
+{
+}
+
+void PortInUse::choose(int entry)
+{
+    entry_ = entry;
+    cpd_.SetPortName(device());
+}
+
+QString PortInUse::device() const
+{
+    return bindings_.device(entry_);
+}
+
+bool PortInUse::isOpen() const
+{
+    return cpd_.Connected();
+}
+
+bool PortInUse::open()
+{
+    cpd_.Disconnect();
+    cpd_.SetPortName(device());
+    const bool opened = cpd_.Connect();
+    cpd_.SetDTR(true);
+    return opened;
+}
+
+PortInUse::BindResult PortInUse::bind(int entry, const QString &device, bool keepIfNotOpened)
+{
+    if (device.trimmed().isEmpty())
+        return {false, tr("no device given")};
+    const QString previous = bindings_.device(entry);
+    bindings_.bind(entry, device);
+    if (entry != entry_)
+        return {true, {}};
+
+    if (open() || keepIfNotOpened)
+        return {true, {}};
+    const QString reason = cpd_.StateText();
+    bindings_.bind(entry, previous);
+    open();
+    return {false, reason};
+}
+
+QString PortInUse::stateText() const
+{
+    const TCommPortDriver::PortState state = cpd_.State();
+    if (state != TCommPortDriver::PortState::OpenFailed && state != TCommPortDriver::PortState::Lost)
+        return cpd_.StateText();
+    return QStringLiteral("%1; %2").arg(cpd_.StateText(), presentPortsHint());
+}
+
+QString PortInUse::presentPortsHint() const
+{
+    const std::vector<serial::PortInfo> present = lister_();
+    QStringList names;
+    for (const serial::PortInfo &port : present) {
+        if (!port.isOpenedBy(device()))
+            names << described(port);
+    }
+    if (names.isEmpty()) {
+        return present.empty() ? tr("no serial port is present: plug in the meter, then right-click the port list")
+                               : tr("no other serial port is present: plug in the meter, then right-click the port "
+                                    "list");
+    }
+    if (names.size() > kNamesShown) {
+        const qsizetype more = names.size() - kNamesShown;
+        names = names.first(kNamesShown);
+        names << tr("%n more", static_cast<int>(more));
+    }
+    return tr("present: %1: right-click the port list to use it").arg(names.join(QStringLiteral(", ")));
+}
+
+}  // namespace ports

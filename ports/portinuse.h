@@ -1,0 +1,62 @@
+#pragma once
+
+// The entry of the port list in use and the serial-port component that opens
+// its device: opened at the start, opened again on request after a failure or
+// a loss, and switched at once when the user binds the entry in use to
+// another device. Other entries take effect at the next start.
+
+#include "ports/portbindings.h"
+#include "serial/portinfo.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class TCommPortDriver;
+
+namespace ports {
+
+class PortInUse {
+public:
+    using PortLister = std::function<std::vector<serial::PortInfo>()>;
+
+    // lister reads the ports present; tests give their own.
+    PortInUse(TCommPortDriver &cpd, PortBindings &bindings, PortLister lister = serial::presentPorts);
+
+    // Makes entry the one in use (without opening it).
+    void choose(int entry);
+    int entry() const { return entry_; }
+    // The device opened or tried for the entry in use.
+    QString device() const;
+    bool isOpen() const;
+
+    // Opens the entry in use with its binding; true when it is open.
+    bool open();
+
+    struct BindResult {
+        bool bound = false;
+        // Why the device was not bound, for the user; empty when it was.
+        QString reason;
+    };
+    // Binds device to entry. For the entry in use the port is closed and the
+    // device opened at once; when it does not open, the previous binding
+    // stays and its port is opened again, unless keepIfNotOpened.
+    BindResult bind(int entry, const QString &device, bool keepIfNotOpened);
+
+    // The port's state as the component words it; when the port could not be
+    // opened or was lost, followed by the ports present and where to choose.
+    QString stateText() const;
+    // The serial ports present now, the one in use excepted, with where to choose one.
+    QString presentPortsHint() const;
+
+    std::vector<serial::PortInfo> presentPorts() const { return lister_(); }
+
+private:
+    TCommPortDriver &cpd_;
+    PortBindings &bindings_;
+    PortLister lister_;
+    int entry_ = settings::kPortCount;
+};
+
+}  // namespace ports

@@ -1,0 +1,32 @@
+#include "serial/portinfo.h"
+
+namespace serial {
+
+namespace {
+
+// "COM12" from "\\.\COM12", so that both spellings name the same port.
+QString withoutDevicePrefix(const QString &path)
+{
+    const QString prefix = QStringLiteral("\\\\.\\");
+    return path.startsWith(prefix) ? path.mid(prefix.size()) : path;
+}
+
+}  // namespace
+
+bool PortInfo::isOpenedBy(const QString &path) const
+{
+    return withoutDevicePrefix(path).compare(withoutDevicePrefix(device), Qt::CaseInsensitive) == 0;
+}
+
+QString stableNameFolder()
+{
+    // A COM number stays with its adapter on Windows; there is no other name.
+    return {};
+}
+
+QString stableDevicePath(const QString &, const QString &)
+{
+    return {};
+}
+
+}  // namespace serial

@@ -1,0 +1,52 @@
+#include "ui/portmenu.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <memory>
+
+namespace ui {
+
+namespace {
+
+QAction *windowAction(QWidget *window, const QString &text, const QString &name, const QKeySequence &key)
+{
+    auto *action = new QAction(text, window);
+    action->setObjectName(name);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    window->addAction(action);
+    return action;
+}
+
+}  // namespace
+
+PortMenu::PortMenu(QComboBox *portList, QWidget *window) : QObject(window), portList_(portList)
+{
+    choosePort = windowAction(window, tr("Serial ports..."), QStringLiteral("ChoosePortAction"),
+                              QKeySequence(Qt::CTRL | Qt::Key_L));
+    openAgain = windowAction(window, tr("Open again"), QStringLiteral("OpenAgainAction"), QKeySequence(Qt::Key_F5));
+
+    // The combo box hands the menu key to its text field with the field's
+    // standard menu, so both ask for this one instead.
+    for (QWidget *widget : {static_cast<QWidget *>(portList), static_cast<QWidget *>(portList->lineEdit())}) {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget, &QWidget::customContextMenuRequested, this,
+                [this, widget](const QPoint &position) { show(widget, position); });
+    }
+}
+
+void PortMenu::show(QWidget *over, const QPoint &position)
+{
+    const std::unique_ptr<QMenu> menu(portList_->lineEdit()->createStandardContextMenu());
+    menu->setObjectName(QStringLiteral("PortMenu"));
+    menu->addSeparator();
+    menu->addAction(choosePort);
+    menu->addAction(openAgain);
+    menu->exec(over->mapToGlobal(position));
+}
+
+}  // namespace ui
