@@ -44,11 +44,12 @@ shift 2
 # Puts a tmpfs over a folder that still holds what the folder held: its
 # folders are mounted from the original, so writes into them stay shared;
 # links and device nodes are copied; other files are mounted one by one.
-# Names given after the folder are left out.
+# Names given after the folder are left out. The original waits in a folder
+# of our own tmpfs, which the machine never sees.
 shadow() {
     local folder=$1 stash entry name copies=()
     shift
-    stash=$(mktemp -d /tmp/fakeusbadapter.XXXXXX) || return
+    stash=$(mktemp -d "$devices/.shadow.XXXXXX") || return
     mount --rbind "$folder" "$stash" || {
         rmdir "$stash"
         return 1
