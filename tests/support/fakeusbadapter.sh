@@ -29,14 +29,17 @@ fail() {
     exit 125
 }
 
+# Entering a mount namespace leaves the working folder behind, and this
+# script is found again by its full path.
+self=$(realpath "$0")
 if [[ ${1-} == --in ]]; then
     [[ ${2-} =~ ^[0-9]+$ ]] || fail "--in takes a process id"
     pid=$2
     shift 2
-    exec nsenter --target "$pid" --mount -- "$BASH" "$0" --in-namespace --existing "$@"
+    exec nsenter --target "$pid" --mount --wd="$PWD" -- "$BASH" "$self" --in-namespace --existing "$@"
 elif [[ ${1-} != --in-namespace ]]; then
     unshare --mount true 2>/dev/null || fail "no mount namespace of our own: it takes root"
-    exec unshare --mount --propagation private -- "$BASH" "$0" --in-namespace --new "$@"
+    exec unshare --mount --propagation private -- "$BASH" "$self" --in-namespace --new "$@"
 fi
 setup=$2
 shift 2
