@@ -36,6 +36,7 @@ if [[ ${1-} == --in ]]; then
     [[ ${2-} =~ ^[0-9]+$ ]] || fail "--in takes a process id"
     pid=$2
     shift 2
+    [[ -e /proc/$pid/ns/mnt ]] || fail "no process $pid"
     exec nsenter --target "$pid" --mount --wd="$PWD" -- "$BASH" "$self" --in-namespace --existing "$@"
 elif [[ ${1-} != --in-namespace ]]; then
     unshare --mount true 2>/dev/null || fail "no mount namespace of our own: it takes root"
@@ -80,7 +81,8 @@ shadow() {
 # mount and that nothing but the hidden ttys uses.
 devices=/sys/devices/virtual/tty
 
-if [[ $setup == --new ]]; then
+# The namespace's empty scene: no serial port at all, and room for adapters.
+make_scene() {
     mount -t tmpfs -o mode=755 fakeusb /sys/class/tty || fail "cannot mount over /sys/class/tty"
     mount -t tmpfs -o mode=755 fakeusb "$devices" || fail "cannot mount over $devices"
     shadow /dev serial || fail "cannot shadow /dev"
@@ -92,9 +94,7 @@ if [[ $setup == --new ]]; then
         mkdir /run/udev
     fi
     mkdir -p /run/udev/data /dev/serial/by-id /dev/serial/by-path
-elif ! grep -q " $devices tmpfs " /proc/self/mounts; then
-    fail "that process is not in a namespace of ours"
-fi
+}
 
 # A text as udev keeps it in ID_VENDOR and ID_MODEL: blanks at the ends
 # dropped, each run of blanks one _, anything odd a _ too.
@@ -118,8 +118,6 @@ usb_folder() { echo "$devices/usb1/1-$(($1 + 1))"; }
 plug() {
     local port=$1 device=$2 vendor=$3 product_id=$4 manufacturer=$5 product=$6 serial=$7 minor
     minor=$(port_number "$port")
-    [[ -n $device && -e $device ]] || fail "$port: no device \"$device\""
-    [[ $vendor =~ ^[0-9a-f]{4}$ && $product_id =~ ^[0-9a-f]{4}$ ]] || fail "$port: ids are four hex digits"
     [[ -e /sys/class/tty/$port ]] && fail "$port is given twice"
 
     # The kernel's tree: USB device, its interface, the usb-serial port, the tty.
@@ -195,10 +193,22 @@ unplug() {
     rm -r "$(usb_folder "$minor")"
 }
 
+# The changes asked for, each checked before any is made: "unplug" and a
+# port, or "plug" and an adapter's fields, each field ended by a character
+# no text has.
+changes=()
+separator=$'\x1f'
 port='' device='' vendor=1a86 product_id=7523 manufacturer='' product='' serial=''
 finish_adapter() {
     if [[ -n $port ]]; then
-        plug "$port" "$device" "$vendor" "$product_id" "$manufacturer" "$product" "$serial"
+        port_number "$port" >/dev/null
+        [[ -n $device && -e $device ]] || fail "$port: no device \"$device\""
+        [[ $vendor =~ ^[0-9a-f]{4}$ && $product_id =~ ^[0-9a-f]{4}$ ]] || fail "$port: ids are four hex digits"
+        local field change=plug
+        for field in "$port" "$device" "$vendor" "$product_id" "$manufacturer" "$product" "$serial"; do
+            change+=$separator$field
+        done
+        changes+=("$change$separator")
     fi
     port='' device='' vendor=1a86 product_id=7523 manufacturer='' product='' serial=''
 }
@@ -210,7 +220,8 @@ while [[ $# -gt 0 ]]; do
         ;;
     --unplug)
         finish_adapter
-        unplug "${2?}"
+        port_number "${2?}" >/dev/null
+        changes+=("unplug$separator$2$separator")
         shift 2
         continue
         ;;
@@ -230,10 +241,19 @@ while [[ $# -gt 0 ]]; do
     shift 2
 done
 finish_adapter
-if [[ $# -eq 0 ]]; then
-    [[ $setup == --existing ]] || fail "no command given"
-    exit 0
+[[ $# -gt 0 || $setup == --existing ]] || fail "no command given"
+
+if [[ $setup == --new ]]; then
+    make_scene
+elif ! grep -q " $devices tmpfs " /proc/self/mounts; then
+    fail "that process is not in a namespace of ours"
 fi
+for change in "${changes[@]}"; do
+    IFS=$separator read -r -a fields <<<"$change"
+    "${fields[@]}"
+done
+
+[[ $# -gt 0 ]] || exit 0
 # libudev takes only devices on sysfs itself unless told, for tests, not to.
 export SYSTEMD_DEVICE_VERIFY_SYSFS=0
 exec "$@"
