@@ -49,7 +49,8 @@ void writeLnb(ProfileFile &file, int n, std::string_view name, std::int32_t lowL
 }
 
 // The keys of a save in their order, each on disk before the next.
-void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs)
+void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs,
+              const PortMapEdits &portMap)
 {
     writeInteger(ini, "COMPORT", "PORT", portIndex);
 
@@ -66,14 +67,29 @@ void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbS
         }
     }
 
-    if (lnbs == LnbSections::Kept)
-        return;
+    if (lnbs == LnbSections::Written) {
+        // LNB 1 is the fixed universal LNB, whose numbers are the defaults.
+        writeLnb(ini, 1, kLnb1Name, kDefaultLowLof, kDefaultSwitchFreq, kDefaultHighLof);
+        for (int n = 2; n <= kLnbCount; ++n) {
+            const LnbSetting &lnb = config.lnbs[n];
+            writeLnb(ini, n, lnb.Name, lnb.LowLof, lnb.SwitchFreq, lnb.HighLof);
+        }
+    }
 
-    // LNB 1 is the fixed universal LNB, whose numbers are the defaults.
-    writeLnb(ini, 1, kLnb1Name, kDefaultLowLof, kDefaultSwitchFreq, kDefaultHighLof);
-    for (int n = 2; n <= kLnbCount; ++n) {
-        const LnbSetting &lnb = config.lnbs[n];
-        writeLnb(ini, n, lnb.Name, lnb.LowLof, lnb.SwitchFreq, lnb.HighLof);
+    for (int n = 1; n <= kPortCount; ++n) {
+        if (!portMap[n])
+            continue;
+        const std::string key = numbered("COM", n);
+        if (*portMap[n] != defaultDevicePath(n)) {
+            ini.writeString("PORTMAP", key, *portMap[n]);
+            continue;
+        }
+        // A second key of the name, hidden by the first, would be read once
+        // the first is gone: every one goes, so that the entry opens its
+        // default. Each removal looks at the file on disk first.
+        do
+            ini.removeKey("PORTMAP", key);
+        while (ini.readString("PORTMAP", key));
     }
 }
 
@@ -131,18 +147,19 @@ LoadedSettings Load(const ProfileFile &ini)
     return loaded;
 }
 
-void Save(const std::filesystem::path &file, int portIndex, const Configuration &config, LnbSections lnbs)
+void Save(const std::filesystem::path &file, int portIndex, const Configuration &config, LnbSections lnbs,
+          const PortMapEdits &portMap)
 {
     ProfileFile ini(file);
-    saveInto(ini, portIndex, config, lnbs);
+    saveInto(ini, portIndex, config, lnbs, portMap);
 }
 
-void Save(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs)
+void Save(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs, const PortMapEdits &portMap)
 {
     std::error_code error;
     if (ini.readFailed() && std::filesystem::status(ini.path(), error).type() != std::filesystem::file_type::not_found)
         throw Error("Unable to write to " + displayPath(ini.path()) + ": it could not be read at start-up");
-    saveInto(ini, portIndex, config, lnbs);
+    saveInto(ini, portIndex, config, lnbs, portMap);
 }
 
 }  // namespace settings

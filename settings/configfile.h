@@ -1,11 +1,13 @@
 #pragma once
 
-// Loading and saving config.dat: the chosen port and the whole configuration.
+// Loading and saving config.dat: the chosen port, the whole configuration,
+// and which device each entry of the port list opens.
 
 #include "engine/model.h"
 #include "settings/profilefile.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace settings {
@@ -14,6 +16,10 @@ inline constexpr int kPortCount = 8;
 
 // Which device each entry COM1 to COM8 of the port list opens.
 using PortMap = engine::OneBased<std::string, kPortCount>;
+
+// The entries of the port list bound during a run, each to the device it opens now; entries without a
+// value were not bound and are left as the file has them.
+using PortMapEdits = engine::OneBased<std::optional<std::string>, kPortCount>;
 
 // "\\.\COMn" on Windows; /dev/ttyS(n-1) on other systems.
 std::string defaultDevicePath(int comNumber);
@@ -37,11 +43,14 @@ LoadedSettings Load(const ProfileFile &file);
 enum class LnbSections { Written, Kept };
 
 // Writes the port index, satellites and transponders, then, unless lnbs is
-// Kept, LNB 1's fixed values and LNBs 2 to 4 from config. Each key is on disk
-// before the next is written. Throws settings::Error "Unable to write to
-// <full path>" when a key cannot be written.
+// Kept, LNB 1's fixed values and LNBs 2 to 4 from config, and last, whatever
+// lnbs says, the entries of portMap that have a value: COMn=<device> under
+// [PORTMAP], or the key COMn removed when the device is the entry's default,
+// so that it reads as the default again. Each key is on disk before the next
+// is written. Throws settings::Error "Unable to write to <full path>" when a
+// key cannot be written.
 void Save(const std::filesystem::path &file, int portIndex, const engine::Configuration &config,
-          LnbSections lnbs = LnbSections::Written);
+          LnbSections lnbs = LnbSections::Written, const PortMapEdits &portMap = {});
 // The same into the file Load read at start-up, whose text is used again
 // while the file on disk is the one read. A file that was there but could
 // not be read at start-up is not written while it is there, since config
@@ -49,6 +58,6 @@ void Save(const std::filesystem::path &file, int portIndex, const engine::Config
 // "Unable to write to <full path>: it could not be read at start-up" before
 // writing anything. One that was missing is created.
 void Save(ProfileFile &file, int portIndex, const engine::Configuration &config,
-          LnbSections lnbs = LnbSections::Written);
+          LnbSections lnbs = LnbSections::Written, const PortMapEdits &portMap = {});
 
 }  // namespace settings
