@@ -1247,18 +1247,24 @@ void TestEndToEnd::statusLineNamesThePortInUse()
              qPrintable(session.why()));
     QVERIFY2(session.start(), qPrintable(session.why()));
     const QString inUse = QStringLiteral("COM3 (%1): ").arg(missing);
-    QCOMPARE(readable(session.statusLine(), session), inUse + QStringLiteral("no such device"));
+    const QString failed = readable(session.statusLine(), session);
+    QVERIFY2(failed.startsWith(inUse + QStringLiteral("no such device; ")), qPrintable(failed));
+    // What follows names this machine's serial ports, or says there are none.
+    const QString hint = failed.mid(inUse.size() + QStringLiteral("no such device").size());
+    const QRegularExpression ports(QStringLiteral("^; (present: .+: right-click the port list to use it|no serial port "
+                                                  "is present: plug in the meter, then right-click the port list)$"));
+    QVERIFY2(ports.match(hint).hasMatch(), qPrintable(hint));
 
     // The port list is two Tabs on from the satellite grid; COM8 is five entries down.
     QVERIFY2(session.clickSatellite(2), qPrintable(session.why()));
     for (const char *key : {"Tab", "Tab", "Down", "Down", "Down", "Down", "Down"})
         QVERIFY2(session.key(QString::fromLatin1(key)), qPrintable(session.why()));
     const QString next = QStringLiteral("; COM8 (%1) is used from the next start").arg(session.meterDevice());
-    QCOMPARE(readable(session.statusLine(), session), inUse + QStringLiteral("no such device") + next);
+    QCOMPARE(readable(session.statusLine(), session), inUse + QStringLiteral("no such device") + hint + next);
 
     QVERIFY2(session.clickSend(), qPrintable(session.why()));
     QCOMPARE(readable(session.statusLine(), session),
-             inUse + QStringLiteral("not open (no such device); nothing was sent") + next);
+             inUse + QStringLiteral("not open (no such device); nothing was sent") + hint + next);
 
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
