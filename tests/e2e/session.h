@@ -66,12 +66,14 @@ public:
     // program's path follows its last argument.
     void wrapWith(const QStringList &command) { wrapper_ = command; }
 
-    // Copies the executable into the folder and starts it there. An
+    // Copies the executable into the folder and starts it there, again
+    // after it ended. An
     // unprivileged program runs as nobody when the test runs as root, who
     // may write anywhere.
     bool launch(bool unprivileged = false)
     {
         const QString program = folder() + QStringLiteral("/velmora-downloader");
+        QFile::remove(program);  // from an earlier start of this session
         if (!QFile::copy(QStringLiteral(PROGRAM_PATH), program))
             return fail(QStringLiteral("cannot copy the program into %1").arg(folder()));
 
