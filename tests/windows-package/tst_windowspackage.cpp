@@ -2,9 +2,10 @@
 // folder on C: of a private Wine prefix, velmora-downloader.exe started from
 // there on a private X server, COM1 (or COM12) being Wine's own serial port
 // that leads to the virtual meter, driven with real clicks and keystrokes and
-// closed the way a window manager closes it. What counts is what leaves the program:
-// the image the meter received, the config.dat it saved beside the .exe, and
-// what the window says, read the way a user copies it: select and Ctrl+C.
+// closed the way a window manager closes it. What counts is what leaves the
+// program: the image the meter received, the config.dat it saved beside the
+// .exe, and what the window says, read the way a user copies it: select and
+// Ctrl+C.
 
 #include "engine/image.h"
 #include "engine/model.h"
