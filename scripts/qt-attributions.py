@@ -15,7 +15,7 @@ import sys
 # windows-qt.sh, build tools, and the Vulkan registry, which only generates
 # sources at build time.
 LEFT_OUT = ("android", "wasm", "xcb", "gradle", "dbus", "libpsl", "VulkanMemoryAllocator",
-            "forkfd", "/freetype/", "/libjpeg/", "/md4c/",
+            "forkfd", "/libjpeg/", "/md4c/",
             "/network/", "/sql/", "/printsupport/", "/testlib/", "/tools/",
             "/plugins/platforms/", "/plugins/sqldrivers/", "/opengl/", "/dbus/", "/gui/vulkan/")
 LEFT_OUT_IDS = ("qeventdispatcher_cf", "xserverhelper")

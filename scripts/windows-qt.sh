@@ -26,9 +26,9 @@ serialport_archive=qtserialport-everywhere-src-$qt_version.tar.gz
 # Debian's source lacks src/3rdparty/wintab, which tablet events need.
 # OpenGL stays at its default (dynamic): the Windows platform plugin of 6.4.2
 # does not compile without it, and with it come Qt OpenGL and OpenGL Widgets.
-# Windows draws text with its own fonts through DirectWrite, so FreeType goes
-# (and with it the offscreen platform plugin); the program shows no images, so
-# the GIF, ICO and JPEG plugins go, and no Markdown or Direct2D either.
+# FreeType stays: the Windows plugin's DirectWrite font database is built only
+# with it in 6.4.2. The program shows no images, so the GIF, ICO and JPEG
+# plugins go, and no Markdown or Direct2D either.
 qt_options=(
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_SHARED_LIBS=ON
@@ -43,7 +43,6 @@ qt_options=(
     -DFEATURE_concurrent=OFF
     -DFEATURE_xml=OFF
     -DFEATURE_tabletevent=OFF
-    -DFEATURE_freetype=OFF
     -DFEATURE_direct2d=OFF
     -DFEATURE_gif=OFF
     -DFEATURE_ico=OFF
@@ -53,6 +52,7 @@ qt_options=(
     -DFEATURE_system_zlib=OFF
     -DFEATURE_system_pcre2=OFF
     -DFEATURE_system_harfbuzz=OFF
+    -DFEATURE_system_freetype=OFF
     -DFEATURE_system_doubleconversion=OFF
     -DFEATURE_system_libpng=OFF
     -DFEATURE_accessibility=ON
