@@ -1,11 +1,14 @@
 // The settings file's reader and writer on real files: any starting content
 // (8-bit text, or UTF-16 after its byte-order mark), then writes of new
-// values, writes of what a key reads as (a save after a load), and fresh
-// opens of the file, in any order. A reader kept
+// values, writes of what a key reads as (a save after a load), removals of
+// keys, and fresh opens of the file, in any order. A reader kept
 // here, written from the reading rules alone, says what every key reads as;
 // after a write the key written must read as the rules read the value written,
 // and every other key as it did before, both through the ProfileFile and in
-// the bytes on disk. No temporary file may be left beside the target.
+// the bytes on disk. A removal takes one stretch of bytes out of the file and
+// nothing else, after which the key reads as its next copy in the section, if
+// any; with nothing to remove the file stays as it was, and is not made.
+// No temporary file may be left beside the target.
 //
 // The files live in a folder of their own under $VELMORA_FUZZ_TMPDIR, or
 // /dev/shm when that is missing: the writer flushes and renames on every key,
@@ -17,6 +20,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -176,6 +180,26 @@ Value referenceRead(const std::vector<Section> &sections, std::string_view secti
 {
     const Key *entry = referenceKey(sections, section, key);
     return entry ? Value(entry->value) : std::nullopt;
+}
+
+// What a key reads as once the copy of it that is read has been removed: the
+// next copy of that name in the same section, if any.
+Value referenceReadAfterRemoval(const std::vector<Section> &sections, std::string_view section, std::string_view key)
+{
+    for (const Section &candidate : sections) {
+        if (!sameName(candidate.name, section))
+            continue;
+        bool first = true;
+        for (const Key &entry : candidate.keys) {
+            if (!sameName(entry.name, key))
+                continue;
+            if (!first)
+                return entry.value;
+            first = false;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 // ---- Reporting ---------------------------------------------------------------
@@ -375,16 +399,77 @@ public:
             }
         }
 
+        checkOnlyTheFile(1, "a write");
+    }
+
+    void remove(settings::ProfileFile &profile, const std::string &section, const std::string &key, std::uint8_t how)
+    {
+        std::error_code error;
+        const bool existed = fs::exists(file_, error);
+        const std::string before = contentOf(file_);
+        const std::vector<Section> readBefore = referenceParse(textOf(before));
+        try {
+            profile.removeKey(spelled(section, how), spelled(key, static_cast<std::uint8_t>(how >> 4 | how << 4)));
+        } catch (const settings::Error &error) {
+            fail(std::string("removal failed: ") + error.what());
+        }
+        const std::string after = contentOf(file_);
+        const std::vector<Section> readAfter = referenceParse(textOf(after));
+        const bool present = referenceKey(readBefore, section, key) != nullptr;
+
+        if (!present && (after != before || fs::exists(file_, error) != existed))
+            fail("a removal of a key that is not there changed the file\nfile before: " + shown(before) +
+                 "\nfile after:  " + shown(after));
+        // One stretch of bytes goes, a whole line of one byte per character or
+        // two per UTF-16 unit, and the bytes before and after it stay.
+        const bool shorter = after.size() < before.size();
+        std::size_t prefix = 0, suffix = 0;
+        while (shorter && prefix < after.size() && after[prefix] == before[prefix])
+            ++prefix;
+        while (shorter && suffix < after.size() &&
+               after[after.size() - 1 - suffix] == before[before.size() - 1 - suffix])
+            ++suffix;
+        // The line's break goes with it: one CR, one LF or both, or none when
+        // it was the last line and had none.
+        const std::string textBefore = textOf(before), textAfter = textOf(after);
+        const auto breaksGone = [&](char c) {
+            return std::count(textBefore.begin(), textBefore.end(), c) -
+                   std::count(textAfter.begin(), textAfter.end(), c);
+        };
+        const auto crGone = breaksGone('\r'), lfGone = breaksGone('\n');
+        const bool wholeLine = crGone >= 0 && lfGone >= 0 && crGone <= 1 && lfGone <= 1 &&
+                               (crGone + lfGone > 0 || textBefore.starts_with(textAfter));
+        if (present && (!shorter || !wholeLine || prefix + suffix < after.size() ||
+                        (isUtf16(before) && (!isUtf16(after) || (before.size() - after.size()) % 2 != 0))))
+            fail("a removal did more than take a line out\nfile before: " + shown(before) +
+                 "\nfile after:  " + shown(after));
+
+        const Value expected = referenceReadAfterRemoval(readBefore, section, key);
+        compare(profile.readString(section, key), expected, section, key, "the key just removed", &before, &after);
+        for (const std::string &otherSection : names_.sections) {
+            for (const std::string &otherKey : names_.keys) {
+                const bool removed = present && sameName(otherSection, section) && sameName(otherKey, key);
+                compare(referenceRead(readAfter, otherSection, otherKey),
+                        removed ? expected : referenceRead(readBefore, otherSection, otherKey), otherSection, otherKey,
+                        removed ? "the key just removed, on disk" : "another key after a removal", &before, &after);
+            }
+        }
+        checkOnlyTheFile(existed ? 1 : 0, "a removal");
+    }
+
+private:
+    void checkOnlyTheFile(int expected, const char *after) const
+    {
         std::error_code error;
         int entries = 0;
         for (auto it = fs::directory_iterator(file_.parent_path(), error); !error && it != fs::directory_iterator();
              it.increment(error))
             ++entries;
-        if (entries != 1)
-            fail("the folder holds " + std::to_string(entries) + " entries after a write, not just the file");
+        if (entries != expected)
+            fail("the folder holds " + std::to_string(entries) + " entries after " + after + ", not " +
+                 std::to_string(expected));
     }
 
-private:
     static void compare(const Value &got, const Value &expected, const std::string &section, const std::string &key,
                         const char *when, const std::string *before = nullptr, const std::string *after = nullptr)
     {
@@ -462,6 +547,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 session.write(profile, section, key, value, how);
                 break;
             }
+            case 4: session.remove(profile, section, key, how); break;
             default: session.write(profile, section, key, input.ConsumeRandomLengthString(40), how); break;
             }
         }

@@ -73,6 +73,15 @@ PortInUse::BindResult PortInUse::bind(int entry, const QString &device, bool kee
     return {false, reason};
 }
 
+QString PortInUse::bindingText(int entry, const QString &device, const BindResult &result) const
+{
+    if (!result.bound)
+        return tr("%1; %2 was not bound: %3").arg(stateText(), device, result.reason);
+    if (entry == entry_)
+        return stateText();
+    return tr("%1; COM%2 now opens %3").arg(stateText()).arg(entry).arg(device);
+}
+
 QString PortInUse::stateText() const
 {
     const TCommPortDriver::PortState state = cpd_.State();

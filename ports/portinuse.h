@@ -43,6 +43,8 @@ public:
     // device opened at once; when it does not open, the previous binding
     // stays and its port is opened again, unless keepIfNotOpened.
     BindResult bind(int entry, const QString &device, bool keepIfNotOpened);
+    // What a binding did, for the status line.
+    QString bindingText(int entry, const QString &device, const BindResult &result) const;
 
     // The port's state as the component words it; when the port could not be
     // opened or was lost, followed by the ports present and where to choose.

@@ -67,19 +67,29 @@ void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbS
         }
     }
 
-    // TEMPORARY until the removal lands
-    for (int n = 1; n <= kPortCount; ++n)
-        if (portMap[n])
-            ini.writeString("PORTMAP", numbered("COM", n), *portMap[n]);
+    if (lnbs == LnbSections::Written) {
+        // LNB 1 is the fixed universal LNB, whose numbers are the defaults.
+        writeLnb(ini, 1, kLnb1Name, kDefaultLowLof, kDefaultSwitchFreq, kDefaultHighLof);
+        for (int n = 2; n <= kLnbCount; ++n) {
+            const LnbSetting &lnb = config.lnbs[n];
+            writeLnb(ini, n, lnb.Name, lnb.LowLof, lnb.SwitchFreq, lnb.HighLof);
+        }
+    }
 
-    if (lnbs == LnbSections::Kept)
-        return;
-
-    // LNB 1 is the fixed universal LNB, whose numbers are the defaults.
-    writeLnb(ini, 1, kLnb1Name, kDefaultLowLof, kDefaultSwitchFreq, kDefaultHighLof);
-    for (int n = 2; n <= kLnbCount; ++n) {
-        const LnbSetting &lnb = config.lnbs[n];
-        writeLnb(ini, n, lnb.Name, lnb.LowLof, lnb.SwitchFreq, lnb.HighLof);
+    for (int n = 1; n <= kPortCount; ++n) {
+        if (!portMap[n])
+            continue;
+        const std::string key = numbered("COM", n);
+        if (*portMap[n] != defaultDevicePath(n)) {
+            ini.writeString("PORTMAP", key, *portMap[n]);
+            continue;
+        }
+        // A second key of the name, hidden by the first, would be read once
+        // the first is gone: every one goes, so that the entry opens its
+        // default. Each removal looks at the file on disk first.
+        do
+            ini.removeKey("PORTMAP", key);
+        while (ini.readString("PORTMAP", key));
     }
 }
 
@@ -144,8 +154,7 @@ void Save(const std::filesystem::path &file, int portIndex, const Configuration 
     saveInto(ini, portIndex, config, lnbs, portMap);
 }
 
-void Save(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs,
-          const PortMapEdits &portMap)
+void Save(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs, const PortMapEdits &portMap)
 {
     std::error_code error;
     if (ini.readFailed() && std::filesystem::status(ini.path(), error).type() != std::filesystem::file_type::not_found)

@@ -1,6 +1,7 @@
 #pragma once
 
-// Loading and saving config.dat: the chosen port and the whole configuration.
+// Loading and saving config.dat: the chosen port, the whole configuration,
+// and which device each entry of the port list opens.
 
 #include "engine/model.h"
 #include "settings/profilefile.h"
@@ -42,9 +43,12 @@ LoadedSettings Load(const ProfileFile &file);
 enum class LnbSections { Written, Kept };
 
 // Writes the port index, satellites and transponders, then, unless lnbs is
-// Kept, LNB 1's fixed values and LNBs 2 to 4 from config. Each key is on disk
-// before the next is written. Throws settings::Error "Unable to write to
-// <full path>" when a key cannot be written.
+// Kept, LNB 1's fixed values and LNBs 2 to 4 from config, and last, whatever
+// lnbs says, the entries of portMap that have a value: COMn=<device> under
+// [PORTMAP], or the key COMn removed when the device is the entry's default,
+// so that it reads as the default again. Each key is on disk before the next
+// is written. Throws settings::Error "Unable to write to <full path>" when a
+// key cannot be written.
 void Save(const std::filesystem::path &file, int portIndex, const engine::Configuration &config,
           LnbSections lnbs = LnbSections::Written, const PortMapEdits &portMap = {});
 // The same into the file Load read at start-up, whose text is used again

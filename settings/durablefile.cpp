@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 #include <system_error>
 
 namespace settings::durable {
@@ -23,6 +25,27 @@ fs::path journalPath(const fs::path &folder, const Identity &identity)
 }
 
 }  // namespace
+
+bool readOpened(std::string &bytes, const std::function<std::ptrdiff_t(char *, std::size_t)> &readInto,
+                const Arrived &arrived)
+{
+    // Pieces small enough to stay in the cache between reading and looking.
+    constexpr std::size_t kPiece = 1 << 18;
+    std::size_t got = 0;
+    std::ptrdiff_t count = 1;
+    while (got < bytes.size() && (count = readInto(bytes.data() + got, std::min(bytes.size() - got, kPiece))) > 0) {
+        arrived(got, got + static_cast<std::size_t>(count));
+        got += static_cast<std::size_t>(count);
+    }
+    bytes.resize(got);
+    std::vector<char> block(1 << 16);
+    while (count > 0 && (count = readInto(block.data(), block.size())) > 0) {
+        bytes.append(block.data(), static_cast<std::size_t>(count));
+        arrived(got, bytes.size());
+        got = bytes.size();
+    }
+    return count >= 0;
+}
 
 fs::path folderOf(const fs::path &file)
 {

@@ -24,9 +24,6 @@ const std::int64_t kTimeStepsPerSecond = 1000000000;
 
 namespace {
 
-// Pieces small enough to stay in the cache between reading and looking.
-constexpr std::size_t kPiece = 1 << 18;
-
 int fd(const NativeFile &file)
 {
     return static_cast<int>(file.get());
@@ -132,7 +129,7 @@ std::optional<Identity> readRegularFile(const fs::path &file, std::string &bytes
     struct stat status {};
     if (!opened.isOpen() || ::fstat(fd(opened), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    const auto readInto = [&opened](char *data, std::size_t size) {
+    const auto readInto = [&opened](char *data, std::size_t size) -> std::ptrdiff_t {
         ssize_t count = 0;
         do
             count = ::read(fd(opened), data, size);
@@ -140,21 +137,7 @@ std::optional<Identity> readRegularFile(const fs::path &file, std::string &bytes
         return count;
     };
     makeRoom(bytes, static_cast<std::size_t>(status.st_size));
-    std::size_t got = 0;
-    ssize_t count = 1;
-    while (got < bytes.size() && (count = readInto(bytes.data() + got, std::min(bytes.size() - got, kPiece))) > 0) {
-        arrived(got, got + static_cast<std::size_t>(count));
-        got += static_cast<std::size_t>(count);
-    }
-    bytes.resize(got);
-    // Whatever the file holds beyond the size it had when opened.
-    std::vector<char> block(1 << 16);
-    while (count > 0 && (count = readInto(block.data(), block.size())) > 0) {
-        bytes.append(block.data(), static_cast<std::size_t>(count));
-        arrived(got, bytes.size());
-        got = bytes.size();
-    }
-    if (count < 0)
+    if (!readOpened(bytes, readInto, arrived))
         return std::nullopt;
     return identityFrom(status);
 }

@@ -17,7 +17,6 @@ const std::int64_t kTimeStepsPerSecond = 10000000;
 namespace {
 
 // Pieces small enough to stay in the cache between reading and looking.
-constexpr std::size_t kPiece = 1 << 18;
 
 HANDLE handleOf(const NativeFile &file)
 {
@@ -106,27 +105,13 @@ std::optional<Identity> readRegularFile(const fs::path &file, std::string &bytes
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
     const Identity identity = identityFrom(information);
-    bool ok = true;
-    const auto readInto = [&](char *data, std::size_t size) {
+    const auto readInto = [handle](char *data, std::size_t size) -> std::ptrdiff_t {
         DWORD count = 0;
-        ok = ReadFile(handle, data, static_cast<DWORD>(size), &count, nullptr);
-        return ok ? static_cast<std::size_t>(count) : 0;
+        return ReadFile(handle, data, static_cast<DWORD>(size), &count, nullptr) ? static_cast<std::ptrdiff_t>(count)
+                                                                                 : -1;
     };
     bytes.assign(static_cast<std::size_t>(identity.size), '\0');
-    std::size_t got = 0, count = 1;
-    while (got < bytes.size() && (count = readInto(bytes.data() + got, std::min(bytes.size() - got, kPiece))) > 0) {
-        arrived(got, got + count);
-        got += count;
-    }
-    bytes.resize(got);
-    // Whatever the file holds beyond the size it had when opened.
-    std::vector<char> block(1 << 16);
-    while (ok && count > 0 && (count = readInto(block.data(), block.size())) > 0) {
-        bytes.append(block.data(), count);
-        arrived(got, bytes.size());
-        got = bytes.size();
-    }
-    return ok ? std::optional(identity) : std::nullopt;
+    return readOpened(bytes, readInto, arrived) ? std::optional(identity) : std::nullopt;
 }
 
 std::optional<Identity> identityOfFile(const fs::path &file)

@@ -154,4 +154,17 @@ std::optional<Edit> planEdit(std::string_view text, std::size_t first, std::opti
     return edit;
 }
 
+std::optional<Edit> planRemoval(std::string_view text, std::optional<SectionSpan> span, std::string_view key)
+{
+    if (!span)
+        return std::nullopt;
+    LineCursor lines(text.substr(0, span->end), span->begin);
+    lines.next();  // the section's own line
+    while (const std::optional<Line> line = lines.next()) {
+        if (line->kind == Line::Kind::Key && sameName(line->name, key))
+            return Edit{line->begin, line->end, {}, std::nullopt};
+    }
+    return std::nullopt;
+}
+
 }  // namespace settings::ini

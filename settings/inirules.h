@@ -1,8 +1,8 @@
 #pragma once
 
 // The rules by which the text of an INI file is read and one of its keys is
-// set, as the Windows private-profile functions apply them. Functions on
-// text alone: no file is read or written here.
+// set or removed, as the Windows private-profile functions apply them.
+// Functions on text alone: no file is read or written here.
 
 #include "text/ascii.h"
 
@@ -149,5 +149,10 @@ struct Edit {
 // read back as part of it. Nothing when the key holds the value already.
 std::optional<Edit> planEdit(std::string_view text, std::size_t first, std::optional<SectionSpan> span,
                              std::string_view section, std::string_view key, std::string_view value);
+
+// The change that removes key from the section found at span: the whole line
+// of the key that findValue reads goes, its line break included, and every
+// other byte stays. Nothing when there is no section or no such key.
+std::optional<Edit> planRemoval(std::string_view text, std::optional<SectionSpan> span, std::string_view key);
 
 }  // namespace settings::ini

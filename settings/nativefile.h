@@ -7,8 +7,10 @@
 
 #include "settings/durablefile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +59,13 @@ std::optional<Identity> identityOf(const NativeFile &file);
 // durable only once its folder is flushed too; Windows keeps names with the
 // file's own flush, and there this does nothing.
 void flushFolder(const std::filesystem::path &folder);
+
+// Reads an open file into bytes, sized beforehand to the file's size when
+// opened: that much in pieces, each handed to arrived, then whatever the file
+// holds beyond. readInto(data, size) returns the count read, 0 at the end,
+// below 0 on a failure. False on a failure.
+bool readOpened(std::string &bytes, const std::function<std::ptrdiff_t(char *, std::size_t)> &readInto,
+                const Arrived &arrived);
 
 // A replacement goes into the target's own folder so that the final rename
 // never crosses file systems.

@@ -61,8 +61,20 @@ std::optional<std::string> ProfileFile::readString(std::string_view section, std
 
 void ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
+    change([&](ProfileText &content) {
+        return ini::planEdit(content.text, content.firstLine(), content.findSection(section), section, key, value);
+    });
+}
+
+void ProfileFile::removeKey(std::string_view section, std::string_view key)
+{
+    change([&](ProfileText &content) { return ini::planRemoval(content.text, content.findSection(section), key); });
+}
+
+void ProfileFile::change(const PlanEdit &plan)
+{
     try {
-        write(section, key, value);
+        write(plan);
     } catch (const std::bad_alloc &) {
         // Whether the key reached the file or not, the text in hand is not
         // known to match it any more: the next key reads the file again.
@@ -71,7 +83,7 @@ void ProfileFile::writeString(std::string_view section, std::string_view key, st
     }
 }
 
-void ProfileFile::write(std::string_view section, std::string_view key, std::string_view value)
+void ProfileFile::write(const PlanEdit &plan)
 {
     // Messages are UTF-8 on every system, whatever the path's native encoding.
     const auto failure = [this] { return Error("Unable to write to " + displayPath(file_)); };
@@ -104,8 +116,7 @@ void ProfileFile::write(std::string_view section, std::string_view key, std::str
         content = std::move(*read);
     }
 
-    const std::optional<ini::Edit> edit =
-        ini::planEdit(content.text, content.firstLine(), content.findSection(section), section, key, value);
+    const std::optional<ini::Edit> edit = plan(content);
     if (!edit)
         return;
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,10 @@
 namespace settings {
 
 struct ProfileText;
+
+namespace ini {
+struct Edit;
+}
 
 class ProfileFile {
 public:
@@ -73,8 +78,19 @@ public:
     // or too large to be held in memory.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
 
+    // Removes key from section, its whole line going as ini::planRemoval
+    // says, and has the file on disk as writeString does, with the same
+    // failures. A key, section or file that is missing costs no write, and
+    // no file is made.
+    void removeKey(std::string_view section, std::string_view key);
+
 private:
-    void write(std::string_view section, std::string_view key, std::string_view value);
+    // The change to make in the text in hand, once that stands for the file
+    // on disk; nothing when the file already holds what is asked.
+    using PlanEdit = std::function<std::optional<ini::Edit>(ProfileText &)>;
+
+    void change(const PlanEdit &plan);
+    void write(const PlanEdit &plan);
 
     std::filesystem::path file_;
     std::unique_ptr<ProfileText> content_;  // as last read or written

@@ -9,7 +9,6 @@
 #include "ui/fillfromtable.h"
 #include "ui/lnbpanel.h"
 #include "ui/portmenu.h"
-#include "ui/portsdialog.h"
 #include "ui/statusline.h"
 #include "ui/stringgrid.h"
 
@@ -35,7 +34,8 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
                ports::PortInUse::PortLister presentPorts)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      settingsFile_(settingsFile), CPD(cpd), transfer_(model_, *cpd), portInUse_(*cpd, portBindings_, std::move(presentPorts))
+      settingsFile_(settingsFile), CPD(cpd), transfer_(model_, *cpd),
+      portInUse_(*cpd, portBindings_, std::move(presentPorts))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VELMORA DOWNLOADER Ver.2.1 (08/07/2013)"));
@@ -140,9 +140,8 @@ void TForm1::createControls()
     createLnbPanel(4, 210, 416);
 
     StatusLine = new ui::StatusLine(this);
-    portMenu_ = new ui::PortMenu(ComboBox1, this);
-    connect(portMenu_->choosePort, &QAction::triggered, this, &TForm1::choosePort);
-    connect(portMenu_->openAgain, &QAction::triggered, this, &TForm1::openPortAgain);
+    portMenu_ = new ui::PortMenu(ComboBox1, portInUse_, this);
+    connect(portMenu_, &ui::PortMenu::reported, this, &TForm1::showPortReport);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -198,16 +197,13 @@ void TForm1::FormCreate()
     portBindings_ = ports::PortBindings(loaded.portMap);
     model_ = loaded.config;
 
-    // The component starts on COM8 until a port is chosen.
-    portInUse_.choose(8);
+    const bool known = loaded.portIndex >= 0 && loaded.portIndex < settings::kPortCount;
     {
         const QSignalBlocker quiet(ComboBox1);
-        const bool known = loaded.portIndex >= 0 && loaded.portIndex < settings::kPortCount;
         ComboBox1->setCurrentIndex(known ? loaded.portIndex : -1);
     }
-    const int index = ComboBox1->currentIndex();
-    if (index >= 0 && index < settings::kPortCount)
-        portInUse_.choose(index + 1);
+    // The component opens COM8 while no entry is chosen.
+    portInUse_.choose(known ? loaded.portIndex + 1 : 8);
 
     for (int s = 1; s <= engine::kSatelliteCount; ++s)
         SG_SatList->SetCells(1, s, ui::fromBytes(model_.satNames[s]));
@@ -381,34 +377,12 @@ void TForm1::showStatus(const QString &what)
 
 void TForm1::showPortState()
 {
+    showPortReport(portInUse_.stateText());
+}
+
+void TForm1::showPortReport(const QString &what)
+{
     StatusLine->setPortInUse(portInUse_.entry(), portInUse_.device());
-    showStatus(portInUse_.stateText());
+    showStatus(what);
     portMenu_->openAgain->setEnabled(!portInUse_.isOpen());
-}
-
-// ---- Ports --------------------------------------------------------------------
-
-void TForm1::choosePort()
-{
-    const int selected = ComboBox1->currentIndex() + 1;
-    auto bind = [this](int entry, const QString &device, bool keepIfNotOpened) {
-        const ports::PortInUse::BindResult result = portInUse_.bind(entry, device, keepIfNotOpened);
-        if (entry == portInUse_.entry()) {
-            showPortState();
-            if (!result.bound)
-                showStatus(tr("%1; %2 was not bound: %3").arg(portInUse_.stateText(), device, result.reason));
-        } else if (result.bound) {
-            showStatus(tr("%1; COM%2 now opens %3").arg(portInUse_.stateText()).arg(entry).arg(device));
-        }
-        return result.reason;
-    };
-    ui::PortsDialog dialog([this] { return portInUse_.presentPorts(); }, bind,
-                           ports::PortBindings::isEntry(selected) ? selected : portInUse_.entry(), this);
-    dialog.exec();
-}
-
-void TForm1::openPortAgain()
-{
-    portInUse_.open();
-    showPortState();
 }

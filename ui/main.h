@@ -67,9 +67,6 @@ private:
     void ComboBox1Change();
     void Button6Click();
     void Timer1Timer();
-    // The list of ports present, where the user binds one to an entry.
-    void choosePort();
-    void openPortAgain();
 
     void SG_SatListSelectCell(int column, int row);
     void SG_TPListExit();
@@ -89,6 +86,8 @@ private:
     QString nextStartPort() const;
     void showStatus(const QString &what);
     void showPortState();
+    // What became of the port in use, named with its entry and device.
+    void showPortReport(const QString &what);
 
     std::filesystem::path settingsFile_;
     // config.dat as the load at start-up read it, for the close to save into:

@@ -1,5 +1,8 @@
 #include "ui/portmenu.h"
 
+#include "ports/portinuse.h"
+#include "ui/portsdialog.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -24,11 +27,17 @@ QAction *windowAction(QWidget *window, const QString &text, const QString &name,
 
 }  // namespace
 
-PortMenu::PortMenu(QComboBox *portList, QWidget *window) : QObject(window), portList_(portList)
+PortMenu::PortMenu(QComboBox *portList, ports::PortInUse &portInUse, QWidget *window)
+    : QObject(window), portList_(portList), portInUse_(portInUse), window_(window)
 {
     choosePort = windowAction(window, tr("Serial ports..."), QStringLiteral("ChoosePortAction"),
                               QKeySequence(Qt::CTRL | Qt::Key_L));
     openAgain = windowAction(window, tr("Open again"), QStringLiteral("OpenAgainAction"), QKeySequence(Qt::Key_F5));
+    connect(choosePort, &QAction::triggered, this, &PortMenu::showPorts);
+    connect(openAgain, &QAction::triggered, this, [this] {
+        portInUse_.open();
+        emit reported(portInUse_.stateText());
+    });
 
     // The combo box hands the menu key to its text field with the field's
     // standard menu, so both ask for this one instead.
@@ -47,6 +56,20 @@ void PortMenu::show(QWidget *over, const QPoint &position)
     menu->addAction(choosePort);
     menu->addAction(openAgain);
     menu->exec(over->mapToGlobal(position));
+}
+
+void PortMenu::showPorts()
+{
+    auto bind = [this](int entry, const QString &device, bool keepIfNotOpened) {
+        const ports::PortInUse::BindResult result = portInUse_.bind(entry, device, keepIfNotOpened);
+        emit reported(portInUse_.bindingText(entry, device, result));
+        return result.reason;
+    };
+    // The entry selected in the list, or the one in use while none is.
+    const int selected = portList_->currentIndex() + 1;
+    PortsDialog dialog([this] { return portInUse_.presentPorts(); }, bind,
+                       ports::PortBindings::isEntry(selected) ? selected : portInUse_.entry(), window_);
+    dialog.exec();
 }
 
 }  // namespace ui

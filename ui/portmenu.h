@@ -1,30 +1,43 @@
 #pragma once
 
-// The port list's menu: the standard entries of its text field, then the
-// serial ports present and Open again. Their keys work anywhere in the
-// window and are shown in the menu.
+// The port list's menu and what its entries do: the standard entries of its
+// text field, then the serial ports present, where the user binds one to an
+// entry, and Open again. Their keys work anywhere in the window and are
+// shown in the menu.
 
 #include <QObject>
+#include <QString>
 
 class QAction;
 class QComboBox;
 class QPoint;
 class QWidget;
 
+namespace ports {
+class PortInUse;
+}
+
 namespace ui {
 
 class PortMenu : public QObject {
     Q_OBJECT
 public:
-    PortMenu(QComboBox *portList, QWidget *window);
+    PortMenu(QComboBox *portList, ports::PortInUse &portInUse, QWidget *window);
 
     QAction *choosePort = nullptr;  // opens the list of ports present
     QAction *openAgain = nullptr;   // opens the port in use again
 
+signals:
+    // What became of the port in use, or of a binding, for the status line.
+    void reported(const QString &what);
+
 private:
     void show(QWidget *over, const QPoint &position);
+    void showPorts();
 
     QComboBox *portList_;
+    ports::PortInUse &portInUse_;
+    QWidget *window_;
 };
 
 }  // namespace ui

@@ -182,6 +182,8 @@ void TestPortInUse::bindAnotherEntry()
     const ports::PortInUse::BindResult result =
         fixture.portInUse.bind(3, QStringLiteral("/dev/velmora-no-such-port"), false);
     QVERIFY(result.bound);
+    QCOMPARE(fixture.portInUse.bindingText(3, QStringLiteral("/dev/velmora-no-such-port"), result),
+             QStringLiteral("open at 9600 baud; COM3 now opens /dev/velmora-no-such-port"));
     QCOMPARE(fixture.bindings.device(3), QStringLiteral("/dev/velmora-no-such-port"));
     // The port in use is left alone: the entry is opened at a start that chooses it.
     QCOMPARE(changes.count(), 0);

@@ -168,6 +168,8 @@ void changeWithinTheTimesResolution()
 
 // A file reached through a link is written where it really is, created there
 // when it is not there yet, and the link stays; the file keeps its permissions.
+// A key removed through a link goes the same way, and one that is not there
+// makes no file.
 void writeKeepsPermissionsAndLinks()
 {
     struct Row {
@@ -175,6 +177,7 @@ void writeKeepsPermissionsAndLinks()
         bool exists;
         const char *linkTarget;  // as the link holds it
         const char *realFile;    // where the file really is, under the folder
+        bool removes = false;    // removes key K, else sets it to 2
     };
     // clang-format off
     const Row rows[] = {
@@ -182,6 +185,8 @@ void writeKeepsPermissionsAndLinks()
         {"link to a file not there yet", false, "real.dat", "real.dat"},
         {"link to a link to a file not there yet", false, "second.lnk", "real.dat"},
         {"link to a file not there yet in another folder", false, "elsewhere/real.dat", "elsewhere/real.dat"},
+        {"key removed through a link to a link", true, "second.lnk", "real.dat", true},
+        {"key removed through a link to a file not there yet", false, "real.dat", "real.dat", true},
     };
     // clang-format on
     check::forEachRow(rows, [](const Row &row) {
@@ -198,10 +203,18 @@ void writeKeepsPermissionsAndLinks()
             CHECK_EQ(::symlink("real.dat", (folder / "second.lnk").c_str()), 0);
         const std::vector<std::u16string> entries = files::entries(folder.path());
 
-        ProfileFile(link).writeString("A", "K", "2");
+        if (row.removes)
+            ProfileFile(link).removeKey("A", "K");
+        else
+            ProfileFile(link).writeString("A", "K", "2");
 
         CHECK(fs::is_symlink(link));
-        CHECK_EQ(files::readBytes(real), std::optional<std::string>("[A]\r\nK=2\r\n"));
+        if (std::string_view(row.linkTarget) == "second.lnk")
+            CHECK(fs::is_symlink(folder / "second.lnk"));
+        std::optional<std::string> expectedText = row.removes ? "[A]\r\n" : "[A]\r\nK=2\r\n";
+        if (row.removes && !row.exists)
+            expectedText = std::nullopt;
+        CHECK_EQ(files::readBytes(real), expectedText);
         if (row.exists) {
             struct stat status {};
             CHECK_EQ(::stat(real.c_str(), &status), 0);
@@ -209,7 +222,7 @@ void writeKeepsPermissionsAndLinks()
         }
         const bool elsewhere = std::string_view(row.realFile).find('/') != std::string_view::npos;
         std::vector<std::u16string> expected = entries;
-        if (!row.exists && !elsewhere)
+        if (!row.exists && !elsewhere && !row.removes)
             expected.push_back(fs::path(row.realFile).u16string());
         std::sort(expected.begin(), expected.end());
         CHECK_EQ(files::entries(folder.path()), expected);

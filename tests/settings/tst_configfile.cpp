@@ -441,6 +441,108 @@ void portMap()
     });
 }
 
+// The window's bindings of port entries, written last: a device under
+// [PORTMAP], or the entry's key gone when it is bound back to its default
+// device. Entries bound during no run, and everything else the file holds,
+// stay byte for byte; a save without bindings makes no [PORTMAP].
+void portMapSaved()
+{
+    // A device that stands for the entry's own default, whatever the system.
+    const std::string itsDefault = "(its default)";
+    const std::string plain = defaultFileText();
+    // The file as saved, its port map written by hand after [COMPORT].
+    const auto withPortMap = [&plain](std::string_view section) {
+        std::string text = plain;
+        replaceOnce(text, "[SATLIST]\r\n", std::string(section) + "[SATLIST]\r\n");
+        return text;
+    };
+    const std::string handWritten =
+        "[PORTMAP]\r\n; my adapters\r\n  COM1 = /dev/ttyUSB0 \r\ncom2=\"/tmp/my meter\"\r\nCOM5=\r\n\r\n";
+    std::string lnbKept = plain;
+    replaceOnce(lnbKept, "[LNBLIST2]\r\nNAME=UNIVERS\r\n", "[LNBLIST2]\r\nNAME=OLD\r\n");
+    // Each character widened: the file as Notepad saves it in UTF-16.
+    const auto utf16 = [](const std::string &ascii) {
+        return files::utf16File(std::u16string(ascii.begin(), ascii.end()));
+    };
+
+    struct Row {
+        const char *name;
+        std::optional<std::string> before;
+        std::vector<std::pair<int, std::string>> bound;  // during the run: entry and device
+        std::optional<std::string> after;
+        std::vector<std::pair<int, std::string>> loaded;  // the entries that read as another than their default
+        LnbSections lnbs = LnbSections::Written;
+        bool savedByTheWindow = false;  // into the file as read at start-up
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"no binding, no file: no [PORTMAP]", std::nullopt, {}, plain, {}},
+        {"no binding leaves a hand-written section as it is", withPortMap(handWritten), {}, withPortMap(handWritten),
+         {{1, "/dev/ttyUSB0"}, {2, "/tmp/my meter"}}},
+        {"an entry bound in a file without [PORTMAP]", plain, {{3, "/dev/ttyUSB0"}},
+         plain + "[PORTMAP]\r\nCOM3=/dev/ttyUSB0\r\n", {{3, "/dev/ttyUSB0"}}},
+        {"entries bound in a file not there yet", std::nullopt, {{8, "\\\\.\\COM12"}, {1, "/dev/ttyACM0"}},
+         plain + "[PORTMAP]\r\nCOM1=/dev/ttyACM0\r\nCOM8=\\\\.\\COM12\r\n", {{1, "/dev/ttyACM0"}, {8, "\\\\.\\COM12"}}},
+        {"a hand-written entry bound to another device", withPortMap(handWritten), {{1, "/dev/ttyACM0"}},
+         withPortMap("[PORTMAP]\r\n; my adapters\r\nCOM1=/dev/ttyACM0\r\ncom2=\"/tmp/my meter\"\r\nCOM5=\r\n\r\n"),
+         {{1, "/dev/ttyACM0"}, {2, "/tmp/my meter"}}},
+        {"a hand-written entry bound to the device it has", withPortMap(handWritten), {{2, "/tmp/my meter"}},
+         withPortMap(handWritten), {{1, "/dev/ttyUSB0"}, {2, "/tmp/my meter"}}},
+        {"a new entry after the section's last", withPortMap(handWritten), {{4, "/dev/ttyUSB1"}},
+         withPortMap("[PORTMAP]\r\n; my adapters\r\n  COM1 = /dev/ttyUSB0 \r\ncom2=\"/tmp/my meter\"\r\nCOM5=\r\n"
+                     "COM4=/dev/ttyUSB1\r\n\r\n"),
+         {{1, "/dev/ttyUSB0"}, {2, "/tmp/my meter"}, {4, "/dev/ttyUSB1"}}},
+        {"an entry bound back to its default drops out", withPortMap(handWritten), {{2, itsDefault}},
+         withPortMap("[PORTMAP]\r\n; my adapters\r\n  COM1 = /dev/ttyUSB0 \r\nCOM5=\r\n\r\n"), {{1, "/dev/ttyUSB0"}}},
+        {"the last entry bound back to its default leaves the section line",
+         withPortMap("[PORTMAP]\r\nCOM1=/dev/ttyUSB0\r\n"), {{1, itsDefault}}, withPortMap("[PORTMAP]\r\n"), {}},
+        {"an entry written twice by hand, bound back to its default",
+         withPortMap("[PORTMAP]\r\nCOM3=/a\r\nCOM4=/b\r\nCOM3=/c\r\n"), {{3, itsDefault}},
+         withPortMap("[PORTMAP]\r\nCOM4=/b\r\n"), {{4, "/b"}}},
+        {"an entry bound to its default without [PORTMAP]", plain, {{4, itsDefault}}, plain, {}},
+        {"with the LNB sections kept", lnbKept, {{2, "/dev/ttyUSB0"}}, lnbKept + "[PORTMAP]\r\nCOM2=/dev/ttyUSB0\r\n",
+         {{2, "/dev/ttyUSB0"}}, LnbSections::Kept},
+        {"saved by the window into the file read at start-up", withPortMap(handWritten),
+         {{1, itsDefault}, {6, "/dev/ttyUSB1"}},
+         withPortMap("[PORTMAP]\r\n; my adapters\r\ncom2=\"/tmp/my meter\"\r\nCOM5=\r\nCOM6=/dev/ttyUSB1\r\n\r\n"),
+         {{2, "/tmp/my meter"}, {6, "/dev/ttyUSB1"}}, LnbSections::Written, true},
+        {"UTF-16 stays UTF-16", utf16(withPortMap("[PORTMAP]\r\nCOM1=/dev/ttyUSB0\r\nCOM2=/tmp/meter\r\n")),
+         {{1, itsDefault}, {2, "/dev/ttyACM0"}, {7, "/dev/ttyUSB1"}},
+         utf16(withPortMap("[PORTMAP]\r\nCOM2=/dev/ttyACM0\r\nCOM7=/dev/ttyUSB1\r\n")),
+         {{2, "/dev/ttyACM0"}, {7, "/dev/ttyUSB1"}}},
+    };
+    // clang-format on
+    check::forEachRow(rows, [&itsDefault](const Row &row) {
+        TempFolder folder;
+        const fs::path path = folder / "config.dat";
+        if (row.before)
+            CHECK(files::writeBytes(path, *row.before));
+        PortMapEdits bound;
+        for (const auto &[n, device] : row.bound)
+            bound[n] = device == itsDefault ? defaultDevicePath(n) : device;
+
+        if (row.savedByTheWindow) {
+            ProfileFile file(path);
+            const LoadedSettings atStart = Load(file);
+            Save(file, atStart.portIndex, atStart.config, row.lnbs, bound);
+        } else {
+            Save(path, 0, Configuration(), row.lnbs, bound);
+        }
+
+        CHECK_EQ(files::readBytes(path), row.after);
+        CHECK_EQ(files::entries(folder.path()), kOnlyConfig);
+        std::vector<std::string> expected, devices;
+        for (int n = 1; n <= kPortCount; ++n)
+            expected.push_back(defaultDevicePath(n));
+        for (const auto &[n, device] : row.loaded)
+            expected[static_cast<std::size_t>(n - 1)] = device;
+        const LoadedSettings loaded = Load(path);
+        for (int n = 1; n <= kPortCount; ++n)
+            devices.push_back(loaded.portMap[n]);
+        CHECK_EQ(devices, expected);
+    });
+}
+
 // The program finds its folder from its own path as the system holds it,
 // whatever the folder's name: a copy of this program saves beside itself.
 void settingsBesideTheExecutable()
@@ -495,6 +597,7 @@ int main(int argc, char **argv)
         {"unwritable file", unwritableFile},
         {"paths with spaces and non-ASCII names", pathsWithSpacesAndNonAsciiNames},
         {"port map", portMap},
+        {"port map saved", portMapSaved},
         {"settings beside the executable in a folder of any name", settingsBesideTheExecutable},
     };
     // clang-format on

@@ -1,9 +1,10 @@
 // The INI text rules on text alone: how lines are read, where sections are,
-// and the edit that sets one key.
+// and the edits that set and remove one key.
 
 #include "settings/inirules.h"
 #include "tests/support/check.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
@@ -204,6 +205,56 @@ void plansEdits()
     });
 }
 
+void plansRemovals()
+{
+    struct Row {
+        const char *name;
+        std::string_view text;
+        std::string_view section;
+        std::string_view key;
+        std::optional<std::string> after;  // nothing: no edit
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"key in the middle", "[S]\r\nA=1\r\nK=2\r\nB=3\r\n", "S", "K", "[S]\r\nA=1\r\nB=3\r\n"},
+        {"LF lines, name in another case", "[s]\nA=1\n  k = 2 \nB=3\n", "S", "K", "[s]\nA=1\nB=3\n"},
+        {"CR lines", "[S]\rK=1\rB=2\r", "S", "K", "[S]\rB=2\r"},
+        {"last line without a break", "[S]\r\nA=1\r\nK=2", "S", "K", "[S]\r\nA=1\r\n"},
+        {"blank lines and comments around it stay", "[S]\r\n; note\r\n\r\nK=1\r\n\r\n[T]\r\n", "S", "K",
+         "[S]\r\n; note\r\n\r\n\r\n[T]\r\n"},
+        {"the section line stays", "[S]\r\nK=1\r\n[T]\r\nK=2\r\n", "S", "K", "[S]\r\n[T]\r\nK=2\r\n"},
+        {"after a UTF-8 mark", "\xEF\xBB\xBF[S]\r\nK=\r\n", "S", "K", "\xEF\xBB\xBF[S]\r\n"},
+        {"the first of two keys of the same name", "[S]\r\nK=1\r\nk=2\r\n", "S", "K", "[S]\r\nk=2\r\n"},
+        {"only in the first section of that name", "[S]\r\nK=1\r\n[s]\r\nK=2\r\n", "S", "K",
+         "[S]\r\n[s]\r\nK=2\r\n"},
+        {"key missing", "[S]\r\nA=1\r\n;K=1\r\n", "S", "K", std::nullopt},
+        {"key of the next section", "[S]\r\nA=1\r\n[T]\r\nK=1\r\n", "S", "K", std::nullopt},
+        {"key of a later section of that name", "[S]\r\nA=1\r\n[s]\r\nK=1\r\n", "S", "K", std::nullopt},
+        {"section missing", "[T]\r\nK=1\r\n", "S", "K", std::nullopt},
+        {"empty text", "", "S", "K", std::nullopt},
+    };
+    // clang-format on
+    check::forEachRow(rows, [](const Row &row) {
+        const std::size_t first = firstLine(row.text, false);
+        const std::optional<SectionSpan> span = sectionOf(row.text, first, row.section);
+        const std::optional<Edit> edit = planRemoval(row.text, span, row.key);
+        std::optional<std::string> after;
+        if (edit) {
+            CHECK(edit->begin < edit->end && edit->end <= row.text.size());
+            CHECK(edit->replacement.empty() && !edit->newSection);
+            // The line that goes is the one findValue reads the key from.
+            const std::string_view removed = row.text.substr(edit->begin, edit->end - edit->begin);
+            const std::size_t contentEnd = std::min(removed.find_first_of("\r\n"), removed.size());
+            const Line line = classify(removed, 0, contentEnd, removed.size());
+            CHECK(sameName(line.name, row.key));
+            CHECK_EQ(std::optional(unquote(line.value)), findValue(row.text, *span, row.key));
+            after = std::string(row.text);
+            after->erase(edit->begin, edit->end - edit->begin);
+        }
+        CHECK_EQ(after, row.after);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -212,7 +263,7 @@ int main(int argc, char **argv)
     const check::Test tests[] = {
         {"classifiesLines", classifiesLines}, {"splitsLines", splitsLines},
         {"findsSectionLines", findsSectionLines}, {"readsValues", readsValues},
-        {"plansEdits", plansEdits},
+        {"plansEdits", plansEdits}, {"plansRemovals", plansRemovals},
     };
     // clang-format on
     return check::runAll(tests, argc, argv);

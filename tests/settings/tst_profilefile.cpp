@@ -136,6 +136,69 @@ void write()
     });
 }
 
+// A key removed takes its whole line with it, in the file's own encoding;
+// with nothing to remove the file is neither written nor made.
+void removeKey()
+{
+    struct Row {
+        const char *name;
+        std::optional<std::string> before;
+        std::optional<std::string> after;  // nothing: the file as it was
+    };
+    // Every row removes key K of section A.
+    // clang-format off
+    const Row rows[] = {
+        {"key in the middle", "; top\r\n[a]\r\nX=1\r\n  k = old  \r\nL=\xE7\r\n[B]\r\nK=2\r\n",
+         "; top\r\n[a]\r\nX=1\r\nL=\xE7\r\n[B]\r\nK=2\r\n"},
+        {"LF, last line without break", "[A]\nX=1\nK=v", "[A]\nX=1\n"},
+        {"the first of two keys of the same name", "[A]\r\nK=1\r\nK=2\r\n[B]\r\nK=2\r\n",
+         "[A]\r\nK=2\r\n[B]\r\nK=2\r\n"},
+        {"UTF-16", files::utf16File(u"; \u8A2D\u5B9A\r\n[A]\r\nK=\u015E\r\nL=\u20AC\r\n[B]\r\nK=2\r\n"),
+         files::utf16File(u"; \u8A2D\u5B9A\r\n[A]\r\nL=\u20AC\r\n[B]\r\nK=2\r\n")},
+        {"UTF-16, last line without break", files::utf16File(u"[B]\r\nK=2\r\n[A]\r\nX=\u8A2D\r\nK=1"),
+         files::utf16File(u"[B]\r\nK=2\r\n[A]\r\nX=\u8A2D\r\n")},
+        {"key missing", "[A]\r\nX=1\r\n;K=1\r\n[B]\r\nK=2\r\n", std::nullopt},
+        {"key only in a later section of that name", "[A]\r\nX=1\r\n[B]\r\nK=2\r\n[a]\r\nK=3\r\n", std::nullopt},
+        {"section missing", "[B]\r\nK=2\r\n", std::nullopt},
+        {"UTF-16, key missing", files::utf16File(u"[A]\r\nX=\u8A2D\r\n[B]\r\nK=2\r\n"), std::nullopt},
+        {"file missing", std::nullopt, std::nullopt},
+    };
+    // clang-format on
+    check::forEachRow(rows, [](const Row &row) {
+        TempFolder folder;
+        const fs::path path = folder / "config.dat";
+        std::optional<fs::file_time_type> time;
+        if (row.before) {
+            CHECK(files::writeBytes(path, *row.before));
+            // An hour back, so that any write at all would show in the time.
+            time = fs::last_write_time(path) - std::chrono::hours(1);
+            fs::last_write_time(path, *time);
+        }
+        const auto identity = files::fileIdentity(path);
+
+        ProfileFile file(path);
+        file.removeKey("A", "K");
+
+        CHECK_EQ(files::readBytes(path), row.after ? row.after : row.before);
+        CHECK_EQ(files::entries(folder.path()), row.before ? kOnlyConfig : std::vector<std::u16string>{});
+        if (!row.after && row.before) {
+            CHECK(files::fileIdentity(path) == identity);
+            CHECK(fs::last_write_time(path) == *time);
+        }
+        // The text in hand is the file's, and the next key lands in it whole.
+        const ProfileFile reread(path);
+        for (const auto &[section, key] : {std::pair("A", "K"), {"A", "L"}, {"A", "X"}, {"B", "K"}})
+            CHECK_EQ(file.readString(section, key), reread.readString(section, key));
+        if (row.before) {
+            file.writeString("B", "K", "3");
+            const ProfileFile written(path);
+            CHECK_EQ(written.readString("B", "K"), std::optional<std::string>("3"));
+            CHECK_EQ(written.readString("A", "L"), reread.readString("A", "L"));
+            CHECK_EQ(written.readString("A", "X"), reread.readString("A", "X"));
+        }
+    });
+}
+
 // A shorter text replaces the file whole: nothing of the longer old one is
 // left at its end, and every key lands.
 void shorterTextReplacesTheWholeFile()
@@ -423,6 +486,7 @@ int main(int argc, char **argv)
     std::vector<check::Test> tests{
         {"read", read},
         {"write", write},
+        {"remove a key", removeKey},
         {"a shorter text replaces the whole file", shorterTextReplacesTheWholeFile},
         {"replace while open for reading", replaceWhileOpenForReading},
         {"leftover temporary file of this process stays alone", leftoverOfThisProcessStaysAlone},

@@ -10,18 +10,21 @@
 #include "ui/maskedit.h"
 #include "ui/stringgrid.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <QScrollBar>
@@ -210,6 +213,10 @@ private slots:
     void eightBitTextSurvives();
     void errorBoxText_data();
     void errorBoxText();
+    void portMenuOffersThePortsAndOpenAgain();
+    void portsDialogBindsTheEntryInUse();
+    void portsDialogKeepsAFailedBindingOut();
+    void lostPortOpensAgain();
 
 private:
     void writeSettings(const QByteArray &lines, const QString &portMap = {});
@@ -227,6 +234,8 @@ private:
     void clickCell(TStringGrid *grid, int column, int row);
     void typeIntoCell(TStringGrid *grid, int column, int row, const QString &typed);
     void click(QWidget *widget);
+    // Opens the ports dialog with its key and runs whileOpen in it.
+    void withPortsDialog(const std::function<void(QDialog *)> &whileOpen);
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<PseudoTerminal> peer;
@@ -1055,6 +1064,157 @@ void TestMainWindow::errorBoxText()
     QFETCH(QString, shown);
     QCOMPARE(ui::errorBoxText(message), shown);
     QCOMPARE(ui::programTitle(), QStringLiteral("Tst_mainwindow"));
+}
+
+void TestMainWindow::withPortsDialog(const std::function<void(QDialog *)> &whileOpen)
+{
+    bool ran = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        // The offscreen platform leaves the main window active under a dialog.
+        if (dialog && dialog->objectName() == QLatin1String("PortsDialog")) {
+            dialog->activateWindow();
+            QTRY_VERIFY(dialog->isActiveWindow());
+            whileOpen(dialog);
+            ran = true;
+        }
+        if (QApplication::activeModalWidget())
+            QApplication::activeModalWidget()->close();
+    });
+    QTest::keyClick(form.get(), Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(ran);
+}
+
+// The port list's text field offers its own entries, then the ports and
+// Open again with their keys.
+void TestMainWindow::portMenuOffersThePortsAndOpenAgain()
+{
+    start();
+    QStringList offered;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (const QAction *action : menu->actions()) {
+                if (!action->isSeparator())
+                    offered << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) + "|" +
+                                   action->shortcut().toString();
+            }
+            menu->close();
+        }
+    });
+    QLineEdit *text = child<QComboBox>("ComboBox1")->lineEdit();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, text->rect().center(),
+                              text->mapToGlobal(text->rect().center()));
+    QApplication::sendEvent(text, &request);
+    QVERIFY2(offered.size() > 2, qPrintable(offered.join(", ")));
+    QVERIFY2(offered.contains(QStringLiteral("Select All|")), qPrintable(offered.join(", ")));
+    QCOMPARE(offered.mid(offered.size() - 2), (QStringList{"Serial ports...|Ctrl+L", "Open again|F5"}));
+    // Open again is offered while the port in use is not open.
+    QVERIFY(cpd->Connected());
+    QVERIFY(!form->findChild<QAction *>(QStringLiteral("OpenAgainAction"))->isEnabled());
+}
+
+// Binding a typed device to the entry in use opens it at once; the close
+// writes the binding.
+void TestMainWindow::portsDialogBindsTheEntryInUse()
+{
+    const QString missing = dir->filePath("no-adapter");
+    writeSettings({}, QStringLiteral("COM1=%1\n").arg(missing));
+    present.front().stableDevice = QStringLiteral("/dev/serial/by-id/usb-Velmora_USB_Serial-if00-port0");
+    present.push_back(serial::PortInfo{QStringLiteral("ttyS0"), QStringLiteral("/dev/ttyS0"), {}, {}, {}, {}, {}, {}});
+    present.front().vendorId = 0x1a86;
+    present.front().productId = 0x7523;
+    start();
+    QLabel *status = child<QLabel>("StatusLine");
+    QCOMPARE(status->text(), QStringLiteral("COM1 (%1): no such device; present: ttyUSB0 (USB Serial), ttyS0: "
+                                            "right-click the port list to use it")
+                                 .arg(missing));
+
+    withPortsDialog([&](QDialog *dialog) {
+        auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("PortList"));
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QStringList first;
+        for (int column = 0; column < list->columnCount(); ++column)
+            first << list->topLevelItem(0)->text(column);
+        QCOMPARE(first, (QStringList{"ttyUSB0", "/dev/velmora-ttyUSB0", "USB Serial", "", "", "1a86:7523"}));
+        QVERIFY(list->hasFocus());
+        // A listed port is bound by its stable name.
+        auto *device = dialog->findChild<QLineEdit *>(QStringLiteral("DevicePath"));
+        QCOMPARE(device->text(), present.front().stableDevice);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(device->text(), QStringLiteral("/dev/ttyS0"));
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("BindEntry"))->currentText(), QStringLiteral("COM1"));
+
+        QTest::keyClick(dialog, Qt::Key_D, Qt::AltModifier);
+        QVERIFY(device->hasFocus());
+        device->selectAll();
+        QTest::keyClicks(device, peer->devicePath());
+        QTest::keyClick(device, Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+    });
+    QVERIFY(cpd->Connected());
+    QCOMPARE(cpd->PortName(), peer->devicePath());
+    QCOMPARE(status->text(), QStringLiteral("COM1 (%1): open at 9600 baud").arg(peer->devicePath()));
+    // Nothing is written before the close.
+    QVERIFY(savedSettings().contains(("COM1=" + missing).toUtf8()));
+
+    FakeMeter meter(*peer);
+    click(child<QPushButton>("Button6"));
+    QTRY_VERIFY(child<QTimer>("Timer1")->isActive());
+    QCOMPARE(meter.frames, 64);
+
+    QVERIFY(form->close());
+    const QByteArray saved = savedSettings();
+    QVERIFY(saved.contains(("[PORTMAP]\r\nCOM1=" + peer->devicePath() + "\r\n").toUtf8()));
+    QVERIFY(!saved.contains(missing.toUtf8()));
+}
+
+// A device that does not open leaves the entry on its device, open, and the
+// dialog up with the reason.
+void TestMainWindow::portsDialogKeepsAFailedBindingOut()
+{
+    start();
+    const QString nowhere = dir->filePath("nowhere");
+    QLabel *status = child<QLabel>("StatusLine");
+    withPortsDialog([&](QDialog *dialog) {
+        auto *device = dialog->findChild<QLineEdit *>(QStringLiteral("DevicePath"));
+        device->setText(nowhere);
+        QTest::keyClick(device, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("PortsDialogMessage"))->text(),
+                 QStringLiteral("%1 was not bound: no such device").arg(nowhere));
+        QCOMPARE(status->text(), QStringLiteral("COM1 (%1): open at 9600 baud; %2 was not bound: no such device")
+                                     .arg(peer->devicePath(), nowhere));
+    });
+    QVERIFY(cpd->Connected());
+    QCOMPARE(cpd->PortName(), peer->devicePath());
+    QVERIFY(form->close());
+    QVERIFY(!savedSettings().contains(nowhere.toUtf8()));
+}
+
+// The cable pulled and put back: Open again reopens the port in use, and
+// the next Send loads the whole configuration.
+void TestMainWindow::lostPortOpensAgain()
+{
+    const QString link = dir->filePath("adapter");
+    QVERIFY(QFile::link(peer->devicePath(), link));
+    writeSettings({}, QStringLiteral("COM1=%1\n").arg(link));
+    start();
+    QAction *openAgain = form->findChild<QAction *>(QStringLiteral("OpenAgainAction"));
+    peer.reset();
+    QTRY_VERIFY(!cpd->Connected());
+    QVERIFY(openAgain->isEnabled());
+
+    peer = std::make_unique<PseudoTerminal>();
+    QVERIFY(QFile::remove(link) && QFile::link(peer->devicePath(), link));
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    QVERIFY(cpd->Connected());
+    QVERIFY(!openAgain->isEnabled());
+    QCOMPARE(child<QLabel>("StatusLine")->text(), QStringLiteral("COM1 (%1): open at 9600 baud").arg(link));
+
+    FakeMeter meter(*peer);
+    click(child<QPushButton>("Button6"));
+    QTRY_VERIFY(child<QTimer>("Timer1")->isActive());
+    QCOMPARE(meter.frames, 64);
 }
 
 QTEST_MAIN(TestMainWindow)
