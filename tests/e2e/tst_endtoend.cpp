@@ -562,6 +562,17 @@ QString readable(const std::optional<QString> &text, const Session &session)
     return text ? *text : QStringLiteral("(nothing read: %1)").arg(session.why());
 }
 
+// What the status line says once it says text, or after ten seconds; read
+// once when it says text already, as each reading takes a second.
+QString statusLineOnceItSays(Session &session, const QString &text)
+{
+    QDeadlineTimer deadline(10000);
+    QString shown = readable(session.statusLine(), session);
+    while (shown != text && !deadline.hasExpired())
+        shown = readable(session.statusLine(), session);
+    return shown;
+}
+
 // Where the window of the n-th of several side-by-side sessions goes: two
 // rows of five, none covering another.
 QPoint placeOf(int index)
@@ -1553,7 +1564,7 @@ void TestEndToEnd::lostPortOpensAgain()
     QVERIFY2(session.clickSend(), qPrintable(session.why()));
     QVERIFY2(session.waitForMeter("hanging up after 30 frames\n"), qPrintable(session.why()));
     QVERIFY(session.meter().process().waitForFinished(Session::kTimeoutMs));
-    QTRY_COMPARE_WITH_TIMEOUT(readable(session.statusLine(), session), lost, 10000);
+    QCOMPARE(statusLineOnceItSays(session, lost), lost);
 
     // This one hangs up at the first frame of the next Send.
     QVERIFY2(session.startMeter(at + QStringList{QStringLiteral("--hangup-after"), QStringLiteral("0")}),
@@ -1563,7 +1574,7 @@ void TestEndToEnd::lostPortOpensAgain()
     QVERIFY2(session.clickSend(), qPrintable(session.why()));
     QVERIFY2(session.waitForMeter("hanging up after 0 frames\n"), qPrintable(session.why()));
     QVERIFY(session.meter().process().waitForFinished(Session::kTimeoutMs));
-    QTRY_COMPARE_WITH_TIMEOUT(readable(session.statusLine(), session), lost, 10000);
+    QCOMPARE(statusLineOnceItSays(session, lost), lost);
 
     QVERIFY2(session.startMeter(at), qPrintable(session.why()));
     chooseFromPortMenu(session, 1);
