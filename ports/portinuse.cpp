@@ -82,6 +82,13 @@ QString PortInUse::bindingText(int entry, const QString &device, const BindResul
     return tr("%1; COM%2 now opens %3").arg(stateText()).arg(entry).arg(device);
 }
 
+QString PortInUse::nextStart(int chosenEntry) const
+{
+    if (!PortBindings::isEntry(chosenEntry) || chosenEntry == entry_)
+        return {};
+    return QStringLiteral("COM%1 (%2)").arg(chosenEntry).arg(bindings_.device(chosenEntry));
+}
+
 QString PortInUse::stateText() const
 {
     const TCommPortDriver::PortState state = cpd_.State();

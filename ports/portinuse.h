@@ -49,6 +49,10 @@ public:
     // The port's state as the component words it; when the port could not be
     // opened or was lost, followed by the ports present and where to choose.
     QString stateText() const;
+    // The entry chosen in the list and its device, as "COM3 (/dev/ttyUSB0)",
+    // when it is an entry other than the one in use, which stays in use
+    // until the next start; else nothing.
+    QString nextStart(int chosenEntry) const;
     // The serial ports present now, the one in use excepted, with where to choose one.
     QString presentPortsHint() const;
 

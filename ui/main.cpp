@@ -134,10 +134,14 @@ void TForm1::createControls()
         return taken;
     };
 
-    createLnbPanel(1, 24, 232);
-    createLnbPanel(2, 210, 232);
-    createLnbPanel(3, 24, 416);
-    createLnbPanel(4, 210, 416);
+    const std::array<QPoint, engine::kLnbCount> lnbPlaces{{{24, 232}, {210, 232}, {24, 416}, {210, 416}}};
+    for (int n = 1; n <= engine::kLnbCount; ++n) {
+        auto *panel = new ui::LnbPanel(n, this);
+        panel->move(lnbPlaces[static_cast<std::size_t>(n - 1)]);
+        // A preset names its LNB in the model at once, the fixed LNB 1 included.
+        panel->onPresetChosen = [this, n](const std::string &label) { model_.lnbs[n].Name = label; };
+        Lnb[static_cast<std::size_t>(n)] = panel;
+    }
 
     StatusLine = new ui::StatusLine(this);
     portMenu_ = new ui::PortMenu(ComboBox1, portInUse_, this);
@@ -160,15 +164,6 @@ void TForm1::createControls()
         button->setAutoDefault(true);
 }
 
-void TForm1::createLnbPanel(int n, int left, int top)
-{
-    ui::LnbPanel *panel = new ui::LnbPanel(n, this);
-    panel->move(left, top);
-    // A preset names its LNB in the model at once, the fixed LNB 1 included.
-    panel->onPresetChosen = [this, n](const std::string &label) { model_.lnbs[n].Name = label; };
-    Lnb[static_cast<std::size_t>(n)] = panel;
-}
-
 void TForm1::setTransponderTableFolders(std::vector<std::filesystem::path> folders)
 {
     fillFromTable_->setFolders(std::move(folders));
@@ -179,16 +174,10 @@ void TForm1::setTransponderTableFolders(std::vector<std::filesystem::path> folde
 void TForm1::FormCreate()
 {
     // Grid set-up.
-    SG_SatList->SetCells(0, 0, QStringLiteral("SAT NO"));
-    SG_SatList->SetCells(1, 0, QStringLiteral("SATELLITE"));
-    for (int s = 1; s <= engine::kSatelliteCount; ++s)
-        SG_SatList->SetCells(0, s, QStringLiteral("SAT%1").arg(s));
-    const std::array<QString, 4> tpHeaders{QStringLiteral("TP NO"), QStringLiteral("FREQUENCY"), QStringLiteral("POL"),
-                                           QStringLiteral("SYMBOL RATE")};
-    for (int column = 0; column < 4; ++column)
-        SG_TPList->SetCells(column, 0, tpHeaders[static_cast<std::size_t>(column)]);
-    for (int t = 1; t <= engine::kTransponderCount; ++t)
-        SG_TPList->SetCells(0, t, QStringLiteral("TP%1").arg(t));
+    SG_SatList->SetFixedTexts({QStringLiteral("SAT NO"), QStringLiteral("SATELLITE")}, QStringLiteral("SAT"));
+    SG_TPList->SetFixedTexts(
+        {QStringLiteral("TP NO"), QStringLiteral("FREQUENCY"), QStringLiteral("POL"), QStringLiteral("SYMBOL RATE")},
+        QStringLiteral("TP"));
     SG_SatList->setColumnWidth(0, 50);
     SG_TPList->setColumnWidth(0, 50);
 
@@ -362,17 +351,9 @@ void TForm1::CollectLnbSettings()
 
 // ---- Status -------------------------------------------------------------------
 
-QString TForm1::nextStartPort() const
-{
-    const int index = ComboBox1->currentIndex();
-    if (index < 0 || index >= settings::kPortCount || index + 1 == portInUse_.entry())
-        return {};
-    return QStringLiteral("%1 (%2)").arg(ComboBox1->itemText(index), portBindings_.device(index + 1));
-}
-
 void TForm1::showStatus(const QString &what)
 {
-    StatusLine->report(what, changedDuringUpload_, nextStartPort());
+    StatusLine->report(what, changedDuringUpload_, portInUse_.nextStart(ComboBox1->currentIndex() + 1));
 }
 
 void TForm1::showPortState()

@@ -60,7 +60,6 @@ protected:
 
 private:
     void createControls();
-    void createLnbPanel(int n, int left, int top);
 
     void FormCreate();
     bool FormClose();
@@ -81,9 +80,6 @@ private:
     // not convert ends it there, before any name is taken.
     void CollectLnbSettings();
 
-    // When the list shows another entry than the port in use, names it as
-    // the port of the next start; the port in use stays until then.
-    QString nextStartPort() const;
     void showStatus(const QString &what);
     void showPortState();
     // What became of the port in use, named with its entry and device.

@@ -82,7 +82,7 @@ PortsDialog::PortsDialog(Lister lister, Binder binder, int entry, QWidget *paren
     QPushButton *bind = button(buttons, tr("Bind"), QStringLiteral("BindButton"), QDialogButtonBox::AcceptRole);
     bind->setDefault(true);
     QPushButton *fallback =
-        button(buttons, tr("&Default device"), QStringLiteral("DefaultDeviceButton"), QDialogButtonBox::ResetRole);
+        button(buttons, tr("De&fault device"), QStringLiteral("DefaultDeviceButton"), QDialogButtonBox::ResetRole);
     QPushButton *again = button(buttons, tr("&Refresh"), QStringLiteral("RefreshButton"), QDialogButtonBox::ActionRole);
     button(buttons, tr("Close"), QStringLiteral("CloseButton"), QDialogButtonBox::RejectRole);
     // Bind decides itself whether the dialog closes.

@@ -156,6 +156,14 @@ void TStringGrid::SetCells(int column, int row, const QString &text)
     item(row, column)->setText(text);
 }
 
+void TStringGrid::SetFixedTexts(const QStringList &titles, const QString &rowStem)
+{
+    for (int column = 0; column < titles.size(); ++column)
+        SetCells(column, 0, titles.at(column));
+    for (int row = 1; row < rowCount(); ++row)
+        SetCells(0, row, rowStem + QString::number(row));
+}
+
 void TStringGrid::SetDefaultRowHeight(int height)
 {
     verticalHeader()->setDefaultSectionSize(height);

@@ -21,6 +21,9 @@ public:
     QString Cells(int column, int row) const;
     void SetCells(int column, int row, const QString &text);
     void SetDefaultRowHeight(int height);
+    // The fixed row's titles, and the fixed column's rowStem followed by the
+    // row's number.
+    void SetFixedTexts(const QStringList &titles, const QString &rowStem);
 
     // The open editor, or none.
     MaskedCellEditor *editor() const;

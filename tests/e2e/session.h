@@ -69,14 +69,15 @@ public:
     // program's path follows its last argument.
     void wrapWith(const QStringList &command) { wrapper_ = command; }
 
-    // Copies the executable into the folder and starts it there; a start
-    // after the program's close runs the copy already there. An unprivileged
-    // program runs as nobody when the test runs as root, who may write
-    // anywhere.
+    // Copies the executable into the folder and starts it there, again
+    // after it ended. An
+    // unprivileged program runs as nobody when the test runs as root, who
+    // may write anywhere.
     bool launch(bool unprivileged = false)
     {
         const QString program = folder() + QStringLiteral("/velmora-downloader");
-        if (!QFile::exists(program) && !QFile::copy(QStringLiteral(PROGRAM_PATH), program))
+        QFile::remove(program);  // from an earlier start of this session
+        if (!QFile::copy(QStringLiteral(PROGRAM_PATH), program))
             return fail(QStringLiteral("cannot copy the program into %1").arg(folder()));
 
         QProcessEnvironment environment = desktop_.environment();

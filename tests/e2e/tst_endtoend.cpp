@@ -11,6 +11,7 @@
 #include "tests/e2e/session.h"
 #include "tests/scantables/realtables.h"
 #include "tests/support/desktop.h"
+#include "tests/support/fakeusbadapter.h"
 #include "tests/support/qtfiles.h"
 
 #include <QSerialPortInfo>
@@ -646,6 +647,7 @@ private slots:
     void portsDialogListsThePortsPresent();
     void typedDeviceIsBoundAndOpenedAtOnce();
     void lostPortOpensAgain();
+    void oneUsbAdapterIsFoundAndBound();
 
 private:
     // The rows of one table run side by side: the first row to run starts
@@ -1583,6 +1585,56 @@ void TestEndToEnd::lostPortOpensAgain()
     QCOMPARE(readable(session.statusLine(), session), open);
     QVERIFY2(session.clickSend(), qPrintable(session.why()));
     checkUpload(session, 1, Configuration());
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+}
+
+// An installer's laptop without a serial port of its own, the meter on one
+// USB adapter: the status line names the adapter, the list offers it by its
+// stable name, and Enter binds it to the entry in use at once; Send loads
+// the meter, the close keeps the binding, and the next start opens it.
+void TestEndToEnd::oneUsbAdapterIsFoundAndBound()
+{
+    if (!fakeUsbAdaptersPossible())
+        QSKIP("a USB adapter is shown to the program in a mount namespace of its own, which needs root");
+    Session session(desktop_);
+    QVERIFY2(session.startMeter(), qPrintable(session.why()));
+    FakeUsbAdapter adapter;
+    adapter.device = session.meterDevice();
+    adapter.manufacturer = QStringLiteral("Generic");
+    adapter.product = QStringLiteral("USB-SERIAL CH340");
+    adapter.serial = QStringLiteral("A10K3V2");
+    const QString stableName = QStringLiteral("/dev/serial/by-id/usb-Generic_USB-SERIAL_CH340_A10K3V2-if00-port0");
+    // No motherboard UART: COM1's default device is not there.
+    session.wrapWith(fakeUsbAdapters({adapter}) +
+                     QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                 QStringLiteral("rm -f /dev/ttyS* && exec \"$0\" \"$@\"")});
+    QVERIFY2(session.start(), qPrintable(session.why()));
+    QCOMPARE(readable(session.statusLine(), session),
+             QStringLiteral("COM1 (/dev/ttyS0): no such device; present: ttyUSB0 (USB-SERIAL CH340): right-click the "
+                            "port list to use it"));
+
+    QVERIFY2(session.key(QStringLiteral("ctrl+l")), qPrintable(session.why()));
+    QVERIFY2(session.waitForWindow(QStringLiteral("^Serial ports$")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    QVERIFY2(session.waitForNoWindow(QStringLiteral("^Serial ports$")), qPrintable(session.why()));
+    const QString opened = QStringLiteral("COM1 (%1): open at 9600 baud").arg(stableName);
+    QCOMPARE(readable(session.statusLine(), session), opened);
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    checkUpload(session, 1, Configuration());
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    QVERIFY2(session.settings().endsWith(("[PORTMAP]\r\nCOM1=" + stableName + "\r\n").toLocal8Bit()),
+             session.settings().constData());
+
+    QVERIFY2(session.start(), qPrintable(session.why()));
+    QCOMPARE(readable(session.statusLine(), session), opened);
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    checkUpload(session, 2, Configuration());
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(session.requestClose(), qPrintable(session.why()));

@@ -1,10 +1,11 @@
 // The Windows package as a Windows user runs it: the zip unpacked into a
 // folder on C: of a private Wine prefix, velmora-downloader.exe started from
-// there on a private X server, COM1 being Wine's own serial port that leads
-// to the virtual meter, driven with real clicks and keystrokes and closed the
-// way a window manager closes it. What counts is what leaves the program:
-// the image the meter received, the config.dat it saved beside the .exe, and
-// what the window says, read the way a user copies it: select and Ctrl+C.
+// there on a private X server, COM1 (or COM12) being Wine's own serial port
+// that leads to the virtual meter, driven with real clicks and keystrokes and
+// closed the way a window manager closes it. What counts is what leaves the
+// program: the image the meter received, the config.dat it saved beside the
+// .exe, and what the window says, read the way a user copies it: select and
+// Ctrl+C.
 
 #include "engine/image.h"
 #include "engine/model.h"
@@ -58,13 +59,17 @@ private slots:
     void floodLargerThanOneChunkDrains();
     void readOnlySettingsKeepTheWindowOpen();
     void missingPortIsReportedAndTheProgramStaysUsable();
+    void portBoundFromTheWindowOpensAtOnceAndAtTheNextStart_data();
+    void portBoundFromTheWindowOpensAtOnceAndAtTheNextStart();
     void fillsFromTheTablesBesideTheProgram();
     void scalesWithDisplayScaling();
 
 private:
-    std::unique_ptr<WineSession> newSession()
+    std::unique_ptr<WineSession> newSession() { return newSession(com1Link_); }
+    // A session whose meter is behind the port that leads to meterLink.
+    std::unique_ptr<WineSession> newSession(const QString &meterLink)
     {
-        auto session = std::make_unique<WineSession>(desktop_, prefix_, com1Link_);
+        auto session = std::make_unique<WineSession>(desktop_, prefix_, meterLink);
         if (!session->unpack())
             return nullptr;
         return session;
@@ -74,6 +79,7 @@ private:
     WinePrefix prefix_;
     QTemporaryDir links_;
     QString com1Link_;
+    QString com12Link_;
 };
 
 void TestWindowsPackage::initTestCase()
@@ -93,9 +99,12 @@ void TestWindowsPackage::initTestCase()
         QFAIL(qPrintable(failure));
     qInfo("The Wine prefix took %.1f s to create", static_cast<double>(clock.elapsed()) / 1000.0);
     // COM1 leads to where each test's meter puts its link; no config.dat
-    // here maps any port, so the program opens \\.\COM1 as on Windows.
+    // here maps any port at the start, so the program opens \\.\COM1 as on
+    // Windows. COM12 is a port above the list's eight, as a USB adapter's
+    // number often is.
     com1Link_ = links_.filePath(QStringLiteral("com1"));
-    failure = prefix_.setCom1(com1Link_);
+    com12Link_ = links_.filePath(QStringLiteral("com12"));
+    failure = prefix_.setPorts({{QStringLiteral("COM1"), com1Link_}, {QStringLiteral("COM12"), com12Link_}});
     if (!failure.isEmpty())
         QFAIL(qPrintable(failure));
 }
@@ -291,6 +300,75 @@ void TestWindowsPackage::missingPortIsReportedAndTheProgramStaysUsable()
     QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
     QVERIFY2(session->settings().contains("[TPLIST1]\r\nFREQ1=11919\r\nPOL1=H\r\n"),
              session->settings().left(400).constData());
+}
+
+// COM1 leads nowhere and the meter is behind COM12: the status line names
+// COM12 as present; the list of ports (Ctrl+L) binds COM12, chosen in the
+// list or its device typed by hand, to COM1, which opens at once, and Send
+// uploads through it. The close keeps the binding in config.dat, and the
+// next start opens COM12 at once.
+void TestWindowsPackage::portBoundFromTheWindowOpensAtOnceAndAtTheNextStart_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("chosen in the list") << false;
+    QTest::newRow("typed by hand") << true;
+}
+
+void TestWindowsPackage::portBoundFromTheWindowOpensAtOnceAndAtTheNextStart()
+{
+    QFETCH(bool, typed);
+    auto session = newSession(com12Link_);
+    QVERIFY(session);
+    QVERIFY2(!QFile::exists(com1Link_), "a meter's link was left behind");
+    QVERIFY2(session->startMeter(), qPrintable(session->why()));
+    QVERIFY2(session->writeSettings(defaultFile()), qPrintable(session->why()));
+    QVERIFY2(session->start(), qPrintable(session->why()));
+
+    const std::optional<QString> failed = session->waitForStatus(QStringLiteral("COM1 (\\\\.\\COM1): "));
+    QVERIFY2(failed, qPrintable(session->why()));
+    qInfo("The status line: %s", qPrintable(*failed));
+    const QStringList present = failed->section(QStringLiteral("; present: "), 1)
+                                    .section(QStringLiteral(": right-click the port list to use it"), 0, 0)
+                                    .split(QStringLiteral(", "));
+    QVERIFY2(present.contains(QStringLiteral("COM12")) && !present.contains(QStringLiteral("COM1")),
+             qPrintable(*failed));
+
+    QVERIFY2(session->key(QStringLiteral("ctrl+l")), qPrintable(session->why()));
+    QVERIFY2(session->waitForWindow(QStringLiteral("^Serial ports$")) != 0, "the list of ports did not open");
+    if (typed) {
+        QVERIFY2(session->key(QStringLiteral("alt+d")) && session->key(QStringLiteral("ctrl+a")) &&
+                     session->type(QStringLiteral("\\\\.\\COM12")),
+                 qPrintable(session->why()));
+    } else {
+        // The list has the keys; typing a port's name goes to its row.
+        QVERIFY2(session->type(QStringLiteral("COM12")), qPrintable(session->why()));
+    }
+    QVERIFY2(session->key(QStringLiteral("alt+d")), qPrintable(session->why()));
+    const std::optional<QString> device = session->copyField();
+    QVERIFY2(device, qPrintable(session->why()));
+    QCOMPARE(*device, QStringLiteral("\\\\.\\COM12"));
+    QVERIFY2(session->key(QStringLiteral("Return")), qPrintable(session->why()));
+    QVERIFY2(session->waitForNoWindow(QStringLiteral("^Serial ports$")), qPrintable(session->why()));
+    const QString opened = QStringLiteral("COM1 (\\\\.\\COM12): open at 9600 baud");
+    std::optional<QString> status = session->waitForStatus(opened);
+    QVERIFY2(status, qPrintable(session->why()));
+    QCOMPARE(*status, opened);
+
+    QVERIFY2(session->clickSend(), qPrintable(session->why()));
+    QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));
+    QTRY_COMPARE_WITH_TIMEOUT(session->image(), imageOf(Configuration()), 5000);
+    QVERIFY2(session->requestClose(), qPrintable(session->why()));
+    QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
+    const QByteArray binding = "\r\n[PORTMAP]\r\nCOM1=\\\\.\\COM12\r\n";
+    QVERIFY2(session->settings().contains(binding), session->settings().constData());
+
+    QVERIFY2(session->start(), qPrintable(session->why()));
+    status = session->waitForStatus(opened);
+    QVERIFY2(status, qPrintable(session->why()));
+    QCOMPARE(*status, opened);
+    QVERIFY2(session->requestClose(), qPrintable(session->why()));
+    QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
+    QVERIFY2(session->settings().contains(binding), session->settings().constData());
 }
 
 // The zip carries the published transponder tables beside the program:

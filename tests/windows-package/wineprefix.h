@@ -1,17 +1,21 @@
 #pragma once
 
 // A Wine prefix of the test's own on the test's X server: a private Windows
-// installation whose COM1 is Wine's own serial port, led to a path of the
-// test's choosing through the registry as Wine's mount manager expects.
+// installation whose COM ports are Wine's own serial ports, led to paths of
+// the test's choosing through the registry as Wine's mount manager expects.
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <utility>
 
 class WinePrefix {
 public:
@@ -47,18 +51,22 @@ public:
     // The Unix folder behind C:.
     QString driveC() const { return root_.filePath(QStringLiteral("prefix/drive_c")); }
 
-    // Leads COM1 to a Unix path. Wine's mount manager makes its serial
-    // devices from this key whenever the Wine server starts, so the server
-    // is stopped here and the next program starts a new one.
-    QString setCom1(const QString &unixPath)
+    // Leads each COM port named to a Unix path. Wine's mount manager makes
+    // its serial devices from this key whenever the Wine server starts, so
+    // the server is stopped here and the next program starts a new one.
+    QString setPorts(const QList<std::pair<QString, QString>> &ports)
     {
+        QByteArray text = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\r\n";
+        for (const auto &[port, unixPath] : ports)
+            text += QStringLiteral("\"%1\"=\"%2\"\r\n").arg(port, unixPath).toUtf8();
+        const QString file = root_.filePath(QStringLiteral("ports.reg"));
+        QFile reg(file);
+        if (!reg.open(QIODevice::WriteOnly) || reg.write(text) != text.size() || !reg.flush())
+            return QStringLiteral("cannot write %1").arg(file);
         QByteArray output;
-        if (!run(QStringLiteral("wine"),
-                 {QStringLiteral("reg"), QStringLiteral("add"), QStringLiteral("HKLM\\Software\\Wine\\Ports"),
-                  QStringLiteral("/v"), QStringLiteral("COM1"), QStringLiteral("/t"), QStringLiteral("REG_SZ"),
-                  QStringLiteral("/d"), unixPath, QStringLiteral("/f")},
-                 &output))
-            return QStringLiteral("the registry key for COM1 could not be set: %1").arg(QString::fromLocal8Bit(output));
+        if (!run(QStringLiteral("wine"), {QStringLiteral("reg"), QStringLiteral("import"), file}, &output))
+            return QStringLiteral("the registry key for the ports could not be set: %1")
+                .arg(QString::fromLocal8Bit(output));
         stopServer();
         return {};
     }

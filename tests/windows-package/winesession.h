@@ -2,7 +2,7 @@
 
 // One installation of the Windows package: the zip unpacked into a folder of
 // its own on C: of the test's Wine prefix, its config.dat, a virtual meter
-// behind COM1, and velmora-downloader.exe started from there as Explorer
+// behind a COM port, and velmora-downloader.exe started from there as Explorer
 // starts it. The window says what it says the way a Windows user copies it:
 // select and Ctrl+C.
 
@@ -25,9 +25,10 @@ class WineSession : public ProgramSession {
 public:
     static constexpr int kTimeoutMs = 60000;
 
-    WineSession(Desktop &desktop, WinePrefix &prefix, const QString &com1Link)
+    // meterLink is where the COM port the meter is behind leads.
+    WineSession(Desktop &desktop, WinePrefix &prefix, const QString &meterLink)
         : ProgramSession(desktop, kTimeoutMs, QStringLiteral("^VELMORA DOWNLOADER Ver\\.2\\.1 \\(08/07/2013\\)$")),
-          prefix_(prefix), com1Link_(com1Link)
+          prefix_(prefix), meterLink_(meterLink)
     {
         static int count = 0;
         name_ = QStringLiteral("install-%1").arg(++count);
@@ -83,8 +84,15 @@ public:
     // Copies the status line as a user does: a click into it, Ctrl+A, Ctrl+C.
     std::optional<QString> copyStatusLine(double scale = 1.0)
     {
-        if (!emptyClipboard() || !clickAt(layout::kStatusLineMiddle, scale) || !key(QStringLiteral("ctrl+a")) ||
-            !key(QStringLiteral("ctrl+c")))
+        if (!clickAt(layout::kStatusLineMiddle, scale))
+            return std::nullopt;
+        return copyField();
+    }
+
+    // Copies the text of the field the keys go to: Ctrl+A, Ctrl+C.
+    std::optional<QString> copyField()
+    {
+        if (!emptyClipboard() || !key(QStringLiteral("ctrl+a")) || !key(QStringLiteral("ctrl+c")))
             return std::nullopt;
         return copied();
     }
@@ -123,8 +131,8 @@ protected:
     // so the titles alone tell them apart; one program runs at a time.
     std::optional<qint64> windowOwner() const override { return std::nullopt; }
 
-    // COM1 leads to where the meter puts its link.
-    QStringList meterOptions() const override { return {QStringLiteral("--link"), com1Link_}; }
+    // The meter's port leads to where the meter puts its link.
+    QStringList meterOptions() const override { return {QStringLiteral("--link"), meterLink_}; }
 
 private:
     // Windows keeps the clipboard's content after the program that copied
@@ -147,6 +155,6 @@ private:
     }
 
     WinePrefix &prefix_;
-    QString com1Link_;
+    QString meterLink_;
     QString name_;
 };
