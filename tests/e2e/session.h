@@ -47,6 +47,9 @@ public:
     QString imagePath() const override { return root_.filePath(QStringLiteral("meter-image.bin")); }
     QString outputPath() const override { return root_.filePath(QStringLiteral("program-output.txt")); }
 
+    // A path in the session's own folder, beside the program's.
+    QString path(const QString &name) const { return root_.filePath(name); }
+
     QString meterDevice() const { return meter_ ? meter_->device() : root_.filePath(QStringLiteral("no-meter")); }
 
     // Writes config.dat; "@METER@" in text stands for the meter's device,
@@ -144,6 +147,22 @@ public:
         return selection();
     }
 
+    // The port dialog, once it shows; 0 when it does not.
+    std::uint32_t waitForPortsDialog() { return waitForWindow(kPortsDialogTitle); }
+    bool waitForNoPortsDialog() { return waitForNoWindow(kPortsDialogTitle); }
+
+    // What the port dialog's Device field holds, and what its message
+    // says: a triple click selects the whole text, which the X selection
+    // then holds.
+    std::optional<QString> portsDialogDevice(std::uint32_t dialog)
+    {
+        return tripleClickIn(dialog, kPortsDialogDevice, false);
+    }
+    std::optional<QString> portsDialogMessage(std::uint32_t dialog)
+    {
+        return tripleClickIn(dialog, kPortsDialogMessageEnd, true);
+    }
+
     // The text selected by dragging from one point of the window's client
     // area to another.
     std::optional<QString> selectByDragging(QPoint from, QPoint to)
@@ -180,6 +199,32 @@ protected:
     std::optional<qint64> windowOwner() const override { return processId(); }
 
 private:
+    static inline const QString kPortsDialogTitle = QStringLiteral("^Serial ports$");
+    // Where the port dialog's Device field is, from the dialog's top left
+    // corner: below the list, which has its own height when the dialog
+    // opens. Its message's last line sits just above the row of buttons,
+    // from the dialog's bottom left corner.
+    static constexpr QPoint kPortsDialogDevice{300, 219};
+    static constexpr QPoint kPortsDialogMessageEnd{20, -49};
+
+    // The text a triple click selects at a point of a window of the
+    // program's, from its top left or its bottom left corner.
+    std::optional<QString> tripleClickIn(std::uint32_t window, QPoint offset, bool fromBottom)
+    {
+        // Clicks soon after the last ones would count on from them.
+        QThread::msleep(500);
+        const std::optional<QRect> where = desktop_.geometry(window);
+        if (!desktop_.clearSelection()) {
+            fail(QStringLiteral("the X selection could not be emptied"));
+            return std::nullopt;
+        }
+        if (!where || !desktop_.tripleClick((fromBottom ? where->bottomLeft() : where->topLeft()) + offset)) {
+            fail(QStringLiteral("xdotool could not click in the window"));
+            return std::nullopt;
+        }
+        return selection();
+    }
+
     // The selection once the program has taken it and stopped changing it:
     // the first clicks of several may select less than the last one does.
     std::optional<QString> selection()

@@ -14,6 +14,7 @@
 #include "tests/support/fakeusbadapter.h"
 #include "tests/support/qtfiles.h"
 
+#include <QSerialPortInfo>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -562,11 +563,56 @@ QString readable(const std::optional<QString> &text, const Session &session)
     return text ? *text : QStringLiteral("(nothing read: %1)").arg(session.why());
 }
 
+// What the status line says once it says text, or after ten seconds; read
+// once when it says text already, as each reading takes a second.
+QString statusLineOnceItSays(Session &session, const QString &text)
+{
+    QDeadlineTimer deadline(10000);
+    QString shown = readable(session.statusLine(), session);
+    while (shown != text && !deadline.hasExpired())
+        shown = readable(session.statusLine(), session);
+    return shown;
+}
+
 // Where the window of the n-th of several side-by-side sessions goes: two
 // rows of five, none covering another.
 QPoint placeOf(int index)
 {
     return {(index % 5) * 520, (index / 5) * 700};
+}
+
+// The device a binding of the port keeps, as the test finds it itself: the
+// name udev gives the adapter by its maker and serial number, when it has one.
+QString deviceToBind(const QSerialPortInfo &port)
+{
+    const QString target = QFileInfo(port.systemLocation()).canonicalFilePath();
+    const QDir byId(QStringLiteral("/dev/serial/by-id"));
+    for (const QFileInfo &link :
+         byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (!target.isEmpty() && link.canonicalFilePath() == target)
+            return link.filePath();
+    }
+    return port.systemLocation();
+}
+
+// What the status line adds when the port in use does not open or is lost:
+// the machine's serial ports, as the test reads them itself; none of them is
+// the failing device in these tests.
+QString presentPortsHint()
+{
+    QStringList names;
+    for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts())
+        names << (port.description().isEmpty() ? port.portName()
+                                               : QStringLiteral("%1 (%2)").arg(port.portName(), port.description()));
+    if (names.isEmpty())
+        return QStringLiteral("no serial port is present: plug in the meter, then right-click the port list");
+    // One line holds three names.
+    if (names.size() > 3) {
+        const qsizetype more = names.size() - 3;
+        names = names.first(3);
+        names << QStringLiteral("%1 more").arg(more);
+    }
+    return QStringLiteral("present: %1: right-click the port list to use it").arg(names.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -598,6 +644,9 @@ private slots:
     void statusLineSaysWhatEachSendDid();
     void enterPressesTheFocusedSend();
     void longLnbNameShowsItsBeginning();
+    void portsDialogListsThePortsPresent();
+    void typedDeviceIsBoundAndOpenedAtOnce();
+    void lostPortOpensAgain();
     void oneUsbAdapterIsFoundAndBound();
 
 private:
@@ -619,6 +668,12 @@ private:
     void fillFromTables(Session &session, int row, const QString &filter);
     // Types into a transponder cell through its editor.
     void typeIntoTransponderCell(Session &session, int column, int row, const QString &text);
+    // Opens the port list's menu with a right-click on its text and chooses
+    // an entry by keys: the first Up goes to the menu's last enabled entry,
+    // "Open again" while the port in use is not open.
+    void chooseFromPortMenu(Session &session, int ups);
+    // Checks the rows of the open port dialog against the machine's ports.
+    void checkPortsDialogRows(Session &session, std::uint32_t dialog);
     // The one shown window of the program other than its main window.
     std::uint32_t waitForOtherWindow(std::uint32_t mainWindow);
 
@@ -1249,24 +1304,19 @@ void TestEndToEnd::statusLineNamesThePortInUse()
              qPrintable(session.why()));
     QVERIFY2(session.start(), qPrintable(session.why()));
     const QString inUse = QStringLiteral("COM3 (%1): ").arg(missing);
-    const QString failed = readable(session.statusLine(), session);
-    QVERIFY2(failed.startsWith(inUse + QStringLiteral("no such device; ")), qPrintable(failed));
-    // What follows names this machine's serial ports, or says there are none.
-    const QString hint = failed.mid(inUse.size() + QStringLiteral("no such device").size());
-    const QRegularExpression ports(QStringLiteral("^; (present: .+: right-click the port list to use it|no serial port "
-                                                  "is present: plug in the meter, then right-click the port list)$"));
-    QVERIFY2(ports.match(hint).hasMatch(), qPrintable(hint));
+    const QString failed = QStringLiteral("no such device; ") + presentPortsHint();
+    QCOMPARE(readable(session.statusLine(), session), inUse + failed);
 
     // The port list is two Tabs on from the satellite grid; COM8 is five entries down.
     QVERIFY2(session.clickSatellite(2), qPrintable(session.why()));
     for (const char *key : {"Tab", "Tab", "Down", "Down", "Down", "Down", "Down"})
         QVERIFY2(session.key(QString::fromLatin1(key)), qPrintable(session.why()));
     const QString next = QStringLiteral("; COM8 (%1) is used from the next start").arg(session.meterDevice());
-    QCOMPARE(readable(session.statusLine(), session), inUse + QStringLiteral("no such device") + hint + next);
+    QCOMPARE(readable(session.statusLine(), session), inUse + failed + next);
 
     QVERIFY2(session.clickSend(), qPrintable(session.why()));
     QCOMPARE(readable(session.statusLine(), session),
-             inUse + QStringLiteral("not open (no such device); nothing was sent") + hint + next);
+             inUse + QStringLiteral("not open (no such device); nothing was sent; ") + presentPortsHint() + next);
 
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
@@ -1349,6 +1399,194 @@ void TestEndToEnd::longLnbNameShowsItsBeginning()
     const QPoint pastTheEnd(field.right() + 30, field.center().y());
     QCOMPARE(readable(session.selectByDragging(leftEdge, pastTheEnd), session), QStringLiteral("LONGNAME12"));
 
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+}
+
+void TestEndToEnd::chooseFromPortMenu(Session &session, int ups)
+{
+    const std::optional<QRect> where = desktop_.geometry(session.window());
+    QVERIFY(where);
+    QVERIFY(desktop_.click(where->topLeft() + layout::kPortListText, 3));
+    QVERIFY2(waitForOtherWindow(session.window()) != 0, "no menu opened at the right-click");
+    for (int up = 0; up < ups; ++up)
+        QVERIFY2(session.key(QStringLiteral("Up")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+}
+
+void TestEndToEnd::checkPortsDialogRows(Session &session, std::uint32_t dialog)
+{
+    const QList<QSerialPortInfo> present = QSerialPortInfo::availablePorts();
+    if (present.isEmpty()) {
+        QCOMPARE(readable(session.portsDialogMessage(dialog), session),
+                 QStringLiteral("No serial port is present: type the device's path, or plug in the meter and press "
+                                "Refresh."));
+        return;
+    }
+    // The first row is current, and the current row puts its device into
+    // the Device field; Shift+Tab goes from the field back to the list, whose
+    // Down stops at the last row.
+    QStringList expected;
+    for (const QSerialPortInfo &port : present)
+        expected << deviceToBind(port);
+    expected << expected.last();
+    QStringList shown;
+    for (qsizetype row = 0; row < expected.size(); ++row) {
+        if (row > 0) {
+            QVERIFY2(session.key(QStringLiteral("shift+Tab")), qPrintable(session.why()));
+            QVERIFY2(session.key(QStringLiteral("Down")), qPrintable(session.why()));
+        }
+        shown << readable(session.portsDialogDevice(dialog), session);
+    }
+    QCOMPARE(shown, expected);
+}
+
+// The port dialog shows the machine's serial ports, whichever way it opens:
+// by its key, and from the port list's menu.
+void TestEndToEnd::portsDialogListsThePortsPresent()
+{
+    Session session(desktop_);
+    QVERIFY2(
+        session.writeSettings("[PORTMAP]\r\nCOM1=" + session.path(QStringLiteral("nowhere")).toLocal8Bit() + "\r\n"),
+        qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+
+    QVERIFY(desktop_.keyInWindow(session.window(), QStringLiteral("ctrl+l")));
+    std::uint32_t dialog = session.waitForPortsDialog();
+    QVERIFY2(dialog != 0, "Ctrl+L opened no port dialog");
+    checkPortsDialogRows(session, dialog);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(session.key(QStringLiteral("Escape")), qPrintable(session.why()));
+    QVERIFY2(session.waitForNoPortsDialog(), qPrintable(session.why()));
+
+    // COM1 is not open, so "Open again" is enabled and "Serial ports..." is
+    // the entry above it.
+    chooseFromPortMenu(session, 2);
+    if (QTest::currentTestFailed())
+        return;
+    dialog = session.waitForPortsDialog();
+    QVERIFY2(dialog != 0, "the port list's menu opened no port dialog");
+    checkPortsDialogRows(session, dialog);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(session.key(QStringLiteral("Escape")), qPrintable(session.why()));
+    QVERIFY2(session.waitForNoPortsDialog(), qPrintable(session.why()));
+
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+}
+
+// COM1 leads nowhere; the meter's path typed into the port dialog is bound
+// and opened at once, a typed path that names no device is refused and
+// leaves COM1 on the meter, the close writes the binding in place of the
+// old one, and the next start opens it.
+void TestEndToEnd::typedDeviceIsBoundAndOpenedAtOnce()
+{
+    Session session(desktop_);
+    const QString link = session.path(QStringLiteral("meter-link"));
+    QVERIFY2(session.startMeter({QStringLiteral("--link"), link}), qPrintable(session.why()));
+    const QString nowhere = session.path(QStringLiteral("nowhere"));
+    const QByteArray portMap = "[PORTMAP]\r\nCOM1=" + nowhere.toLocal8Bit() +
+                               "\r\nCOM2=" + session.path(QStringLiteral("second-adapter")).toLocal8Bit() + "\r\n";
+    const QByteArray file = defaultFile() + portMap;
+    QVERIFY2(session.writeSettings(file), qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+    QCOMPARE(readable(session.statusLine(), session),
+             QStringLiteral("COM1 (%1): no such device; %2").arg(nowhere, presentPortsHint()));
+
+    const QString open = QStringLiteral("COM1 (%1): open at 9600 baud").arg(link);
+    const auto bindTyped = [&](const QString &device) {
+        QVERIFY(desktop_.keyInWindow(session.window(), QStringLiteral("ctrl+l")));
+        QVERIFY2(session.waitForPortsDialog() != 0, "Ctrl+L opened no port dialog");
+        for (const char *key : {"alt+d", "ctrl+a"})
+            QVERIFY2(session.key(QString::fromLatin1(key)), qPrintable(session.why()));
+        QVERIFY2(session.type(device), qPrintable(session.why()));
+        QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    };
+    bindTyped(link);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(session.waitForNoPortsDialog(), qPrintable(session.why()));
+    QCOMPARE(readable(session.statusLine(), session), open);
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    checkUpload(session, 1, Configuration());
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString missing = session.path(QStringLiteral("no-adapter"));
+    bindTyped(missing);
+    if (QTest::currentTestFailed())
+        return;
+    const std::uint32_t dialog = session.waitForPortsDialog();
+    QVERIFY2(dialog != 0, "the port dialog closed");
+    const QString refused = QStringLiteral("%1 was not bound: no such device").arg(missing);
+    QCOMPARE(readable(session.portsDialogMessage(dialog), session), refused);
+    QVERIFY2(session.key(QStringLiteral("Escape")), qPrintable(session.why()));
+    QVERIFY2(session.waitForNoPortsDialog(), qPrintable(session.why()));
+    QCOMPARE(readable(session.statusLine(), session), open + QStringLiteral("; ") + refused);
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    checkUpload(session, 2, Configuration());
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(session.settings(), file);
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    const QByteArray saved = QByteArray(file).replace("COM1=" + nowhere.toLocal8Bit(), "COM1=" + link.toLocal8Bit());
+    QCOMPARE(session.settings(), saved);
+
+    QVERIFY2(session.start(), qPrintable(session.why()));
+    QCOMPARE(readable(session.statusLine(), session), open);
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    checkUpload(session, 3, Configuration());
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    QCOMPARE(session.settings(), saved);
+}
+
+// The meter hangs up during an upload; a meter back at the same place opens
+// again with F5, and once more from the port list's menu, and takes a whole
+// upload.
+void TestEndToEnd::lostPortOpensAgain()
+{
+    Session session(desktop_);
+    const QString link = session.path(QStringLiteral("meter-link"));
+    const QStringList at{QStringLiteral("--link"), link};
+    QVERIFY2(session.startMeter(at + QStringList{QStringLiteral("--hangup-after"), QStringLiteral("30")}),
+             qPrintable(session.why()));
+    QVERIFY2(session.writeSettings("[PORTMAP]\r\nCOM1=" + link.toLocal8Bit() + "\r\n"), qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+    const QString open = QStringLiteral("COM1 (%1): open at 9600 baud").arg(link);
+    const QString lost = QStringLiteral("COM1 (%1): connection lost (the device was unplugged or closed); %2")
+                             .arg(link, presentPortsHint());
+
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    QVERIFY2(session.waitForMeter("hanging up after 30 frames\n"), qPrintable(session.why()));
+    QVERIFY(session.meter().process().waitForFinished(Session::kTimeoutMs));
+    QCOMPARE(statusLineOnceItSays(session, lost), lost);
+
+    // This one hangs up at the first frame of the next Send.
+    QVERIFY2(session.startMeter(at + QStringList{QStringLiteral("--hangup-after"), QStringLiteral("0")}),
+             qPrintable(session.why()));
+    QVERIFY(desktop_.keyInWindow(session.window(), QStringLiteral("F5")));
+    QCOMPARE(readable(session.statusLine(), session), open);
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    QVERIFY2(session.waitForMeter("hanging up after 0 frames\n"), qPrintable(session.why()));
+    QVERIFY(session.meter().process().waitForFinished(Session::kTimeoutMs));
+    QCOMPARE(statusLineOnceItSays(session, lost), lost);
+
+    QVERIFY2(session.startMeter(at), qPrintable(session.why()));
+    chooseFromPortMenu(session, 1);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(readable(session.statusLine(), session), open);
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    checkUpload(session, 1, Configuration());
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
 }

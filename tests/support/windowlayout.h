@@ -20,6 +20,9 @@ inline constexpr QPoint kSend{120 + 75 / 2, 8 + 25 / 2};
 inline constexpr QRect kCompletionLabel{216, 12, 152, 16};
 inline constexpr QRgb kCompletionGreen = 0x008000;
 
+// The port list's text field, whose right-click menu chooses the serial port.
+inline constexpr QPoint kPortListText{24 + 30, 8 + 21 / 2};
+
 // The status line along the bottom; a click at kStatusLineText hits its first
 // line of text, one at kStatusLineMiddle the middle of that line.
 inline constexpr QRect kStatusLine{24, 604, 473, 34};
