@@ -11,12 +11,10 @@ import shutil
 import sys
 
 # Parts of Qt Base that the Windows build of Core, Gui and Widgets does not
-# contain: other platforms, modules and features switched off in
-# windows-qt.sh, build tools, and the Vulkan registry, which only generates
-# sources at build time.
+# contain: other platforms, modules switched off, build tools, and the Vulkan
+# registry, which only generates sources at build time.
 LEFT_OUT = ("android", "wasm", "xcb", "gradle", "dbus", "libpsl", "VulkanMemoryAllocator",
-            "forkfd", "/libjpeg/", "/md4c/",
-            "/network/", "/sql/", "/printsupport/", "/testlib/", "/tools/",
+            "forkfd", "/network/", "/sql/", "/printsupport/", "/testlib/", "/tools/",
             "/plugins/platforms/", "/plugins/sqldrivers/", "/opengl/", "/dbus/", "/gui/vulkan/")
 LEFT_OUT_IDS = ("qeventdispatcher_cf", "xserverhelper")
 

@@ -20,15 +20,11 @@ debian_version=6.4.2+dfsg-10
 serialport_archive=qtserialport-everywhere-src-$qt_version.tar.gz
 
 # What a Windows user needs of Qt: Core, Gui and Widgets with the Windows
-# platform plugin and its styles, and Serial Port; the rest is left out to
-# save build time. Everything third-party is Qt's bundled copy, so no DLL
-# beyond Qt's own has to travel with the program.
+# platform plugin and its styles, and Serial Port. Everything third-party is
+# Qt's bundled copy, so no DLL beyond Qt's own has to travel with the program.
 # Debian's source lacks src/3rdparty/wintab, which tablet events need.
 # OpenGL stays at its default (dynamic): the Windows platform plugin of 6.4.2
-# does not compile without it, and with it come Qt OpenGL and OpenGL Widgets.
-# FreeType stays: the Windows plugin's DirectWrite font database is built only
-# with it in 6.4.2. The program shows no images, so the GIF, ICO and JPEG
-# plugins go, and no Markdown or Direct2D either.
+# does not compile without it.
 qt_options=(
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_SHARED_LIBS=ON
@@ -41,20 +37,14 @@ qt_options=(
     -DFEATURE_printsupport=OFF
     -DFEATURE_testlib=OFF
     -DFEATURE_concurrent=OFF
-    -DFEATURE_xml=OFF
     -DFEATURE_tabletevent=OFF
-    -DFEATURE_direct2d=OFF
-    -DFEATURE_gif=OFF
-    -DFEATURE_ico=OFF
-    -DFEATURE_jpeg=OFF
-    -DFEATURE_textmarkdownreader=OFF
-    -DFEATURE_textmarkdownwriter=OFF
     -DFEATURE_system_zlib=OFF
     -DFEATURE_system_pcre2=OFF
     -DFEATURE_system_harfbuzz=OFF
     -DFEATURE_system_freetype=OFF
     -DFEATURE_system_doubleconversion=OFF
     -DFEATURE_system_libpng=OFF
+    -DFEATURE_system_jpeg=OFF
     -DFEATURE_accessibility=ON
 )
 
