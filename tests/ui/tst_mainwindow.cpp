@@ -1090,24 +1090,29 @@ void TestMainWindow::withPortsDialog(const std::function<void(QDialog *)> &while
 void TestMainWindow::portMenuOffersThePortsAndOpenAgain()
 {
     start();
-    QStringList offered;
-    QTimer::singleShot(0, this, [&] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            for (const QAction *action : menu->actions()) {
-                if (!action->isSeparator())
-                    offered << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) + "|" +
-                                   action->shortcut().toString();
+    // A right-click reaches the text field; the menu key reaches the combo
+    // box, which has the focus.
+    QComboBox *portList = child<QComboBox>("ComboBox1");
+    QLineEdit *text = portList->lineEdit();
+    const QList<std::pair<QWidget *, QContextMenuEvent::Reason>> requests{{text, QContextMenuEvent::Mouse},
+                                                                          {portList, QContextMenuEvent::Keyboard}};
+    for (const auto &[target, reason] : requests) {
+        QStringList offered;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (const QAction *action : menu->actions()) {
+                    if (!action->isSeparator())
+                        offered << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) + "|" +
+                                       action->shortcut().toString();
+                }
+                menu->close();
             }
-            menu->close();
-        }
-    });
-    QLineEdit *text = child<QComboBox>("ComboBox1")->lineEdit();
-    QContextMenuEvent request(QContextMenuEvent::Mouse, text->rect().center(),
-                              text->mapToGlobal(text->rect().center()));
-    QApplication::sendEvent(text, &request);
-    QVERIFY2(offered.size() > 2, qPrintable(offered.join(", ")));
-    QVERIFY2(offered.contains(QStringLiteral("Select All|")), qPrintable(offered.join(", ")));
-    QCOMPARE(offered.mid(offered.size() - 2), (QStringList{"Serial ports...|Ctrl+L", "Open again|F5"}));
+        });
+        QContextMenuEvent request(reason, target->rect().center(), target->mapToGlobal(target->rect().center()));
+        QApplication::sendEvent(target, &request);
+        QVERIFY2(offered.contains(QStringLiteral("Select All|")), qPrintable(offered.join(", ")));
+        QCOMPARE(offered.mid(offered.size() - 2), (QStringList{"Serial ports...|Ctrl+L", "Open again|F5"}));
+    }
     // Open again is offered while the port in use is not open.
     QVERIFY(cpd->Connected());
     QVERIFY(!form->findChild<QAction *>(QStringLiteral("OpenAgainAction"))->isEnabled());
