@@ -16,8 +16,6 @@ const std::int64_t kTimeStepsPerSecond = 10000000;
 
 namespace {
 
-// Pieces small enough to stay in the cache between reading and looking.
-
 HANDLE handleOf(const NativeFile &file)
 {
     return reinterpret_cast<HANDLE>(file.get());
