@@ -2,7 +2,11 @@
 # Cross-builds Qt Base 6.4.2 and Qt Serial Port 6.4.2 for 64-bit Windows with
 # mingw-w64, once, into a cache outside the clone, and prints the installed
 # prefix on its last line. A later run with the same Qt version, configure
-# options and compiler reuses the cache; any change builds a new one.
+# options and compiler reuses the cache; any change builds a new one. Where
+# ../shared/third-party/ holds a build made for exactly this cache key
+# (qt-mingw-VERSION-KEY-install.tar.xz), it is unpacked, its digest checked
+# first, instead of building. Qt Base's source is fetched either way: the
+# Windows package takes Qt's licence texts and attributions from it.
 #
 #   VELMORA_QT_CACHE  the cache folder (default ~/.cache/velmora-downloader/qt-mingw)
 #
@@ -56,15 +60,6 @@ cache="${VELMORA_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmora-downloader/qt
 work="$cache/$qt_version-$key"
 prefix="$work/install"
 
-if [ -f "$prefix/.complete" ]; then
-    echo "Qt $qt_version for Windows: cached in $prefix" >&2
-    echo "$prefix"
-    exit 0
-fi
-
-mkdir -p "$work"
-start=$(date +%s)
-
 # Debian's source packages come through a private deb-src list made from the
 # machine's own sources, leaving the system's apt configuration untouched.
 apt_dir="$work/apt"
@@ -78,24 +73,68 @@ apt_source() {
     [ -f "$apt_dir/updated" ] || { apt-get "${options[@]}" update -qq >&2 && touch "$apt_dir/updated"; }
     (cd "$work/src" && apt-get "${options[@]}" source -qq "$1" >&2)
 }
-mkdir -p "$work/src"
 
-# Qt Base: Debian's own source package.
+# Qt Base: Debian's own source package, built below and read by the Windows
+# package for Qt's licence texts, so a cache unpacked from an archive gets it
+# too (fetching it takes seconds; building is what costs).
 source_dir="$work/src/qt6-base-6.4.2+dfsg"
-[ -f "$source_dir/CMakeLists.txt" ] || apt_source "qt6-base=$debian_version"
+fetch_qtbase_source() {
+    mkdir -p "$work/src"
+    [ -f "$source_dir/CMakeLists.txt" ] || apt_source "qt6-base=$debian_version"
+}
+
+# Checks one file of the third-party folder against its line in SHA256SUMS.
+check_third_party() {
+    [ -f "$third_party/SHA256SUMS" ] || {
+        echo "No $1: the third-party folder $third_party is missing (set VELMORA_THIRD_PARTY)" >&2
+        exit 1
+    }
+    local line
+    line="$(grep -F "  $1" "$third_party/SHA256SUMS" | grep -E "  $1\$" || true)"
+    [ -n "$line" ] || {
+        echo "$1 is not listed in $third_party/SHA256SUMS" >&2
+        exit 1
+    }
+    (cd "$third_party" && echo "$line" | sha256sum --check --quiet) || {
+        echo "$third_party/$1 does not match SHA256SUMS" >&2
+        exit 1
+    }
+}
+
+if [ -f "$prefix/.complete" ]; then
+    fetch_qtbase_source
+    echo "Qt $qt_version for Windows: cached in $prefix" >&2
+    echo "$prefix"
+    exit 0
+fi
+
+mkdir -p "$work"
+start=$(date +%s)
+
+# A build made elsewhere for this very key needs no rebuild: the key covers
+# the Qt version, the compiler, the configure options and the toolchain file.
+prebuilt="qt-mingw-$qt_version-$key-install.tar.xz"
+if [ -f "$third_party/$prebuilt" ]; then
+    check_third_party "$prebuilt"
+    rm -rf "$prefix"
+    tar -xJf "$third_party/$prebuilt" -C "$work"
+    [ -f "$prefix/.complete" ] || {
+        echo "$prebuilt did not unpack as install/ with install/.complete" >&2
+        exit 1
+    }
+    fetch_qtbase_source
+    echo "Qt $qt_version for Windows: unpacked $prebuilt into $prefix in $(( $(date +%s) - start )) s" >&2
+    echo "$prefix"
+    exit 0
+fi
+
+fetch_qtbase_source
 
 # Qt Serial Port: the archive in the third-party folder, checked before
 # anything is unpacked.
 serialport_dir="$work/src/qtserialport-everywhere-src-$qt_version"
 if [ ! -f "$serialport_dir/CMakeLists.txt" ]; then
-    [ -f "$third_party/SHA256SUMS" ] || {
-        echo "No $serialport_archive: the third-party folder $third_party is missing (set VELMORA_THIRD_PARTY)" >&2
-        exit 1
-    }
-    (cd "$third_party" && sha256sum --check --quiet SHA256SUMS) || {
-        echo "The third-party sources in $third_party do not match SHA256SUMS" >&2
-        exit 1
-    }
+    check_third_party "$serialport_archive"
     tar -xzf "$third_party/$serialport_archive" -C "$work/src"
 fi
 
