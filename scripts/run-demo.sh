@@ -8,7 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup-debian.sh
 cmake --preset default >/dev/null
-cmake --build --preset default
+# Only what the demo runs: the test suites are the test command's to build.
+cmake --build --preset default --target velmora-downloader virtual-meter
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: the program is a desktop window and needs a graphical session (DISPLAY or WAYLAND_DISPLAY is not set)." >&2
@@ -19,7 +20,8 @@ demo="$root/build/demo"
 mkdir -p "$demo"
 cp build/app/velmora-downloader "$demo/"
 # The program opens COM1; the port map sends COM1 to the virtual meter. The
-# program never writes this section, so the demo's settings keep it.
+# program rewrites only the entries bound from its window, so the demo's
+# settings keep this one.
 if [ ! -f "$demo/config.dat" ]; then
     printf '[PORTMAP]\r\nCOM1=%s\r\n' "$demo/meter" >"$demo/config.dat"
 fi
