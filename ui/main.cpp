@@ -8,6 +8,7 @@
 #include "ui/fields.h"
 #include "ui/fillfromtable.h"
 #include "ui/lnbpanel.h"
+#include "ui/meterlimits.h"
 #include "ui/portmenu.h"
 #include "ui/statusline.h"
 #include "ui/stringgrid.h"
@@ -233,6 +234,13 @@ void TForm1::Button6Click()
     } catch (const std::exception &failure) {
         const QString message = QString::fromUtf8(failure.what());
         showStatus(tr("%1; nothing was sent (%2)").arg(CPD->StateText(), message));
+        ui::showErrorBox(this, message);
+        return;
+    }
+    // A value the frame would carry changed is refused, not sent as another number.
+    if (const auto found = engine::firstValueOutOfRange(model_.tpTable)) {
+        const QString message = ui::valueOutOfRangeText(*found);
+        showStatus(tr("%1; nothing was sent: %2").arg(CPD->StateText(), message));
         ui::showErrorBox(this, message);
         return;
     }

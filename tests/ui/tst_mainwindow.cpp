@@ -218,6 +218,10 @@ private slots:
     void portsDialogKeepsAFailedBindingOut();
     void lostPortOpensAgain();
 
+    // Values the meter cannot hold.
+    void sendRefusesValuesTheMeterCannotHold_data();
+    void sendRefusesValuesTheMeterCannotHold();
+
 private:
     void writeSettings(const QByteArray &lines, const QString &portMap = {});
     void start();
@@ -1220,6 +1224,79 @@ void TestMainWindow::lostPortOpensAgain()
     click(child<QPushButton>("Button6"));
     QTRY_VERIFY(child<QTimer>("Timer1")->isActive());
     QCOMPARE(meter.frames, 64);
+}
+
+// ---- Values the meter cannot hold ------------------------------------------
+
+void TestMainWindow::sendRefusesValuesTheMeterCannotHold_data()
+{
+    // clang-format off
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("refusal");  // empty when the configuration is sent
+    QTest::addColumn<engine::Configuration>("sent");
+    QTest::addColumn<QByteArray>("saved");
+
+    engine::Configuration largest;
+    largest.tpTable[1][2].Frequency = 32767;
+    largest.tpTable[1][2].SymbolRate = 65535;
+    QTest::newRow("typed frequency") << QByteArray() << Edit([this] {
+        typeIntoCell(grid("SG_TPList"), 1, 2, QStringLiteral("40000"));
+    }) << "SAT1 TP2 frequency 40000 is more than the meter holds (32767)" << engine::Configuration()
+       << QByteArray("[TPLIST1]\r\nFREQ1=11919\r\nPOL1=V\r\nBAUD1=24444\r\nFREQ2=40000\r\n");
+    QTest::newRow("typed symbol rate") << QByteArray() << Edit([this] {
+        clickCell(grid("SG_SatList"), 1, 3);
+        typeIntoCell(grid("SG_TPList"), 3, 4, QStringLiteral("99999"));
+    }) << "SAT3 TP4 symbol rate 99999 is more than the meter holds (65535)" << engine::Configuration()
+       << QByteArray("POL4=V\r\nBAUD4=99999\r\n[TPLIST4]");
+    QTest::newRow("negative frequency read from the file") << QByteArray("[TPLIST5]\nFREQ1=-1\n") << Edit([] {})
+        << "SAT5 TP1 frequency -1 is less than the meter holds (0)" << engine::Configuration()
+        << QByteArray("[TPLIST5]\r\nFREQ1=-1\r\n");
+    QTest::newRow("negative symbol rate read from the file") << QByteArray("[TPLIST8]\nBAUD3=-24444\n")
+        << Edit([] {}) << "SAT8 TP3 symbol rate -24444 is less than the meter holds (0)" << engine::Configuration()
+        << QByteArray("BAUD3=-24444\r\n");
+    QTest::newRow("largest values held are sent") << QByteArray() << Edit([this] {
+        typeIntoCell(grid("SG_TPList"), 1, 2, QStringLiteral("32767"));
+        typeIntoCell(grid("SG_TPList"), 3, 2, QStringLiteral("65535"));
+    }) << QString() << largest << QByteArray("FREQ2=32767\r\nPOL2=V\r\nBAUD2=65535\r\n");
+    // clang-format on
+}
+
+// A value whose slot would carry it changed stops the Send before any frame,
+// naming where it is, as an LNB field that is not a number does; what was
+// typed stays in the grid and is saved as it is.
+void TestMainWindow::sendRefusesValuesTheMeterCannotHold()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(Edit, edit);
+    QFETCH(QString, refusal);
+    QFETCH(engine::Configuration, sent);
+    QFETCH(QByteArray, saved);
+
+    writeSettings(settings);
+    start();
+    FakeMeter meter(*peer);
+    BoxAnswerer boxes;
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    edit();
+    const QStringList shownBefore{grid("SG_TPList")->Cells(1, 2), grid("SG_TPList")->Cells(3, 4)};
+    click(child<QPushButton>("Button6"));
+    if (refusal.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(meter.frames, 64, 15000);
+        QCOMPARE(meter.image, engine::buildDeviceImage(sent));
+        QVERIFY(boxes.texts.isEmpty());
+    } else {
+        QTRY_COMPARE(boxes.texts, QStringList{refusal});
+        QCOMPARE(status->text(), port + QStringLiteral("open at 9600 baud; nothing was sent: ") + refusal);
+        QTest::qWait(200);
+        QCOMPARE(meter.frames, 0);
+        QVERIFY(!child<QTimer>("Timer1")->isActive());
+    }
+    QCOMPARE((QStringList{grid("SG_TPList")->Cells(1, 2), grid("SG_TPList")->Cells(3, 4)}), shownBefore);
+
+    QVERIFY(form->close());
+    QVERIFY2(savedSettings().contains(saved), savedSettings().constData());
 }
 
 QTEST_MAIN(TestMainWindow)
