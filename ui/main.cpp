@@ -346,7 +346,8 @@ QString TForm1::SG_SatListGetEditMask(int, int) const
 
 QString TForm1::SG_TPListGetEditMask(int column, int) const
 {
-    return column == 2 ? QStringLiteral("C") : QStringLiteral("99999");
+    // Only "H" is horizontal, so an "h" typed is taken as the "H" it was meant as.
+    return column == 2 ? QStringLiteral("[HV]") : QStringLiteral("99999");
 }
 
 void TForm1::CollectLnbSettings()

@@ -222,6 +222,9 @@ private slots:
     void sendRefusesValuesTheMeterCannotHold_data();
     void sendRefusesValuesTheMeterCannotHold();
 
+    // The polarisation cell's editor.
+    void polarisationTakesHOrV();
+
 private:
     void writeSettings(const QByteArray &lines, const QString &portMap = {});
     void start();
@@ -1297,6 +1300,42 @@ void TestMainWindow::sendRefusesValuesTheMeterCannotHold()
 
     QVERIFY(form->close());
     QVERIFY2(savedSettings().contains(saved), savedSettings().constData());
+}
+
+// ---- The polarisation cell's editor -------------------------------------------
+
+// Typed in lower case, a polarisation shows and goes out as the letter it is
+// read as; one read in lower case from config.dat is left as it was.
+void TestMainWindow::polarisationTakesHOrV()
+{
+    writeSettings("[TPLIST1]\nPOL3=h\n");
+    start();
+    FakeMeter meter(*peer);
+    TStringGrid *tps = grid("SG_TPList");
+    QCOMPARE(tps->Cells(2, 3), QStringLiteral("h"));
+    typeIntoCell(tps, 2, 2, QStringLiteral("h"));
+    QCOMPARE(tps->editor()->text(), QStringLiteral("H"));
+    QCOMPARE(tps->Cells(2, 2), QStringLiteral("H"));
+    typeIntoCell(tps, 2, 4, QStringLiteral("x"));  // refused: the cell keeps its V
+    QCOMPARE(tps->Cells(2, 4), QStringLiteral("V"));
+    QTest::keyClicks(tps->editor(), QStringLiteral("v"));
+    QCOMPARE(tps->Cells(2, 4), QStringLiteral("V"));
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE_WITH_TIMEOUT(meter.frames, 64, 15000);
+
+    engine::Configuration sent;
+    sent.tpTable[1][2].Polarisation = "H";
+    sent.tpTable[1][3].Polarisation = "h";
+    QCOMPARE(meter.image, engine::buildDeviceImage(sent));
+    QCOMPARE(engine::decodeDeviceImage(meter.image).transponders[1][2].horizontal, true);
+    QCOMPARE(engine::decodeDeviceImage(meter.image).transponders[1][3].horizontal, false);
+    QCOMPARE(tps->Cells(2, 3), QStringLiteral("h"));
+
+    QVERIFY(form->close());
+    const QByteArray saved = savedSettings();
+    QVERIFY(saved.contains("[TPLIST1]\r\nPOL3=h\r\n"));
+    QVERIFY(saved.contains("POL2=H\r\nBAUD2=24444\r\n"));
+    QVERIFY(saved.contains("POL4=V\r\n"));
 }
 
 QTEST_MAIN(TestMainWindow)
