@@ -5,6 +5,7 @@
 #include "serial/commportdriver.h"
 #include "ui/codepage.h"
 #include "ui/errorbox.h"
+#include "ui/failedsave.h"
 #include "ui/fields.h"
 #include "ui/fillfromtable.h"
 #include "ui/lnbpanel.h"
@@ -282,11 +283,21 @@ bool TForm1::FormClose()
         lnbFailure = std::current_exception();
     }
     const settings::LnbSections lnbs = lnbFailure ? settings::LnbSections::Kept : settings::LnbSections::Written;
-    if (!ui::guarded(this, [&] {
+    // A save that fails asks whether to try again, to end without saving or to stay.
+    for (;;) {
+        try {
             settings::Save(*loadedFile_, portIndex, model_, lnbs, portBindings_.edits());
-            if (lnbFailure)
-                std::rethrow_exception(lnbFailure);
-        }))
+        } catch (const std::exception &failure) {
+            const ui::FailedSaveAnswer answer = ui::askAfterFailedSave(this, QString::fromUtf8(failure.what()));
+            if (answer == ui::FailedSaveAnswer::Retry)
+                continue;
+            if (answer == ui::FailedSaveAnswer::Cancel)
+                return false;
+            lnbFailure = nullptr;  // the program ends unsaved; the LNB fields no longer matter
+        }
+        break;
+    }
+    if (lnbFailure && !ui::guarded(this, [&] { std::rethrow_exception(lnbFailure); }))
         return false;
     CPD->SetDTR(false);
     CPD->Disconnect();

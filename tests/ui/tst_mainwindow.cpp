@@ -100,6 +100,8 @@ public:
     QStringList texts;
     QStringList titles;
     std::function<void()> whileOpen;
+    // Answers the box that asks what to do after a failed save at the close.
+    std::function<void(QMessageBox *)> answerFailedSave;
 
 private:
     void look()
@@ -109,12 +111,17 @@ private:
             return;
         busy_ = true;
         QCOMPARE(box->icon(), QMessageBox::Critical);
-        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+        const bool failedSave = box->objectName() == QLatin1String("FailedSaveBox");
+        if (!failedSave)
+            QCOMPARE(box->standardButtons(), QMessageBox::Ok);
         texts << box->text();
         titles << box->windowTitle();
         if (whileOpen)
             whileOpen();
-        box->button(QMessageBox::Ok)->click();
+        if (failedSave && answerFailedSave)
+            answerFailedSave(box);
+        else
+            box->button(QMessageBox::Ok)->click();
         busy_ = false;
     }
     QTimer timer_;
@@ -224,6 +231,10 @@ private slots:
 
     // The polarisation cell's editor.
     void polarisationTakesHOrV();
+
+    // A close that cannot save.
+    void failedSaveAsksWhatToDo_data();
+    void failedSaveAsksWhatToDo();
 
 private:
     void writeSettings(const QByteArray &lines, const QString &portMap = {});
@@ -923,8 +934,10 @@ void TestMainWindow::failedSaveKeepsTheWindowOpen()
     QCOMPARE(savedSettings(), before);
     QTest::keyClicks(tps->editor(), QStringLiteral("27500"));
 
-    // A read-only settings file refuses it with the port still open and DTR up.
+    // A read-only settings file refuses it with the port still open and DTR
+    // up, once the user cancels the close.
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    boxes.answerFailedSave = [](QMessageBox *box) { box->button(QMessageBox::Cancel)->click(); };
     QVERIFY(!form->close());
     QCOMPARE(boxes.texts.last(), QStringLiteral("Unable to write to %1.").arg(QDir::toNativeSeparators(file)));
     QVERIFY(form->isVisible());
@@ -1336,6 +1349,107 @@ void TestMainWindow::polarisationTakesHOrV()
     QVERIFY(saved.contains("[TPLIST1]\r\nPOL3=h\r\n"));
     QVERIFY(saved.contains("POL2=H\r\nBAUD2=24444\r\n"));
     QVERIFY(saved.contains("POL4=V\r\n"));
+}
+
+// ---- A close that cannot save ----------------------------------------------------
+
+// What the user does in the box, and whether the file may be written from
+// then on.
+struct FailedSaveStep {
+    QString answer;  // "retry", "cancel", "escape", "enter", "without saving" (clicked) or "alt+w"
+    bool fileWritable = false;
+};
+using FailedSaveSteps = QList<FailedSaveStep>;
+Q_DECLARE_METATYPE(FailedSaveSteps)
+
+void TestMainWindow::failedSaveAsksWhatToDo_data()
+{
+    // clang-format off
+    QTest::addColumn<FailedSaveSteps>("steps");  // one per box, in turn
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Cancel keeps the window") << FailedSaveSteps{{"cancel"}} << false << false;
+    QTest::newRow("Escape is Cancel") << FailedSaveSteps{{"escape"}} << false << false;
+    QTest::newRow("Enter is Cancel") << FailedSaveSteps{{"enter"}} << false << false;
+    QTest::newRow("Retry once the file may be written")
+        << FailedSaveSteps{{"retry", true}} << true << true;
+    QTest::newRow("Retry that fails again asks again")
+        << FailedSaveSteps{{"retry"}, {"retry"}, {"cancel"}} << false << false;
+    QTest::newRow("Close without saving, clicked") << FailedSaveSteps{{"without saving"}} << true << false;
+    QTest::newRow("Close without saving with Alt+W after a retry")
+        << FailedSaveSteps{{"retry"}, {"alt+w"}} << true << false;
+    // clang-format on
+}
+
+// A save that fails at the close keeps its reason on screen and lets the user
+// try again, end the program without saving, or go back to the window; only
+// the second loses the edits.
+void TestMainWindow::failedSaveAsksWhatToDo()
+{
+    QFETCH(FailedSaveSteps, steps);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+
+    start();
+    BoxAnswerer boxes;
+    const QString file = dir->filePath("config.dat");
+    const QByteArray before = savedSettings();
+    typeIntoCell(grid("SG_TPList"), 3, 2, QStringLiteral("27500"));
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    int answered = 0;
+    QStringList offered;
+    boxes.answerFailedSave = [&](QMessageBox *box) {
+        QCOMPARE(box->textFormat(), Qt::PlainText);  // a path is never read as markup
+        offered.clear();
+        for (QAbstractButton *button : box->buttons())
+            offered << button->text();
+        if (answered >= steps.size())
+            return box->button(QMessageBox::Cancel)->click();
+        const FailedSaveStep &step = steps.at(answered++);
+        if (step.fileWritable)
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        if (step.answer == "retry") {
+            box->button(QMessageBox::Retry)->click();
+        } else if (step.answer == "cancel") {
+            box->button(QMessageBox::Cancel)->click();
+        } else if (step.answer == "escape") {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (step.answer == "enter") {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            // The offscreen platform leaves the main window active under a box.
+            box->activateWindow();
+            QTRY_VERIFY(box->isActiveWindow());
+            if (step.answer == "alt+w") {
+                QTest::keyClick(box, Qt::Key_W, Qt::AltModifier);
+                QTRY_VERIFY(!box->isVisible());  // a shortcut clicks its button a moment later
+            } else {
+                click(box->buttons().at(offered.indexOf(QStringLiteral("Close &without saving"))));
+            }
+        }
+    };
+    QCOMPARE(form->close(), closed);
+
+    const QString reason = QStringLiteral("Unable to write to %1.").arg(QDir::toNativeSeparators(file));
+    QCOMPARE(answered, steps.size());
+    QCOMPARE(boxes.texts, QStringList(steps.size(), reason));
+    QCOMPARE(boxes.titles.last(), ui::programTitle());
+    offered.sort();
+    QCOMPARE(offered, (QStringList{"Cancel", "Close &without saving", "Retry"}));
+    QCOMPARE(form->isVisible(), !closed);
+    QCOMPARE(cpd->Connected(), !closed);
+    if (saved)
+        QVERIFY(savedSettings().contains("BAUD2=27500\r\n"));
+    else
+        QCOMPARE(savedSettings(), before);
+
+    // Nothing is lost while the window stays: the next close saves it all.
+    if (!closed) {
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(form->close());
+        QVERIFY(savedSettings().contains("BAUD2=27500\r\n"));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)
