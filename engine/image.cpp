@@ -88,6 +88,20 @@ Slot buildSlot(int slot, const TpTable &table, const std::string &satNameBlock, 
     return {highByte(lnbOut[first]), lowByte(lnbOut[first]), highByte(lnbOut[first + 1]), lowByte(lnbOut[first + 1])};
 }
 
+std::optional<ValueOutOfRange> firstValueOutOfRange(const TpTable &table)
+{
+    for (int s = 1; s <= kSatelliteCount; ++s) {
+        for (int t = 1; t <= kTransponderCount; ++t) {
+            const Transponder &tp = table[s][t];
+            if (tp.Frequency < 0 || tp.Frequency > kMaxFrequency)
+                return ValueOutOfRange{s, t, ValueOutOfRange::Field::Frequency, tp.Frequency, 0, kMaxFrequency};
+            if (tp.SymbolRate < 0 || tp.SymbolRate > kMaxSymbolRate)
+                return ValueOutOfRange{s, t, ValueOutOfRange::Field::SymbolRate, tp.SymbolRate, 0, kMaxSymbolRate};
+        }
+    }
+    return std::nullopt;
+}
+
 std::uint8_t frameChecksum(const std::uint8_t *frame)
 {
     std::uint8_t sum = 0;

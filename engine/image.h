@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -55,6 +56,29 @@ Frame UploadFrame(int slot, const Slot &bytes);
 
 // An acknowledgement as the meter sends it; bytes 2 to 6 carry nothing.
 Frame AckFrame(const std::array<std::uint8_t, 5> &payload = {});
+
+// What a transponder slot holds as it is: the frequency has 15 bits beside the
+// polarisation bit and the symbol rate 16, both read by the meter as
+// unsigned. Anything else keeps only its low bits and arrives as another
+// number, a negative one as a large positive one.
+inline constexpr std::int32_t kMaxFrequency = 0x7FFF;
+inline constexpr std::int32_t kMaxSymbolRate = 0xFFFF;
+
+struct ValueOutOfRange {
+    enum class Field { Frequency, SymbolRate };
+    int satellite = 0;
+    int transponder = 0;
+    Field field = Field::Frequency;
+    std::int32_t value = 0;
+    // The range the meter holds: a value is below least or above most.
+    std::int32_t least = 0;
+    std::int32_t most = 0;
+    friend bool operator==(const ValueOutOfRange &, const ValueOutOfRange &) = default;
+};
+
+// The first value of the table, in slot order, that its slot would carry
+// changed; nothing when the meter would get every value as it stands.
+std::optional<ValueOutOfRange> firstValueOutOfRange(const TpTable &table);
 
 std::uint8_t frameChecksum(const std::uint8_t *frame);
 bool isAcknowledgement(const std::uint8_t *frame);

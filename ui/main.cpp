@@ -5,9 +5,11 @@
 #include "serial/commportdriver.h"
 #include "ui/codepage.h"
 #include "ui/errorbox.h"
+#include "ui/failedsave.h"
 #include "ui/fields.h"
 #include "ui/fillfromtable.h"
 #include "ui/lnbpanel.h"
+#include "ui/meterlimits.h"
 #include "ui/portmenu.h"
 #include "ui/statusline.h"
 #include "ui/stringgrid.h"
@@ -236,6 +238,13 @@ void TForm1::Button6Click()
         ui::showErrorBox(this, message);
         return;
     }
+    // A value the frame would carry changed is refused, not sent as another number.
+    if (const auto found = engine::firstValueOutOfRange(model_.tpTable)) {
+        const QString message = ui::valueOutOfRangeText(*found);
+        showStatus(tr("%1; nothing was sent: %2").arg(CPD->StateText(), message));
+        ui::showErrorBox(this, message);
+        return;
+    }
     copySatNamesFromGrid();
     changedDuringUpload_ = false;  // this Send takes every edit made so far
     transfer_.Start();             // says which slot went out, when the port is open
@@ -274,11 +283,21 @@ bool TForm1::FormClose()
         lnbFailure = std::current_exception();
     }
     const settings::LnbSections lnbs = lnbFailure ? settings::LnbSections::Kept : settings::LnbSections::Written;
-    if (!ui::guarded(this, [&] {
+    // A save that fails asks whether to try again, to end without saving or to stay.
+    for (;;) {
+        try {
             settings::Save(*loadedFile_, portIndex, model_, lnbs, portBindings_.edits());
-            if (lnbFailure)
-                std::rethrow_exception(lnbFailure);
-        }))
+        } catch (const std::exception &failure) {
+            const ui::FailedSaveAnswer answer = ui::askAfterFailedSave(this, QString::fromUtf8(failure.what()));
+            if (answer == ui::FailedSaveAnswer::Retry)
+                continue;
+            if (answer == ui::FailedSaveAnswer::Cancel)
+                return false;
+            lnbFailure = nullptr;  // the program ends unsaved; the LNB fields no longer matter
+        }
+        break;
+    }
+    if (lnbFailure && !ui::guarded(this, [&] { std::rethrow_exception(lnbFailure); }))
         return false;
     CPD->SetDTR(false);
     CPD->Disconnect();
@@ -338,7 +357,8 @@ QString TForm1::SG_SatListGetEditMask(int, int) const
 
 QString TForm1::SG_TPListGetEditMask(int column, int) const
 {
-    return column == 2 ? QStringLiteral("C") : QStringLiteral("99999");
+    // Only "H" is horizontal, so an "h" typed is taken as the "H" it was meant as.
+    return column == 2 ? QStringLiteral("[HV]") : QStringLiteral("99999");
 }
 
 void TForm1::CollectLnbSettings()

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QChar kUnfilled = u'_';
@@ -24,12 +26,23 @@ bool isTypedText(const QString &text)
     return true;
 }
 
+constexpr QChar kOneOf = u'[';
+
 }  // namespace
 
-MaskedCellEditor::MaskedCellEditor(const QString &mask, QWidget *parent)
-    : QLineEdit(parent), mask_(mask), characters_(mask.size(), u' '),
-      filled_(static_cast<std::size_t>(mask.size()), false)
+MaskedCellEditor::MaskedCellEditor(const QString &mask, QWidget *parent) : QLineEdit(parent), mask_(mask)
 {
+    for (qsizetype index = 0; index < mask.size(); ++index) {
+        const qsizetype end = mask.at(index) == kOneOf ? mask.indexOf(u']', index + 1) : -1;
+        if (end > index) {
+            positions_.push_back({kOneOf, mask.mid(index + 1, end - index - 1)});
+            index = end;
+        } else {
+            positions_.push_back({mask.at(index), {}});
+        }
+    }
+    characters_ = QString(positionCount(), u' ');
+    filled_.assign(positions_.size(), false);
     setDragEnabled(false);
     setAcceptDrops(false);
     render(0);
@@ -37,11 +50,11 @@ MaskedCellEditor::MaskedCellEditor(const QString &mask, QWidget *parent)
 
 void MaskedCellEditor::setCellText(const QString &text)
 {
-    const QString shown = text.left(mask_.size());
+    const QString shown = text.left(positionCount());
     int length = static_cast<int>(shown.size());
     while (length > 0 && shown.at(length - 1) == u' ')
         --length;
-    for (int position = 0; position < mask_.size(); ++position) {
+    for (int position = 0; position < positionCount(); ++position) {
         const bool filled = position < length;
         filled_[static_cast<std::size_t>(position)] = filled;
         characters_[position] = filled ? shown.at(position) : u' ';
@@ -54,26 +67,39 @@ QString MaskedCellEditor::cellText() const
     return characters_;  // unfilled positions already hold spaces
 }
 
-bool MaskedCellEditor::accepts(int position, QChar character) const
+std::optional<QChar> MaskedCellEditor::taken(int position, QChar character) const
 {
-    if (position >= mask_.size() || !ui::isEncodable(character))
-        return false;
-    if (mask_.at(position) == u'9')
-        return character >= u'0' && character <= u'9';
-    return true;
+    if (position >= positionCount() || !ui::isEncodable(character))
+        return std::nullopt;
+    const Position &rule = positions_[static_cast<std::size_t>(position)];
+    if (rule.kind == u'9' && !(character >= u'0' && character <= u'9'))
+        return std::nullopt;
+    if (rule.kind == kOneOf) {
+        for (const QChar listed : {character, character.toUpper(), character.toLower()}) {
+            if (rule.choices.contains(listed))
+                return listed;
+        }
+        return std::nullopt;
+    }
+    return character;
 }
 
 void MaskedCellEditor::typeText(const QString &text)
 {
+    // Text the mask refuses altogether leaves the selection, and the cell, as they are.
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    if (std::none_of(text.begin(), text.end(), [&](QChar character) { return taken(start, character).has_value(); }))
+        return;
     const bool removed = removeSelection();
     int position = cursorPosition();
     bool typed = false;
     for (QChar character : text) {
-        if (position >= mask_.size())
+        if (position >= positionCount())
             break;
-        if (!accepts(position, character))
+        const std::optional<QChar> kept = taken(position, character);
+        if (!kept)
             continue;
-        characters_[position] = character;
+        characters_[position] = *kept;
         filled_[static_cast<std::size_t>(position)] = true;
         ++position;
         typed = true;
@@ -85,9 +111,9 @@ void MaskedCellEditor::typeText(const QString &text)
 void MaskedCellEditor::removeRange(int from, int to)
 {
     const int count = to - from;
-    for (int position = from; position < mask_.size(); ++position) {
+    for (int position = from; position < positionCount(); ++position) {
         const int source = position + count;
-        const bool filled = source < mask_.size() && filled_[static_cast<std::size_t>(source)];
+        const bool filled = source < positionCount() && filled_[static_cast<std::size_t>(source)];
         filled_[static_cast<std::size_t>(position)] = filled;
         characters_[position] = filled ? characters_.at(source) : u' ';
     }
@@ -112,7 +138,7 @@ void MaskedCellEditor::changed(int cursor)
 void MaskedCellEditor::render(int cursor)
 {
     QString shown = characters_;
-    for (int position = 0; position < mask_.size(); ++position) {
+    for (int position = 0; position < positionCount(); ++position) {
         if (!filled_[static_cast<std::size_t>(position)])
             shown[position] = kUnfilled;
     }
@@ -167,7 +193,7 @@ void MaskedCellEditor::keyPressEvent(QKeyEvent *event)
         const int position = cursorPosition();
         if (removeSelection())
             changed(cursorPosition());
-        else if (position < mask_.size()) {
+        else if (position < positionCount()) {
             removeRange(position, position + 1);
             changed(position);
         }

@@ -2,14 +2,16 @@
 
 // The masked in-place editor of the grids. Qt's own input masks have no
 // position that takes any character including a space, and satellite names
-// need spaces, so the mask is ours: "C" takes any character, "9" a digit.
-// Typing overwrites; Backspace and Delete close the gap. Unfilled positions
-// show as "_" and reach the cell as spaces, so an edited cell is always as
-// long as its mask.
+// need spaces, so the mask is ours: "C" takes any character, "9" a digit, and
+// a set such as "[HV]" one of the characters listed, a letter typed in the
+// other case being taken as listed. Typing overwrites; Backspace and Delete
+// close the gap. Unfilled positions show as "_" and reach the cell as spaces,
+// so an edited cell is always as long as its mask has positions.
 
 #include <QLineEdit>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class MaskedCellEditor : public QLineEdit {
@@ -35,7 +37,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    bool accepts(int position, QChar character) const;
+    int positionCount() const { return static_cast<int>(positions_.size()); }
+    // The character the position takes for the one typed, or nothing.
+    std::optional<QChar> taken(int position, QChar character) const;
     void typeText(const QString &text);
     void removeRange(int from, int to);
     bool removeSelection();
@@ -46,6 +50,12 @@ private:
     void changed(int cursor);
 
     QString mask_;
+    // Per position: "9", "C", or the characters of a set.
+    struct Position {
+        QChar kind;
+        QString choices;
+    };
+    std::vector<Position> positions_;
     QString characters_;
     std::vector<bool> filled_;
 };

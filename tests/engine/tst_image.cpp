@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,54 @@ void transponderPacking()
         CHECK_EQ(hex::of(bytes.data(), bytes.size()), row.slotBytes);
         CHECK_EQ(frameOf(config, 5), "FA 10 14 2E 8F 5F 7C 86");
     });
+}
+
+void valuesTheMeterCannotHold()
+{
+    using Field = ValueOutOfRange::Field;
+    struct Row {
+        const char *name;
+        int satellite;
+        int transponder;
+        int frequency;
+        int symbolRate;
+        std::optional<ValueOutOfRange> found;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"defaults", 1, 1, 11919, 24444, std::nullopt},
+        {"both at their largest", 8, 4, 32767, 65535, std::nullopt},
+        {"both zero", 3, 2, 0, 0, std::nullopt},
+        {"frequency one too many", 1, 2, 32768, 24444, ValueOutOfRange{1, 2, Field::Frequency, 32768, 0, 32767}},
+        {"five-digit frequency", 1, 2, 40000, 24444, ValueOutOfRange{1, 2, Field::Frequency, 40000, 0, 32767}},
+        {"symbol rate one too many", 8, 4, 11919, 65536, ValueOutOfRange{8, 4, Field::SymbolRate, 65536, 0, 65535}},
+        {"five-digit symbol rate", 5, 3, 11919, 99999, ValueOutOfRange{5, 3, Field::SymbolRate, 99999, 0, 65535}},
+        {"negative frequency", 2, 1, -1, 24444, ValueOutOfRange{2, 1, Field::Frequency, -1, 0, 32767}},
+        {"negative symbol rate", 6, 4, 11919, -2, ValueOutOfRange{6, 4, Field::SymbolRate, -2, 0, 65535}},
+        {"frequency named before the symbol rate", 7, 1, 40000, 99999,
+         ValueOutOfRange{7, 1, Field::Frequency, 40000, 0, 32767}},
+        {"largest integer", 4, 4, 11919, 2147483647,
+         ValueOutOfRange{4, 4, Field::SymbolRate, 2147483647, 0, 65535}},
+    };
+    // clang-format on
+    check::forEachRow(rows, [](const Row &row) {
+        Configuration config;
+        config.tpTable[row.satellite][row.transponder].Frequency = row.frequency;
+        config.tpTable[row.satellite][row.transponder].SymbolRate = row.symbolRate;
+        const std::optional<ValueOutOfRange> found = firstValueOutOfRange(config.tpTable);
+        CHECK(found == row.found);
+        // Refused exactly when the meter would read another number than the table's.
+        const DecodedTransponder received =
+            decodeDeviceImage(buildDeviceImage(config)).transponders[row.satellite][row.transponder];
+        CHECK_EQ(received.frequency == row.frequency && received.symbolRate == row.symbolRate, !found.has_value());
+    });
+
+    // The first in slot order is named: satellite 2's transponder 1 comes after satellite 1's transponder 4.
+    TpTable table;
+    table[2][1].SymbolRate = 70000;
+    table[1][4].Frequency = 32768;
+    table[1][3].Polarisation = "h";
+    CHECK(firstValueOutOfRange(table) == (ValueOutOfRange{1, 4, Field::Frequency, 32768, 0, 32767}));
 }
 
 void satNameBlockIsFixedWidth()
@@ -233,6 +282,7 @@ int main(int argc, char **argv)
         {"workedExample", workedExample},
         {"defaultImage", defaultImage},
         {"transponderPacking", transponderPacking},
+        {"valuesTheMeterCannotHold", valuesTheMeterCannotHold},
         {"satNameBlockIsFixedWidth", satNameBlockIsFixedWidth},
         {"lnbNameBlockIsFixedWidth", lnbNameBlockIsFixedWidth},
         {"lnbOutBlock", lnbOutBlock},

@@ -100,6 +100,8 @@ public:
     QStringList texts;
     QStringList titles;
     std::function<void()> whileOpen;
+    // Answers the box that asks what to do after a failed save at the close.
+    std::function<void(QMessageBox *)> answerFailedSave;
 
 private:
     void look()
@@ -109,12 +111,17 @@ private:
             return;
         busy_ = true;
         QCOMPARE(box->icon(), QMessageBox::Critical);
-        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+        const bool failedSave = box->objectName() == QLatin1String("FailedSaveBox");
+        if (!failedSave)
+            QCOMPARE(box->standardButtons(), QMessageBox::Ok);
         texts << box->text();
         titles << box->windowTitle();
         if (whileOpen)
             whileOpen();
-        box->button(QMessageBox::Ok)->click();
+        if (failedSave && answerFailedSave)
+            answerFailedSave(box);
+        else
+            box->button(QMessageBox::Ok)->click();
         busy_ = false;
     }
     QTimer timer_;
@@ -217,6 +224,17 @@ private slots:
     void portsDialogBindsTheEntryInUse();
     void portsDialogKeepsAFailedBindingOut();
     void lostPortOpensAgain();
+
+    // Values the meter cannot hold.
+    void sendRefusesValuesTheMeterCannotHold_data();
+    void sendRefusesValuesTheMeterCannotHold();
+
+    // The polarisation cell's editor.
+    void polarisationTakesHOrV();
+
+    // A close that cannot save.
+    void failedSaveAsksWhatToDo_data();
+    void failedSaveAsksWhatToDo();
 
 private:
     void writeSettings(const QByteArray &lines, const QString &portMap = {});
@@ -916,8 +934,10 @@ void TestMainWindow::failedSaveKeepsTheWindowOpen()
     QCOMPARE(savedSettings(), before);
     QTest::keyClicks(tps->editor(), QStringLiteral("27500"));
 
-    // A read-only settings file refuses it with the port still open and DTR up.
+    // A read-only settings file refuses it with the port still open and DTR
+    // up, once the user cancels the close.
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    boxes.answerFailedSave = [](QMessageBox *box) { box->button(QMessageBox::Cancel)->click(); };
     QVERIFY(!form->close());
     QCOMPARE(boxes.texts.last(), QStringLiteral("Unable to write to %1.").arg(QDir::toNativeSeparators(file)));
     QVERIFY(form->isVisible());
@@ -1220,6 +1240,216 @@ void TestMainWindow::lostPortOpensAgain()
     click(child<QPushButton>("Button6"));
     QTRY_VERIFY(child<QTimer>("Timer1")->isActive());
     QCOMPARE(meter.frames, 64);
+}
+
+// ---- Values the meter cannot hold ------------------------------------------
+
+void TestMainWindow::sendRefusesValuesTheMeterCannotHold_data()
+{
+    // clang-format off
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("refusal");  // empty when the configuration is sent
+    QTest::addColumn<engine::Configuration>("sent");
+    QTest::addColumn<QByteArray>("saved");
+
+    engine::Configuration largest;
+    largest.tpTable[1][2].Frequency = 32767;
+    largest.tpTable[1][2].SymbolRate = 65535;
+    QTest::newRow("typed frequency") << QByteArray() << Edit([this] {
+        typeIntoCell(grid("SG_TPList"), 1, 2, QStringLiteral("40000"));
+    }) << "SAT1 TP2 frequency 40000 is more than the meter holds (32767)" << engine::Configuration()
+       << QByteArray("[TPLIST1]\r\nFREQ1=11919\r\nPOL1=V\r\nBAUD1=24444\r\nFREQ2=40000\r\n");
+    QTest::newRow("typed symbol rate") << QByteArray() << Edit([this] {
+        clickCell(grid("SG_SatList"), 1, 3);
+        typeIntoCell(grid("SG_TPList"), 3, 4, QStringLiteral("99999"));
+    }) << "SAT3 TP4 symbol rate 99999 is more than the meter holds (65535)" << engine::Configuration()
+       << QByteArray("POL4=V\r\nBAUD4=99999\r\n[TPLIST4]");
+    QTest::newRow("negative frequency read from the file") << QByteArray("[TPLIST5]\nFREQ1=-1\n") << Edit([] {})
+        << "SAT5 TP1 frequency -1 is less than the meter holds (0)" << engine::Configuration()
+        << QByteArray("[TPLIST5]\r\nFREQ1=-1\r\n");
+    QTest::newRow("negative symbol rate read from the file") << QByteArray("[TPLIST8]\nBAUD3=-24444\n")
+        << Edit([] {}) << "SAT8 TP3 symbol rate -24444 is less than the meter holds (0)" << engine::Configuration()
+        << QByteArray("BAUD3=-24444\r\n");
+    QTest::newRow("largest values held are sent") << QByteArray() << Edit([this] {
+        typeIntoCell(grid("SG_TPList"), 1, 2, QStringLiteral("32767"));
+        typeIntoCell(grid("SG_TPList"), 3, 2, QStringLiteral("65535"));
+    }) << QString() << largest << QByteArray("FREQ2=32767\r\nPOL2=V\r\nBAUD2=65535\r\n");
+    // clang-format on
+}
+
+// A value whose slot would carry it changed stops the Send before any frame,
+// naming where it is, as an LNB field that is not a number does; what was
+// typed stays in the grid and is saved as it is.
+void TestMainWindow::sendRefusesValuesTheMeterCannotHold()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(Edit, edit);
+    QFETCH(QString, refusal);
+    QFETCH(engine::Configuration, sent);
+    QFETCH(QByteArray, saved);
+
+    writeSettings(settings);
+    start();
+    FakeMeter meter(*peer);
+    BoxAnswerer boxes;
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    edit();
+    const QStringList shownBefore{grid("SG_TPList")->Cells(1, 2), grid("SG_TPList")->Cells(3, 4)};
+    click(child<QPushButton>("Button6"));
+    if (refusal.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(meter.frames, 64, 15000);
+        QCOMPARE(meter.image, engine::buildDeviceImage(sent));
+        QVERIFY(boxes.texts.isEmpty());
+    } else {
+        QTRY_COMPARE(boxes.texts, QStringList{refusal});
+        QCOMPARE(status->text(), port + QStringLiteral("open at 9600 baud; nothing was sent: ") + refusal);
+        QTest::qWait(200);
+        QCOMPARE(meter.frames, 0);
+        QVERIFY(!child<QTimer>("Timer1")->isActive());
+    }
+    QCOMPARE((QStringList{grid("SG_TPList")->Cells(1, 2), grid("SG_TPList")->Cells(3, 4)}), shownBefore);
+
+    QVERIFY(form->close());
+    QVERIFY2(savedSettings().contains(saved), savedSettings().constData());
+}
+
+// ---- The polarisation cell's editor -------------------------------------------
+
+// Typed in lower case, a polarisation shows and goes out as the letter it is
+// read as; one read in lower case from config.dat is left as it was.
+void TestMainWindow::polarisationTakesHOrV()
+{
+    writeSettings("[TPLIST1]\nPOL3=h\n");
+    start();
+    FakeMeter meter(*peer);
+    TStringGrid *tps = grid("SG_TPList");
+    QCOMPARE(tps->Cells(2, 3), QStringLiteral("h"));
+    typeIntoCell(tps, 2, 2, QStringLiteral("h"));
+    QCOMPARE(tps->editor()->text(), QStringLiteral("H"));
+    QCOMPARE(tps->Cells(2, 2), QStringLiteral("H"));
+    typeIntoCell(tps, 2, 4, QStringLiteral("x"));  // refused: the cell keeps its V
+    QCOMPARE(tps->Cells(2, 4), QStringLiteral("V"));
+    QTest::keyClicks(tps->editor(), QStringLiteral("v"));
+    QCOMPARE(tps->Cells(2, 4), QStringLiteral("V"));
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE_WITH_TIMEOUT(meter.frames, 64, 15000);
+
+    engine::Configuration sent;
+    sent.tpTable[1][2].Polarisation = "H";
+    sent.tpTable[1][3].Polarisation = "h";
+    QCOMPARE(meter.image, engine::buildDeviceImage(sent));
+    QCOMPARE(engine::decodeDeviceImage(meter.image).transponders[1][2].horizontal, true);
+    QCOMPARE(engine::decodeDeviceImage(meter.image).transponders[1][3].horizontal, false);
+    QCOMPARE(tps->Cells(2, 3), QStringLiteral("h"));
+
+    QVERIFY(form->close());
+    const QByteArray saved = savedSettings();
+    QVERIFY(saved.contains("[TPLIST1]\r\nPOL3=h\r\n"));
+    QVERIFY(saved.contains("POL2=H\r\nBAUD2=24444\r\n"));
+    QVERIFY(saved.contains("POL4=V\r\n"));
+}
+
+// ---- A close that cannot save ----------------------------------------------------
+
+// What the user does in the box, and whether the file may be written from
+// then on.
+struct FailedSaveStep {
+    QString answer;  // "retry", "cancel", "escape", "enter", "without saving" (clicked) or "alt+w"
+    bool fileWritable = false;
+};
+using FailedSaveSteps = QList<FailedSaveStep>;
+Q_DECLARE_METATYPE(FailedSaveSteps)
+
+void TestMainWindow::failedSaveAsksWhatToDo_data()
+{
+    // clang-format off
+    QTest::addColumn<FailedSaveSteps>("steps");  // one per box, in turn
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Cancel keeps the window") << FailedSaveSteps{{"cancel"}} << false << false;
+    QTest::newRow("Escape is Cancel") << FailedSaveSteps{{"escape"}} << false << false;
+    QTest::newRow("Enter is Cancel") << FailedSaveSteps{{"enter"}} << false << false;
+    QTest::newRow("Retry once the file may be written")
+        << FailedSaveSteps{{"retry", true}} << true << true;
+    QTest::newRow("Retry that fails again asks again")
+        << FailedSaveSteps{{"retry"}, {"retry"}, {"cancel"}} << false << false;
+    QTest::newRow("Close without saving, clicked") << FailedSaveSteps{{"without saving"}} << true << false;
+    QTest::newRow("Close without saving with Alt+W after a retry")
+        << FailedSaveSteps{{"retry"}, {"alt+w"}} << true << false;
+    // clang-format on
+}
+
+// A save that fails at the close keeps its reason on screen and lets the user
+// try again, end the program without saving, or go back to the window; only
+// the second loses the edits.
+void TestMainWindow::failedSaveAsksWhatToDo()
+{
+    QFETCH(FailedSaveSteps, steps);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+
+    start();
+    BoxAnswerer boxes;
+    const QString file = dir->filePath("config.dat");
+    const QByteArray before = savedSettings();
+    typeIntoCell(grid("SG_TPList"), 3, 2, QStringLiteral("27500"));
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    int answered = 0;
+    QStringList offered;
+    boxes.answerFailedSave = [&](QMessageBox *box) {
+        QCOMPARE(box->textFormat(), Qt::PlainText);  // a path is never read as markup
+        offered.clear();
+        for (QAbstractButton *button : box->buttons())
+            offered << button->text();
+        if (answered >= steps.size())
+            return box->button(QMessageBox::Cancel)->click();
+        const FailedSaveStep &step = steps.at(answered++);
+        if (step.fileWritable)
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        if (step.answer == "retry") {
+            box->button(QMessageBox::Retry)->click();
+        } else if (step.answer == "cancel") {
+            box->button(QMessageBox::Cancel)->click();
+        } else if (step.answer == "escape") {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (step.answer == "enter") {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            // The offscreen platform leaves the main window active under a box.
+            box->activateWindow();
+            QTRY_VERIFY(box->isActiveWindow());
+            if (step.answer == "alt+w") {
+                QTest::keyClick(box, Qt::Key_W, Qt::AltModifier);
+                QTRY_VERIFY(!box->isVisible());  // a shortcut clicks its button a moment later
+            } else {
+                click(box->buttons().at(offered.indexOf(QStringLiteral("Close &without saving"))));
+            }
+        }
+    };
+    QCOMPARE(form->close(), closed);
+
+    const QString reason = QStringLiteral("Unable to write to %1.").arg(QDir::toNativeSeparators(file));
+    QCOMPARE(answered, steps.size());
+    QCOMPARE(boxes.texts, QStringList(steps.size(), reason));
+    QCOMPARE(boxes.titles.last(), ui::programTitle());
+    offered.sort();
+    QCOMPARE(offered, (QStringList{"Cancel", "Close &without saving", "Retry"}));
+    QCOMPARE(form->isVisible(), !closed);
+    QCOMPARE(cpd->Connected(), !closed);
+    if (saved)
+        QVERIFY(savedSettings().contains("BAUD2=27500\r\n"));
+    else
+        QCOMPARE(savedSettings(), before);
+
+    // Nothing is lost while the window stays: the next close saves it all.
+    if (!closed) {
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(form->close());
+        QVERIFY(savedSettings().contains("BAUD2=27500\r\n"));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

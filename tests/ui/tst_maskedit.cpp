@@ -27,6 +27,9 @@ private slots:
     void editing_data();
     void editing();
     void openingAloneChangesNothing();
+    void loadedTextShownAsItIs();
+    void refusedTypingKeepsTheCell_data();
+    void refusedTypingKeepsTheCell();
     void cutAndPaste();
 };
 
@@ -54,6 +57,13 @@ void TestMaskEdit::editing_data()
     QTest::newRow("typing overwrites") << name << "TURKSAT" << "^X" << "XURKSAT____" << "XURKSAT    ";
     QTest::newRow("emptied polarisation is a space") << "C" << "V" << "<" << "_" << " ";
     QTest::newRow("lower-case polarisation") << "C" << "V" << "h" << "h" << "h";
+    const QString polarisation = QStringLiteral("[HV]");
+    QTest::newRow("H or V: h shown as H") << polarisation << "V" << "h" << "H" << "H";
+    QTest::newRow("H or V: v shown as V") << polarisation << "H" << "v" << "V" << "V";
+    QTest::newRow("H or V: capitals taken") << polarisation << "V" << "H" << "H" << "H";
+    QTest::newRow("H or V: other characters refused") << polarisation << "V" << "<xL1 \u0131v" << "V" << "V";
+    QTest::newRow("H or V: emptied is a space") << polarisation << "H" << "<" << "_" << " ";
+    QTest::newRow("set among other positions") << "9[AB]9" << "" << "1b2c3" << "1B2" << "1B2";
     QTest::newRow("four-digit symbol rate") << number << "24444" << "2750" << "2750_" << "2750 ";
     QTest::newRow("long name cut when edited") << name << "A NAME OF TWENTY CHR" << "$<" << "A NAME OF _"
                                                << "A NAME OF  ";
@@ -97,6 +107,51 @@ void TestMaskEdit::openingAloneChangesNothing()
     QTest::keyClick(&editor, Qt::Key_Escape);
     QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);  // undo must not bypass the mask
     QCOMPARE(editor.text(), QStringLiteral("HOT BIRD___"));
+    QCOMPARE(edits.count(), 0);
+}
+
+// The editor limits what is typed; it shows a cell's text as it stands.
+void TestMaskEdit::loadedTextShownAsItIs()
+{
+    MaskedCellEditor editor(QStringLiteral("[HV]"));
+    QSignalSpy edits(&editor, &MaskedCellEditor::cellTextEdited);
+    editor.setCellText(QStringLiteral("h"));
+    QCOMPARE(editor.text(), QStringLiteral("h"));
+    QCOMPARE(editor.cellText(), QStringLiteral("h"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("xv"));
+    editor.selectAll();
+    QTest::keySequence(&editor, QKeySequence::Paste);
+    QCOMPARE(editor.cellText(), QStringLiteral("V"));
+    QCOMPARE(edits.count(), 1);
+}
+
+void TestMaskEdit::refusedTypingKeepsTheCell_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a letter for H or V") << "[HV]" << "V" << "x";
+    QTest::newRow("a space for H or V") << "[HV]" << "H" << " ";
+    QTest::newRow("a letter for a digit") << "99999" << "11919" << "a";
+    // clang-format on
+}
+
+// A key the mask refuses changes nothing, not even the selected text it
+// would have replaced.
+void TestMaskEdit::refusedTypingKeepsTheCell()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, cell);
+    QFETCH(QString, typed);
+
+    MaskedCellEditor editor(mask);
+    editor.setCellText(cell);
+    editor.selectAll();
+    QSignalSpy edits(&editor, &MaskedCellEditor::cellTextEdited);
+    type(&editor, typed);
+    QCOMPARE(editor.cellText(), cell);
+    QCOMPARE(editor.selectedText(), cell);
     QCOMPARE(edits.count(), 0);
 }
 
