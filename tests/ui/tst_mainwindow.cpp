@@ -217,6 +217,8 @@ private slots:
     void portsDialogBindsTheEntryInUse();
     void portsDialogKeepsAFailedBindingOut();
     void lostPortOpensAgain();
+    void uploadEndsWithItsLine_data();
+    void uploadEndsWithItsLine();
 
 private:
     void writeSettings(const QByteArray &lines, const QString &portMap = {});
@@ -251,6 +253,7 @@ void TestMainWindow::init()
     peer = std::make_unique<PseudoTerminal>();
     QVERIFY(peer->isValid());
     cpd = std::make_unique<TCommPortDriver>();
+    present = {usbAdapter()};
 }
 
 void TestMainWindow::cleanup()
@@ -441,7 +444,8 @@ void TestMainWindow::statusLineWhenTheLineDropsMidUpload()
     peer.reset();
     const QString lost = QStringLiteral("connection lost (the device was unplugged or closed)");
     QTRY_COMPARE(status->text(), port + lost + kHint);
-    QCOMPARE(child<QProgressBar>("PB_Upload")->value(), 10);
+    // The upload ended with its line.
+    QCOMPARE(child<QProgressBar>("PB_Upload")->value(), 0);
     QVERIFY(!child<QTimer>("Timer1")->isActive());
 
     click(child<QPushButton>("Button6"));
@@ -1220,6 +1224,85 @@ void TestMainWindow::lostPortOpensAgain()
     click(child<QPushButton>("Button6"));
     QTRY_VERIFY(child<QTimer>("Timer1")->isActive());
     QCOMPARE(meter.frames, 64);
+}
+
+void TestMainWindow::uploadEndsWithItsLine_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the meter hangs up and is back: F5") << QStringLiteral("lost");
+    QTest::newRow("the entry in use bound to another meter") << QStringLiteral("bound");
+    // clang-format on
+}
+
+// The upload that waited on a line that was lost, closed or opened again
+// ends there: the bar goes back, no note of a change is added, an answer on
+// the line sends nothing, and only Send starts an upload again.
+void TestMainWindow::uploadEndsWithItsLine()
+{
+    QFETCH(QString, how);
+
+    const QString link = dir->filePath("adapter");
+    QVERIFY(QFile::link(peer->devicePath(), link));
+    writeSettings({}, QStringLiteral("COM1=%1\n").arg(link));
+    start();
+    QLabel *status = child<QLabel>("StatusLine");
+    QProgressBar *bar = child<QProgressBar>("PB_Upload");
+    auto meter = std::make_unique<FakeMeter>(*peer);
+    meter->answerLimit = 10;
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(meter->frames, 11);
+    QCOMPARE(bar->value(), 10);
+    meter.reset();
+
+    QString device = link;
+    std::unique_ptr<PseudoTerminal> previous;  // the meter left behind stays on its line
+    if (how == QLatin1String("lost")) {
+        peer.reset();
+        QTRY_VERIFY(status->text().contains(QStringLiteral("connection lost")));
+        peer = std::make_unique<PseudoTerminal>();
+        QVERIFY(QFile::remove(link) && QFile::link(peer->devicePath(), link));
+        QTest::keyClick(form.get(), Qt::Key_F5);
+    } else if (how == QLatin1String("silent")) {
+        QVERIFY(form->findChild<QAction *>(QStringLiteral("OpenAgainAction"))->isEnabled());
+        QTest::keyClick(form.get(), Qt::Key_F5);
+    } else {
+        previous = std::move(peer);
+        peer = std::make_unique<PseudoTerminal>();
+        device = peer->devicePath();
+        withPortsDialog([&](QDialog *dialog) {
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("DevicePath"));
+            field->setText(device);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    QVERIFY(cpd->Connected());
+    const QString open = QStringLiteral("COM1 (%1): open at 9600 baud").arg(device);
+    QCOMPARE(status->text(), open);
+    QCOMPARE(bar->value(), 0);
+    peer->readAll();
+
+    typeIntoCell(grid("SG_TPList"), 1, 4, QStringLiteral("12345"));
+    clickCell(grid("SG_SatList"), 1, 8);
+    QCOMPARE(status->text(), open);
+
+    const engine::Frame ack = engine::AckFrame();
+    QVERIFY(peer->write(QByteArray(reinterpret_cast<const char *>(ack.data()), engine::kFrameSize)));
+    QTest::qWait(4 * TCommPortDriver::kPollIntervalMs);
+    QCOMPARE(peer->readAll(), QByteArray());
+    QCOMPARE(status->text(), open);
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(!child<QTimer>("Timer1")->isActive());
+
+    FakeMeter next(*peer);
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE_WITH_TIMEOUT(next.frames, 64, 15000);
+    QTRY_VERIFY(child<QTimer>("Timer1")->isActive());
+    engine::Configuration edited;
+    edited.tpTable[1][4].Frequency = 12345;
+    QCOMPARE(next.image, engine::buildDeviceImage(edited));
 }
 
 QTEST_MAIN(TestMainWindow)
