@@ -375,5 +375,4 @@ void TForm1::showPortReport(const QString &what)
 {
     StatusLine->setPortInUse(portInUse_.entry(), portInUse_.device());
     showStatus(what);
-    portMenu_->openAgain->setEnabled(!portInUse_.isOpen());
 }

@@ -669,8 +669,8 @@ private:
     // Types into a transponder cell through its editor.
     void typeIntoTransponderCell(Session &session, int column, int row, const QString &text);
     // Opens the port list's menu with a right-click on its text and chooses
-    // an entry by keys: the first Up goes to the menu's last enabled entry,
-    // "Open again" while the port in use is not open.
+    // an entry by keys: the first Up goes to the menu's last entry, "Open
+    // again", which is there whenever a port is in use.
     void chooseFromPortMenu(Session &session, int ups);
     // Checks the rows of the open port dialog against the machine's ports.
     void checkPortsDialogRows(Session &session, std::uint32_t dialog);
@@ -1460,8 +1460,7 @@ void TestEndToEnd::portsDialogListsThePortsPresent()
     QVERIFY2(session.key(QStringLiteral("Escape")), qPrintable(session.why()));
     QVERIFY2(session.waitForNoPortsDialog(), qPrintable(session.why()));
 
-    // COM1 is not open, so "Open again" is enabled and "Serial ports..." is
-    // the entry above it.
+    // "Serial ports..." is the entry above "Open again".
     chooseFromPortMenu(session, 2);
     if (QTest::currentTestFailed())
         return;

@@ -1117,9 +1117,10 @@ void TestMainWindow::portMenuOffersThePortsAndOpenAgain()
         QVERIFY2(offered.contains(QStringLiteral("Select All|")), qPrintable(offered.join(", ")));
         QCOMPARE(offered.mid(offered.size() - 2), (QStringList{"Serial ports...|Ctrl+L", "Open again|F5"}));
     }
-    // Open again is offered while the port in use is not open.
+    // Open again is offered while the port in use is open too: a pulled
+    // cable may show only at the next write.
     QVERIFY(cpd->Connected());
-    QVERIFY(!form->findChild<QAction *>(QStringLiteral("OpenAgainAction"))->isEnabled());
+    QVERIFY(form->findChild<QAction *>(QStringLiteral("OpenAgainAction"))->isEnabled());
 }
 
 // Binding a typed device to the entry in use opens it at once; the close
@@ -1217,7 +1218,7 @@ void TestMainWindow::lostPortOpensAgain()
     QVERIFY(QFile::remove(link) && QFile::link(peer->devicePath(), link));
     QTest::keyClick(form.get(), Qt::Key_F5);
     QVERIFY(cpd->Connected());
-    QVERIFY(!openAgain->isEnabled());
+    QVERIFY(openAgain->isEnabled());
     QCOMPARE(child<QLabel>("StatusLine")->text(), QStringLiteral("COM1 (%1): open at 9600 baud").arg(link));
 
     FakeMeter meter(*peer);
@@ -1231,6 +1232,8 @@ void TestMainWindow::uploadEndsWithItsLine_data()
     // clang-format off
     QTest::addColumn<QString>("how");
     QTest::newRow("the meter hangs up and is back: F5") << QStringLiteral("lost");
+    // A pulled cable may show only at the next write: F5 is there meanwhile.
+    QTest::newRow("F5 while the meter keeps silent") << QStringLiteral("silent");
     QTest::newRow("the entry in use bound to another meter") << QStringLiteral("bound");
     // clang-format on
 }
