@@ -61,6 +61,8 @@ PortInUse::BindResult PortInUse::bind(int entry, const QString &device, bool kee
     if (device.trimmed().isEmpty())
         return {false, tr("no device given")};
     const QString previous = bindings_.device(entry);
+    if (serial::sameDevicePath(device, previous))
+        return {true, {}};
     bindings_.bind(entry, device);
     if (entry != entry_)
         return {true, {}};

@@ -31,6 +31,11 @@ struct PortInfo {
 // start is there.
 std::vector<PortInfo> presentPorts();
 
+// Whether two device paths name the same device as the system compares
+// names: as they are on POSIX systems; on Windows without regard to case or
+// to the "\\.\" prefix.
+bool sameDevicePath(const QString &one, const QString &other);
+
 // The folder of stable names the system keeps, empty where it keeps none.
 QString stableNameFolder();
 // The entry of folder that leads to device, or empty; the first by name

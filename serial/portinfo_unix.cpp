@@ -14,6 +14,11 @@ QString canonical(const QString &path)
 
 }  // namespace
 
+bool sameDevicePath(const QString &one, const QString &other)
+{
+    return one == other;
+}
+
 bool PortInfo::isOpenedBy(const QString &path) const
 {
     if (path == device || (!stableDevice.isEmpty() && path == stableDevice))

@@ -50,6 +50,7 @@ private slots:
     void bindEntryInUse();
     void bindAnotherEntry();
     void lostPortOpenedAgain();
+    void bindingWhatIsBoundChangesNothing();
 };
 
 void TestPortInUse::presentPortsHint_data()
@@ -220,6 +221,30 @@ void TestPortInUse::lostPortOpenedAgain()
     QVERIFY(portInUse.open());
     QCOMPARE(driver.State(), PortState::Open);
     QCOMPARE(portInUse.stateText(), QStringLiteral("open at 9600 baud"));
+}
+
+// Enter in the dialog on the binding it opened with leaves the port alone,
+// and the close writes nothing for it.
+void TestPortInUse::bindingWhatIsBoundChangesNothing()
+{
+    PseudoTerminal line;
+    QVERIFY(line.isValid());
+    settings::PortMap loaded;
+    for (int entry = 1; entry <= settings::kPortCount; ++entry)
+        loaded[entry] = settings::defaultDevicePath(entry);
+    loaded[1] = line.devicePath().toStdString();
+    TCommPortDriver driver;
+    ports::PortBindings bindings(loaded);
+    ports::PortInUse portInUse(driver, bindings, [] { return std::vector<PortInfo>{}; });
+    portInUse.choose(1);
+    QVERIFY(portInUse.open());
+    QSignalSpy changes(&driver, &TCommPortDriver::stateChanged);
+
+    QVERIFY(portInUse.bind(1, line.devicePath(), false).bound);
+    QVERIFY(portInUse.bind(3, ports::PortBindings::defaultDevice(3), false).bound);
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(driver.Connected());
+    QCOMPARE(bindings.edits(), settings::PortMapEdits());
 }
 
 QTEST_GUILESS_MAIN(TestPortInUse)

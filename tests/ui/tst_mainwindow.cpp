@@ -219,6 +219,7 @@ private slots:
     void lostPortOpensAgain();
     void uploadEndsWithItsLine_data();
     void uploadEndsWithItsLine();
+    void portsDialogOpensOnTheBindingInUse();
 
 private:
     void writeSettings(const QByteArray &lines, const QString &portMap = {});
@@ -1147,8 +1148,12 @@ void TestMainWindow::portsDialogBindsTheEntryInUse()
             first << list->topLevelItem(0)->text(column);
         QCOMPARE(first, (QStringList{"ttyUSB0", "/dev/velmora-ttyUSB0", "USB Serial", "", "", "1a86:7523"}));
         QVERIFY(list->hasFocus());
-        // A listed port is bound by its stable name.
+        // The dialog opens on the entry's binding, which is not listed.
         auto *device = dialog->findChild<QLineEdit *>(QStringLiteral("DevicePath"));
+        QCOMPARE(device->text(), missing);
+        QCOMPARE(list->currentItem(), nullptr);
+        // A listed port is bound by its stable name.
+        QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(device->text(), present.front().stableDevice);
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(device->text(), QStringLiteral("/dev/ttyS0"));
@@ -1306,6 +1311,27 @@ void TestMainWindow::uploadEndsWithItsLine()
     engine::Configuration edited;
     edited.tpTable[1][4].Frequency = 12345;
     QCOMPARE(next.image, engine::buildDeviceImage(edited));
+}
+
+// Ctrl+L and Enter bind the entry in use to what it has: the port that works
+// stays open as it is, though another port is listed first.
+void TestMainWindow::portsDialogOpensOnTheBindingInUse()
+{
+    present.insert(present.begin(),
+                   serial::PortInfo{QStringLiteral("ttyS0"), QStringLiteral("/dev/ttyS0"), {}, {}, {}, {}, {}, {}});
+    start();
+    QSignalSpy changes(cpd.get(), &TCommPortDriver::stateChanged);
+    withPortsDialog([&](QDialog *dialog) {
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("DevicePath"))->text(), peer->devicePath());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+    });
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(cpd->Connected());
+    QCOMPARE(cpd->PortName(), peer->devicePath());
+    QCOMPARE(child<QLabel>("StatusLine")->text(), QStringLiteral("COM1 (%1): open at 9600 baud").arg(peer->devicePath()));
+    QVERIFY(form->close());
+    QVERIFY(savedSettings().contains(("[PORTMAP]\r\nCOM1=" + peer->devicePath() + "\r\n").toUtf8()));
 }
 
 QTEST_MAIN(TestMainWindow)
