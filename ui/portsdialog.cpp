@@ -74,6 +74,8 @@ PortsDialog::PortsDialog(Lister lister, Binder binder, Binding binding, int entr
     message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("PortsDialogMessage"));
     message_->setWordWrap(true);
+    // It names the device as typed, which is never read as markup.
+    message_->setTextFormat(Qt::PlainText);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto *form = new QFormLayout;

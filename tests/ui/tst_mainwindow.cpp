@@ -220,6 +220,7 @@ private slots:
     void uploadEndsWithItsLine_data();
     void uploadEndsWithItsLine();
     void portsDialogOpensOnTheBindingInUse();
+    void userTextShowsAsItIs();
 
 private:
     void writeSettings(const QByteArray &lines, const QString &portMap = {});
@@ -1332,6 +1333,35 @@ void TestMainWindow::portsDialogOpensOnTheBindingInUse()
     QCOMPARE(child<QLabel>("StatusLine")->text(), QStringLiteral("COM1 (%1): open at 9600 baud").arg(peer->devicePath()));
     QVERIFY(form->close());
     QVERIFY(savedSettings().contains(("[PORTMAP]\r\nCOM1=" + peer->devicePath() + "\r\n").toUtf8()));
+}
+
+// Paths and values are shown as they were typed, never read as markup.
+void TestMainWindow::userTextShowsAsItIs()
+{
+    const QString bold = dir->filePath("<b>meter</b>");
+    writeSettings({}, QStringLiteral("COM1=%1\n").arg(bold));
+    start();
+    QLabel *status = child<QLabel>("StatusLine");
+    QVERIFY(status->text().startsWith(QStringLiteral("COM1 (%1): no such device").arg(bold)));
+    QCOMPARE(status->textFormat(), Qt::PlainText);
+
+    const QString italic = dir->filePath("<i>nowhere");
+    withPortsDialog([&](QDialog *dialog) {
+        auto *device = dialog->findChild<QLineEdit *>(QStringLiteral("DevicePath"));
+        device->setText(italic);
+        QTest::keyClick(device, Qt::Key_Return);
+        auto *message = dialog->findChild<QLabel *>(QStringLiteral("PortsDialogMessage"));
+        QCOMPARE(message->text(), QStringLiteral("%1 was not bound: no such device").arg(italic));
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+    });
+
+    BoxAnswerer boxes;
+    Qt::TextFormat format = Qt::AutoText;
+    boxes.whileOpen = [&] { format = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())->textFormat(); };
+    child<QLineEdit>("Lnb3_Sw")->setText(QStringLiteral("<b>1"));
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("'<b>1' is not a valid integer value.")});
+    QCOMPARE(format, Qt::PlainText);
 }
 
 QTEST_MAIN(TestMainWindow)
