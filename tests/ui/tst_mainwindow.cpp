@@ -221,6 +221,7 @@ private slots:
     void uploadEndsWithItsLine();
     void portsDialogOpensOnTheBindingInUse();
     void userTextShowsAsItIs();
+    void portsDialogRefusesWhatConfigDatCannotKeep();
 
 private:
     void writeSettings(const QByteArray &lines, const QString &portMap = {});
@@ -1362,6 +1363,29 @@ void TestMainWindow::userTextShowsAsItIs()
     click(child<QPushButton>("Button6"));
     QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("'<b>1' is not a valid integer value.")});
     QCOMPARE(format, Qt::PlainText);
+}
+
+// A path config.dat cannot give back whole is refused in the dialog with
+// the reason, and the close writes the binding the entry had.
+void TestMainWindow::portsDialogRefusesWhatConfigDatCannotKeep()
+{
+    start();
+    const QString pasted = peer->devicePath() + QStringLiteral("\n/dev/ttyS0");
+    withPortsDialog([&](QDialog *dialog) {
+        auto *device = dialog->findChild<QLineEdit *>(QStringLiteral("DevicePath"));
+        device->setText(pasted);
+        QTest::keyClick(device, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("PortsDialogMessage"))->text(),
+                 QStringLiteral("%1 was not bound: config.dat keeps a device path on one line, and this one has a "
+                                "line break")
+                     .arg(pasted));
+    });
+    QVERIFY(cpd->Connected());
+    QCOMPARE(cpd->PortName(), peer->devicePath());
+    QVERIFY(form->close());
+    QVERIFY(savedSettings().contains(("[PORTMAP]\r\nCOM1=" + peer->devicePath() + "\r\n").toUtf8()));
+    QVERIFY(!savedSettings().contains("/dev/ttyS0"));
 }
 
 QTEST_MAIN(TestMainWindow)
