@@ -36,6 +36,14 @@ std::vector<PortInfo> presentPorts();
 // to the "\\.\" prefix.
 bool sameDevicePath(const QString &one, const QString &other);
 
+// What to hand Qt Serial Port for a device path, and why the device cannot
+// be opened when that is known before trying it.
+struct DeviceToOpen {
+    QString path;
+    QString problem;  // empty when the path is to be tried
+};
+DeviceToOpen deviceToOpen(const QString &devicePath);
+
 // The folder of stable names the system keeps, empty where it keeps none.
 QString stableNameFolder();
 // The entry of folder that leads to device, or empty; the first by name

@@ -24,6 +24,10 @@ bool sameDevicePath(const QString &one, const QString &other)
     return withoutDevicePrefix(one).compare(withoutDevicePrefix(other), Qt::CaseInsensitive) == 0;
 }
 
+DeviceToOpen deviceToOpen(const QString &devicePath)
+{
+    return {devicePath, {}};
+}
 
 QString stableNameFolder()
 {
