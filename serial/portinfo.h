@@ -44,6 +44,12 @@ struct DeviceToOpen {
 };
 DeviceToOpen deviceToOpen(const QString &devicePath);
 
+// A COM port's name in any case ("com10") as the device path Windows opens
+// ("\\.\COM10"); any other path as it is. Qt Serial Port adds the prefix only
+// to names that start with "COM" in upper case, and Windows opens COM10 and
+// above only with it.
+QString windowsDevicePath(const QString &name);
+
 // The folder of stable names the system keeps, empty where it keeps none.
 QString stableNameFolder();
 // The entry of folder that leads to device, or empty; the first by name

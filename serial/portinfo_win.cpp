@@ -26,7 +26,7 @@ bool sameDevicePath(const QString &one, const QString &other)
 
 DeviceToOpen deviceToOpen(const QString &devicePath)
 {
-    return {devicePath, {}};
+    return {windowsDevicePath(devicePath), {}};
 }
 
 QString stableNameFolder()
