@@ -1331,7 +1331,8 @@ void TestMainWindow::portsDialogOpensOnTheBindingInUse()
     QCOMPARE(changes.count(), 0);
     QVERIFY(cpd->Connected());
     QCOMPARE(cpd->PortName(), peer->devicePath());
-    QCOMPARE(child<QLabel>("StatusLine")->text(), QStringLiteral("COM1 (%1): open at 9600 baud").arg(peer->devicePath()));
+    QCOMPARE(child<QLabel>("StatusLine")->text(),
+             QStringLiteral("COM1 (%1): open at 9600 baud").arg(peer->devicePath()));
     QVERIFY(form->close());
     QVERIFY(savedSettings().contains(("[PORTMAP]\r\nCOM1=" + peer->devicePath() + "\r\n").toUtf8()));
 }

@@ -56,12 +56,13 @@ void TestPortsDialog::opensOnTheBindingOfTheEntry()
     const std::map<int, QString> bindings{
         {1, adapter.stableDevice}, {2, QStringLiteral("/dev/velmora-typed")}, {3, QStringLiteral("/dev/ttyS0")}};
     QList<QPair<int, QString>> bound;
-    ui::PortsDialog dialog([&] { return std::vector<serial::PortInfo>{serialPort, adapter}; },
-                           [&](int entry, const QString &device, bool) {
-                               bound << qMakePair(entry, device);
-                               return QString();
-                           },
-                           [&](int entry) { return bindings.at(entry); }, 1, nullptr);
+    const auto lister = [&] { return std::vector<serial::PortInfo>{serialPort, adapter}; };
+    const auto binder = [&](int entry, const QString &device, bool) {
+        bound << qMakePair(entry, device);
+        return QString();
+    };
+    const auto binding = [&](int entry) { return bindings.at(entry); };
+    ui::PortsDialog dialog(lister, binder, binding, 1, nullptr);
     auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("PortList"));
     auto *device = dialog.findChild<QLineEdit *>(QStringLiteral("DevicePath"));
     auto *entry = dialog.findChild<QComboBox *>(QStringLiteral("BindEntry"));
