@@ -31,6 +31,16 @@ QString usbId(const serial::PortInfo &port)
         .arg(*port.productId, 4, 16, QLatin1Char('0'));
 }
 
+// A path too long to read in a message is named by its ends, so that the
+// reason after it stays in view and the dialog fits the screen.
+QString named(const QString &device)
+{
+    constexpr qsizetype kEnd = 48;
+    if (device.size() <= 2 * kEnd + 1)
+        return device;
+    return device.left(kEnd) + QChar(0x2026) + device.right(kEnd);
+}
+
 QPushButton *button(QDialogButtonBox *box, const QString &text, const QString &name, QDialogButtonBox::ButtonRole role)
 {
     QPushButton *pushButton = box->addButton(text, role);
@@ -138,7 +148,7 @@ void PortsDialog::bindChosen()
         accept();
         return;
     }
-    message_->setText(tr("%1 was not bound: %2").arg(device, reason));
+    message_->setText(tr("%1 was not bound: %2").arg(named(device), reason));
 }
 
 void PortsDialog::showBinding()

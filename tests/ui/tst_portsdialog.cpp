@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -15,6 +16,7 @@ class TestPortsDialog : public QObject {
 private slots:
     void accessKeysLeadToOneControlEach();
     void opensOnTheBindingOfTheEntry();
+    void longPathIsNamedByItsEnds();
 };
 
 // Two controls with the same access key share it: each press only moves the
@@ -92,6 +94,30 @@ void TestPortsDialog::opensOnTheBindingOfTheEntry()
     QCOMPARE(device->text(), adapter.stableDevice);
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(bound, (QList<QPair<int, QString>>{{3, adapter.stableDevice}}));
+}
+
+// A refused path of thousands of characters is named by its ends, so that
+// the reason stays in view and the dialog fits the screen.
+void TestPortsDialog::longPathIsNamedByItsEnds()
+{
+    const QString reason = QStringLiteral("config.dat keeps at most 2047 characters of a device path");
+    ui::PortsDialog dialog([] { return std::vector<serial::PortInfo>{}; },
+                           [&](int, const QString &, bool) { return reason; }, [](int) { return QString(); }, 1,
+                           nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *device = dialog.findChild<QLineEdit *>(QStringLiteral("DevicePath"));
+    const QString path = QStringLiteral("/dev/") + QString(3000, QLatin1Char('x')) + QStringLiteral("/end");
+    device->setText(path);
+    QTest::keyClick(device, Qt::Key_Return);
+
+    auto *message = dialog.findChild<QLabel *>(QStringLiteral("PortsDialogMessage"));
+    QVERIFY(message->text().startsWith(QStringLiteral("/dev/xxx")));
+    QVERIFY(message->text().contains(QStringLiteral("xxx\u2026xxx")));
+    QVERIFY(message->text().endsWith(QStringLiteral("xxx/end was not bound: ") + reason));
+    QVERIFY(message->text().size() < 200);
+    QVERIFY(dialog.sizeHint().width() <= dialog.screen()->availableGeometry().width());
+    QCOMPARE(device->text(), path);
 }
 
 QTEST_MAIN(TestPortsDialog)
