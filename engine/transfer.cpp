@@ -16,6 +16,12 @@ void UploadTransfer::Start()
     SendPacket(0);
 }
 
+void UploadTransfer::Abandon()
+{
+    uploadState_ = kIdle;
+    rxCount_ = 0;
+}
+
 void UploadTransfer::SendPacket(int slot)
 {
     uploadState_ = slot;

@@ -38,6 +38,10 @@ public:
     std::function<void()> onComplete;
 
     void Start();
+    // Ends the run without completing it, when its line has gone: no slot
+    // follows until the next Start, and the bytes held from that line are
+    // dropped.
+    void Abandon();
     void SendPacket(int slot);
     // Takes in the bytes of one poll and advances the transfer.
     void CPDReceiveData(std::span<const std::uint8_t> bytes);

@@ -17,6 +17,10 @@ public:
 
     static bool isEntry(int entry) { return entry >= 1 && entry <= settings::kPortCount; }
     static QString defaultDevice(int entry);
+    // Why config.dat could not give device back whole at the next start, in
+    // words for the user; empty when it can, so that what is bound is what
+    // the next start opens.
+    static QString unkeptReason(const QString &device);
 
     QString device(int entry) const;
     // Binds an entry to a device; binding it back to its default device

@@ -60,7 +60,11 @@ PortInUse::BindResult PortInUse::bind(int entry, const QString &device, bool kee
 {
     if (device.trimmed().isEmpty())
         return {false, tr("no device given")};
+    if (const QString reason = PortBindings::unkeptReason(device); !reason.isEmpty())
+        return {false, reason};
     const QString previous = bindings_.device(entry);
+    if (serial::sameDevicePath(device, previous))
+        return {true, {}};
     bindings_.bind(entry, device);
     if (entry != entry_)
         return {true, {}};

@@ -29,6 +29,8 @@ public:
     int entry() const { return entry_; }
     // The device opened or tried for the entry in use.
     QString device() const;
+    // The device entry is bound to now.
+    QString deviceOf(int entry) const { return bindings_.device(entry); }
     bool isOpen() const;
 
     // Opens the entry in use with its binding; true when it is open.
@@ -41,7 +43,8 @@ public:
     };
     // Binds device to entry. For the entry in use the port is closed and the
     // device opened at once; when it does not open, the previous binding
-    // stays and its port is opened again, unless keepIfNotOpened.
+    // stays and its port is opened again, unless keepIfNotOpened. The device
+    // the entry is bound to already changes nothing.
     BindResult bind(int entry, const QString &device, bool keepIfNotOpened);
     // What a binding did, for the status line.
     QString bindingText(int entry, const QString &device, const BindResult &result) const;

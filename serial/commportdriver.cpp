@@ -1,5 +1,7 @@
 #include "serial/commportdriver.h"
 
+#include "serial/portinfo.h"
+
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTimer>
@@ -125,7 +127,8 @@ bool TCommPortDriver::Connect()
         d->losing = false;
     }
 
-    d->port.setPortName(d->portName);
+    const serial::DeviceToOpen device = serial::deviceToOpen(d->portName);
+    d->port.setPortName(device.path);
     d->port.setBaudRate(kBaudRate);
     d->port.setDataBits(QSerialPort::Data8);
     d->port.setParity(QSerialPort::NoParity);
@@ -147,8 +150,9 @@ bool TCommPortDriver::Connect()
 
     // QSerialPort opens exclusively: a lock file and TIOCEXCL on Unix, no
     // sharing on Windows.
-    if (!d->port.open(QIODevice::ReadWrite)) {
-        const QString text = openFailureText(d->port.error(), d->port.errorString());
+    if (!device.problem.isEmpty() || !d->port.open(QIODevice::ReadWrite)) {
+        const QString text =
+            device.problem.isEmpty() ? openFailureText(d->port.error(), d->port.errorString()) : device.problem;
         d->port.clearError();
         if (d->state != PortState::OpenFailed || d->stateText != text) {
             d->state = PortState::OpenFailed;

@@ -1,8 +1,17 @@
 #include "serial/portinfo.h"
 
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 
 namespace serial {
+
+QString windowsDevicePath(const QString &name)
+{
+    static const QRegularExpression comPort(QRegularExpression::anchoredPattern(QStringLiteral("COM([0-9]+)")),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = comPort.match(name);
+    return match.hasMatch() ? QStringLiteral("\\\\.\\COM") + match.captured(1) : name;
+}
 
 std::vector<PortInfo> presentPorts()
 {

@@ -31,6 +31,25 @@ struct PortInfo {
 // start is there.
 std::vector<PortInfo> presentPorts();
 
+// Whether two device paths name the same device as the system compares
+// names: as they are on POSIX systems; on Windows without regard to case or
+// to the "\\.\" prefix.
+bool sameDevicePath(const QString &one, const QString &other);
+
+// What to hand Qt Serial Port for a device path, and why the device cannot
+// be opened when that is known before trying it.
+struct DeviceToOpen {
+    QString path;
+    QString problem;  // empty when the path is to be tried
+};
+DeviceToOpen deviceToOpen(const QString &devicePath);
+
+// A COM port's name in any case ("com10") as the device path Windows opens
+// ("\\.\COM10"); any other path as it is. Qt Serial Port adds the prefix only
+// to names that start with "COM" in upper case, and Windows opens COM10 and
+// above only with it.
+QString windowsDevicePath(const QString &name);
+
 // The folder of stable names the system keeps, empty where it keeps none.
 QString stableNameFolder();
 // The entry of folder that leads to device, or empty; the first by name

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <climits>
+
 namespace serial {
 
 namespace {
@@ -12,7 +14,38 @@ QString canonical(const QString &path)
     return QFileInfo(path).canonicalFilePath();
 }
 
+// Qt Serial Port keeps other programs off a port with the lock file
+// "LCK.." followed by the path, without "/dev/" and with "_" for each "/",
+// in a folder such as /var/lock. A name longer than the file system takes
+// makes the lock, and with it the open, fail as if permission were lacking.
+bool lockFileNameFits(const QString &path)
+{
+    QString name = path.startsWith(QLatin1String("/dev/")) ? path.mid(5) : path;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return (QStringLiteral("LCK..") + name).toLocal8Bit().size() <= NAME_MAX;
+}
+
 }  // namespace
+
+bool sameDevicePath(const QString &one, const QString &other)
+{
+    return one == other;
+}
+
+DeviceToOpen deviceToOpen(const QString &devicePath)
+{
+    if (lockFileNameFits(devicePath))
+        return {devicePath, {}};
+    const QFileInfo file(devicePath);
+    if (!file.exists())
+        return {devicePath, QStringLiteral("no such device")};
+    // A long link opens its device by the path it leads to, which locks the same device.
+    const QString resolved = file.canonicalFilePath();
+    if (!resolved.isEmpty() && lockFileNameFits(resolved))
+        return {resolved, {}};
+    return {devicePath, QStringLiteral("its path is too long for the lock file that keeps other programs off the "
+                                       "port: bind it by a shorter path")};
+}
 
 bool PortInfo::isOpenedBy(const QString &path) const
 {

@@ -15,7 +15,18 @@ QString withoutDevicePrefix(const QString &path)
 
 bool PortInfo::isOpenedBy(const QString &path) const
 {
-    return withoutDevicePrefix(path).compare(withoutDevicePrefix(device), Qt::CaseInsensitive) == 0;
+    return sameDevicePath(path, device);
+}
+
+bool sameDevicePath(const QString &one, const QString &other)
+{
+    // Windows device names ignore case.
+    return withoutDevicePrefix(one).compare(withoutDevicePrefix(other), Qt::CaseInsensitive) == 0;
+}
+
+DeviceToOpen deviceToOpen(const QString &devicePath)
+{
+    return {windowsDevicePath(devicePath), {}};
 }
 
 QString stableNameFolder()

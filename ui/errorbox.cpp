@@ -34,6 +34,8 @@ void showErrorBox(QWidget *parent, const QString &message)
     // A modal box runs its own event loop, so the serial poll and the blink
     // keep running while it is open.
     QMessageBox box(QMessageBox::Critical, programTitle(), errorBoxText(message), QMessageBox::Ok, parent);
+    // Messages quote what the user typed or the file held, never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -61,6 +61,7 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
         showStatus(tr("download complete"));
     };
     CPD->OnReceiveData = [this](std::span<const std::uint8_t> bytes) { transfer_.CPDReceiveData(bytes); };
+    connect(CPD, &TCommPortDriver::stateChanged, this, &TForm1::endUploadWithItsLine);
     connect(CPD, &TCommPortDriver::stateChanged, this, &TForm1::showPortState);
 
     FormCreate();
@@ -257,6 +258,15 @@ void TForm1::Timer1Timer()
     Label17->setVisible(!Label17->isVisible());
 }
 
+void TForm1::endUploadWithItsLine()
+{
+    if (transfer_.UploadState() == engine::UploadTransfer::kIdle)
+        return;
+    transfer_.Abandon();
+    PB_Upload->setValue(0);
+    changedDuringUpload_ = false;
+}
+
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (FormClose())
@@ -385,5 +395,4 @@ void TForm1::showPortReport(const QString &what)
 {
     StatusLine->setPortInUse(portInUse_.entry(), portInUse_.device());
     showStatus(what);
-    portMenu_->openAgain->setEnabled(!portInUse_.isOpen());
 }

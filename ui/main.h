@@ -80,6 +80,10 @@ private:
     // not convert ends it there, before any name is taken.
     void CollectLnbSettings();
 
+    // The upload waiting on the line that was lost, closed or opened again
+    // ends: nothing it sent can be answered by the line there now.
+    void endUploadWithItsLine();
+
     void showStatus(const QString &what);
     void showPortState();
     // What became of the port in use, named with its entry and device.

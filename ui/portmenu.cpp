@@ -68,6 +68,7 @@ void PortMenu::showPorts()
     // The entry selected in the list, or the one in use while none is.
     const int selected = portList_->currentIndex() + 1;
     PortsDialog dialog([this] { return portInUse_.presentPorts(); }, bind,
+                       [this](int entry) { return portInUse_.deviceOf(entry); },
                        ports::PortBindings::isEntry(selected) ? selected : portInUse_.entry(), window_);
     dialog.exec();
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -30,6 +31,16 @@ QString usbId(const serial::PortInfo &port)
         .arg(*port.productId, 4, 16, QLatin1Char('0'));
 }
 
+// A path too long to read in a message is named by its ends, so that the
+// reason after it stays in view and the dialog fits the screen.
+QString named(const QString &device)
+{
+    constexpr qsizetype kEnd = 48;
+    if (device.size() <= 2 * kEnd + 1)
+        return device;
+    return device.left(kEnd) + QChar(0x2026) + device.right(kEnd);
+}
+
 QPushButton *button(QDialogButtonBox *box, const QString &text, const QString &name, QDialogButtonBox::ButtonRole role)
 {
     QPushButton *pushButton = box->addButton(text, role);
@@ -40,8 +51,8 @@ QPushButton *button(QDialogButtonBox *box, const QString &text, const QString &n
 
 }  // namespace
 
-PortsDialog::PortsDialog(Lister lister, Binder binder, int entry, QWidget *parent)
-    : QDialog(parent), lister_(std::move(lister)), binder_(std::move(binder))
+PortsDialog::PortsDialog(Lister lister, Binder binder, Binding binding, int entry, QWidget *parent)
+    : QDialog(parent), lister_(std::move(lister)), binder_(std::move(binder)), binding_(std::move(binding))
 {
     setObjectName(QStringLiteral("PortsDialog"));
     setWindowTitle(tr("Serial ports"));
@@ -66,11 +77,15 @@ PortsDialog::PortsDialog(Lister lister, Binder binder, int entry, QWidget *paren
     for (int number = 1; number <= settings::kPortCount; ++number)
         entry_->addItem(QStringLiteral("COM%1").arg(number));
     entry_->setCurrentIndex(ports::PortBindings::isEntry(entry) ? entry - 1 : 0);
+    // The dialog shows what the entry opens now, so that Enter alone changes nothing.
+    connect(entry_, &QComboBox::currentIndexChanged, this, &PortsDialog::showBinding);
     keep_ = new QCheckBox(tr("&Keep the binding if the device does not open now"), this);
     keep_->setObjectName(QStringLiteral("KeepIfNotOpened"));
     message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("PortsDialogMessage"));
     message_->setWordWrap(true);
+    // It names the device as typed, which is never read as markup.
+    message_->setTextFormat(Qt::PlainText);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto *form = new QFormLayout;
@@ -98,13 +113,15 @@ PortsDialog::PortsDialog(Lister lister, Binder binder, int entry, QWidget *paren
     layout->addWidget(message_);
     layout->addWidget(buttons);
 
+    device_->setText(binding_(entry_->currentIndex() + 1));
     refresh();
 }
 
 void PortsDialog::refresh()
 {
     list_->clear();
-    for (const serial::PortInfo &port : lister_()) {
+    ports_ = lister_();
+    for (const serial::PortInfo &port : ports_) {
         auto *item = new QTreeWidgetItem(
             list_, {port.name, port.device, port.description, port.manufacturer, port.serialNumber, usbId(port)});
         item->setData(Name, Qt::UserRole, port.deviceToBind());
@@ -112,8 +129,8 @@ void PortsDialog::refresh()
     }
     for (int column = 0; column < ColumnCount; ++column)
         list_->resizeColumnToContents(column);
+    selectListedDevice();
     if (list_->topLevelItemCount() > 0) {
-        list_->setCurrentItem(list_->topLevelItem(0));
         list_->setFocus();
         message_->clear();
     } else {
@@ -131,7 +148,27 @@ void PortsDialog::bindChosen()
         accept();
         return;
     }
-    message_->setText(tr("%1 was not bound: %2").arg(device, reason));
+    message_->setText(tr("%1 was not bound: %2").arg(named(device), reason));
+}
+
+void PortsDialog::showBinding()
+{
+    device_->setText(binding_(entry_->currentIndex() + 1));
+    selectListedDevice();
+}
+
+void PortsDialog::selectListedDevice()
+{
+    QTreeWidgetItem *listed = nullptr;
+    for (std::size_t row = 0; row < ports_.size() && !listed; ++row) {
+        if (ports_[row].isOpenedBy(device_->text()))
+            listed = list_->topLevelItem(static_cast<int>(row));
+    }
+    // The row stands for the device; the field keeps the path as bound.
+    const QSignalBlocker quiet(list_);
+    list_->setCurrentItem(listed);
+    if (!listed)
+        list_->clearSelection();
 }
 
 void PortsDialog::showDefaultDevice()

@@ -26,9 +26,11 @@ public:
     // Binds device to entry (1 to 8); returns why it did not, or nothing
     // when it did.
     using Binder = std::function<QString(int entry, const QString &device, bool keepIfNotOpened)>;
+    // The device an entry (1 to 8) is bound to now.
+    using Binding = std::function<QString(int entry)>;
 
-    // entry is the entry offered to bind to.
-    PortsDialog(Lister lister, Binder binder, int entry, QWidget *parent);
+    // entry is the entry offered to bind to; the dialog opens on its binding.
+    PortsDialog(Lister lister, Binder binder, Binding binding, int entry, QWidget *parent);
 
     // Reads the ports present again.
     void refresh();
@@ -36,9 +38,16 @@ public:
 private:
     void bindChosen();
     void showDefaultDevice();
+    // Puts the binding of the entry under "Bind to" into the Device field.
+    void showBinding();
+    // Makes the row of the port the Device field opens current, or none when
+    // it is not listed, leaving the field as it is.
+    void selectListedDevice();
 
     Lister lister_;
     Binder binder_;
+    Binding binding_;
+    std::vector<serial::PortInfo> ports_;
     QTreeWidget *list_ = nullptr;
     QLineEdit *device_ = nullptr;
     QComboBox *entry_ = nullptr;

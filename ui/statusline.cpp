@@ -9,6 +9,8 @@ StatusLine::StatusLine(QWidget *parent) : QLabel(parent)
     placed(this, QStringLiteral("StatusLine"), 24, 604, 473, 34);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setWordWrap(true);
+    // Device paths and messages are shown as they are, never read as markup.
+    setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 

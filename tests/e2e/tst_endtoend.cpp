@@ -669,11 +669,12 @@ private:
     // Types into a transponder cell through its editor.
     void typeIntoTransponderCell(Session &session, int column, int row, const QString &text);
     // Opens the port list's menu with a right-click on its text and chooses
-    // an entry by keys: the first Up goes to the menu's last enabled entry,
-    // "Open again" while the port in use is not open.
+    // an entry by keys: the first Up goes to the menu's last entry, "Open
+    // again", which is there whenever a port is in use.
     void chooseFromPortMenu(Session &session, int ups);
-    // Checks the rows of the open port dialog against the machine's ports.
-    void checkPortsDialogRows(Session &session, std::uint32_t dialog);
+    // Checks the rows of the open port dialog against the machine's ports;
+    // binding is the device of the entry it opened on, which is not listed.
+    void checkPortsDialogRows(Session &session, std::uint32_t dialog, const QString &binding);
     // The one shown window of the program other than its main window.
     std::uint32_t waitForOtherWindow(std::uint32_t mainWindow);
 
@@ -1414,7 +1415,7 @@ void TestEndToEnd::chooseFromPortMenu(Session &session, int ups)
     QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
 }
 
-void TestEndToEnd::checkPortsDialogRows(Session &session, std::uint32_t dialog)
+void TestEndToEnd::checkPortsDialogRows(Session &session, std::uint32_t dialog, const QString &binding)
 {
     const QList<QSerialPortInfo> present = QSerialPortInfo::availablePorts();
     if (present.isEmpty()) {
@@ -1423,10 +1424,11 @@ void TestEndToEnd::checkPortsDialogRows(Session &session, std::uint32_t dialog)
                                 "Refresh."));
         return;
     }
-    // The first row is current, and the current row puts its device into
-    // the Device field; Shift+Tab goes from the field back to the list, whose
-    // Down stops at the last row.
-    QStringList expected;
+    // The Device field shows the entry's binding, and no row is current;
+    // Shift+Tab goes from the field back to the list, whose Down goes to the
+    // first row and stops at the last, each row putting its device into the
+    // field.
+    QStringList expected{binding};
     for (const QSerialPortInfo &port : present)
         expected << deviceToBind(port);
     expected << expected.last();
@@ -1446,28 +1448,26 @@ void TestEndToEnd::checkPortsDialogRows(Session &session, std::uint32_t dialog)
 void TestEndToEnd::portsDialogListsThePortsPresent()
 {
     Session session(desktop_);
-    QVERIFY2(
-        session.writeSettings("[PORTMAP]\r\nCOM1=" + session.path(QStringLiteral("nowhere")).toLocal8Bit() + "\r\n"),
-        qPrintable(session.why()));
+    const QString nowhere = session.path(QStringLiteral("nowhere"));
+    QVERIFY2(session.writeSettings("[PORTMAP]\r\nCOM1=" + nowhere.toLocal8Bit() + "\r\n"), qPrintable(session.why()));
     QVERIFY2(session.start(), qPrintable(session.why()));
 
     QVERIFY(desktop_.keyInWindow(session.window(), QStringLiteral("ctrl+l")));
     std::uint32_t dialog = session.waitForPortsDialog();
     QVERIFY2(dialog != 0, "Ctrl+L opened no port dialog");
-    checkPortsDialogRows(session, dialog);
+    checkPortsDialogRows(session, dialog, nowhere);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(session.key(QStringLiteral("Escape")), qPrintable(session.why()));
     QVERIFY2(session.waitForNoPortsDialog(), qPrintable(session.why()));
 
-    // COM1 is not open, so "Open again" is enabled and "Serial ports..." is
-    // the entry above it.
+    // "Serial ports..." is the entry above "Open again".
     chooseFromPortMenu(session, 2);
     if (QTest::currentTestFailed())
         return;
     dialog = session.waitForPortsDialog();
     QVERIFY2(dialog != 0, "the port list's menu opened no port dialog");
-    checkPortsDialogRows(session, dialog);
+    checkPortsDialogRows(session, dialog, nowhere);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(session.key(QStringLiteral("Escape")), qPrintable(session.why()));
@@ -1593,7 +1593,8 @@ void TestEndToEnd::lostPortOpensAgain()
 
 // An installer's laptop without a serial port of its own, the meter on one
 // USB adapter: the status line names the adapter, the list offers it by its
-// stable name, and Enter binds it to the entry in use at once; Send loads
+// stable name, and Down and Enter bind it to the entry in use at once (the
+// dialog opens on the entry's binding, COM1's missing default); Send loads
 // the meter, the close keeps the binding, and the next start opens it.
 void TestEndToEnd::oneUsbAdapterIsFoundAndBound()
 {
@@ -1618,7 +1619,7 @@ void TestEndToEnd::oneUsbAdapterIsFoundAndBound()
 
     QVERIFY2(session.key(QStringLiteral("ctrl+l")), qPrintable(session.why()));
     QVERIFY2(session.waitForWindow(QStringLiteral("^Serial ports$")), qPrintable(session.why()));
-    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Down")) && session.key(QStringLiteral("Return")), qPrintable(session.why()));
     QVERIFY2(session.waitForNoWindow(QStringLiteral("^Serial ports$")), qPrintable(session.why()));
     const QString opened = QStringLiteral("COM1 (%1): open at 9600 baud").arg(stableName);
     QCOMPARE(readable(session.statusLine(), session), opened);

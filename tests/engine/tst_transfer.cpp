@@ -293,6 +293,32 @@ void changesAfterStartWaitForTheNextStart()
     });
 }
 
+// Abandon ends a run whose line went away: no slot follows, whatever
+// arrives later, and the bytes held from the old line are dropped, so that
+// only the next Start sends again.
+void abandonEndsTheRun()
+{
+    Fixture fixture;
+    fixture.transfer.Start();
+    fixture.receive(acks(10) + kAck.substr(0, 5));
+    CHECK_EQ(fixture.transfer.UploadState(), 10);
+    CHECK_EQ(fixture.transfer.RxCount(), 5);
+
+    fixture.transfer.Abandon();
+    CHECK_EQ(fixture.transfer.UploadState(), UploadTransfer::kIdle);
+    CHECK_EQ(fixture.transfer.RxCount(), 0);
+    fixture.receive(kAck.substr(5) + acks(3));
+    CHECK_EQ(fixture.link.frames.size(), std::size_t(11));
+    CHECK_EQ(fixture.progress.back(), 10);
+    CHECK_EQ(fixture.completions, 0);
+
+    fixture.transfer.Start();
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        fixture.receive(kAck);
+    CHECK_EQ(fixture.completions, 1);
+    CHECK_EQ(fixture.link.frames.size(), std::size_t(11 + kSlotCount));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -304,6 +330,7 @@ int main(int argc, char **argv)
         {"wholeUpload", wholeUpload},
         {"startDuringUploadRestarts", startDuringUploadRestarts},
         {"changesAfterStartWaitForTheNextStart", changesAfterStartWaitForTheNextStart},
+        {"abandonEndsTheRun", abandonEndsTheRun},
     };
     // clang-format on
     return check::runAll(tests, argc, argv);

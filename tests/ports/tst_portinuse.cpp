@@ -50,6 +50,9 @@ private slots:
     void bindEntryInUse();
     void bindAnotherEntry();
     void lostPortOpenedAgain();
+    void bindingWhatIsBoundChangesNothing();
+    void bindingWhatConfigDatCannotKeep_data();
+    void bindingWhatConfigDatCannotKeep();
 };
 
 void TestPortInUse::presentPortsHint_data()
@@ -220,6 +223,80 @@ void TestPortInUse::lostPortOpenedAgain()
     QVERIFY(portInUse.open());
     QCOMPARE(driver.State(), PortState::Open);
     QCOMPARE(portInUse.stateText(), QStringLiteral("open at 9600 baud"));
+}
+
+// Enter in the dialog on the binding it opened with leaves the port alone,
+// and the close writes nothing for it.
+void TestPortInUse::bindingWhatIsBoundChangesNothing()
+{
+    PseudoTerminal line;
+    QVERIFY(line.isValid());
+    settings::PortMap loaded;
+    for (int entry = 1; entry <= settings::kPortCount; ++entry)
+        loaded[entry] = settings::defaultDevicePath(entry);
+    loaded[1] = line.devicePath().toStdString();
+    TCommPortDriver driver;
+    ports::PortBindings bindings(loaded);
+    ports::PortInUse portInUse(driver, bindings, [] { return std::vector<PortInfo>{}; });
+    portInUse.choose(1);
+    QVERIFY(portInUse.open());
+    QSignalSpy changes(&driver, &TCommPortDriver::stateChanged);
+
+    QVERIFY(portInUse.bind(1, line.devicePath(), false).bound);
+    QVERIFY(portInUse.bind(3, ports::PortBindings::defaultDevice(3), false).bound);
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(driver.Connected());
+    QCOMPARE(bindings.edits(), settings::PortMapEdits());
+}
+
+void TestPortInUse::bindingWhatConfigDatCannotKeep_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("reason");  // empty: bound, and read back whole at the next start
+
+    const QString longest = QStringLiteral("/dev/") + QString(2042, QLatin1Char('x'));
+    QTest::newRow("blanks inside") << QStringLiteral("/tmp/the meter") << QString();
+    QTest::newRow("a semicolon, an equals sign and brackets") << QStringLiteral("/tmp/[a];b=c") << QString();
+    QTest::newRow("a quote at one end") << QStringLiteral("'/tmp/meter") << QString();
+    QTest::newRow("letters beyond ASCII") << QStringLiteral("/tmp/saya\u00e7") << QString();
+    QTest::newRow("2047 characters") << longest << QString();
+    QTest::newRow("a line break") << QStringLiteral("/dev/ttyUSB0\n/dev/ttyS0")
+        << QStringLiteral("config.dat keeps a device path on one line, and this one has a line break");
+    QTest::newRow("a carriage return at the end") << QStringLiteral("/dev/ttyUSB0\r")
+        << QStringLiteral("config.dat keeps a device path on one line, and this one has a line break");
+    QTest::newRow("2048 characters") << longest + QLatin1Char('x')
+        << QStringLiteral("config.dat keeps at most 2047 characters of a device path, and this one has 2048");
+    QTest::newRow("in double quotes") << QStringLiteral("\"/tmp/meter\"")
+        << QStringLiteral("config.dat drops the quotes around a device path");
+    QTest::newRow("in single quotes") << QStringLiteral("'/tmp/meter'")
+        << QStringLiteral("config.dat drops the quotes around a device path");
+    QTest::newRow("a blank at the end") << QStringLiteral("/tmp/meter ")
+        << QStringLiteral("config.dat drops the blanks at the ends of a device path");
+    QTest::newRow("a tab at the start") << QStringLiteral("\t/tmp/meter")
+        << QStringLiteral("config.dat drops the blanks at the ends of a device path");
+    // clang-format on
+}
+
+// What is bound is what the next start reads: a device config.dat would not
+// give back whole is refused with the reason, and every other one comes back
+// from the file as it was bound.
+void TestPortInUse::bindingWhatConfigDatCannotKeep()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, reason);
+
+    Fixture fixture;
+    fixture.bindings.bind(3, ports::PortBindings::defaultDevice(3));
+    const ports::PortInUse::BindResult result = fixture.portInUse.bind(3, device, false);
+    QCOMPARE(result.reason, reason);
+    QCOMPARE(result.bound, reason.isEmpty());
+    QCOMPARE(fixture.bindings.device(3), reason.isEmpty() ? device : ports::PortBindings::defaultDevice(3));
+
+    QTemporaryDir folder;
+    const std::filesystem::path file = folder.filePath(QStringLiteral("config.dat")).toStdString();
+    settings::Save(file, 2, engine::Configuration(), settings::LnbSections::Written, fixture.bindings.edits());
+    QCOMPARE(QString::fromStdString(settings::Load(file).portMap[3]), fixture.bindings.device(3));
 }
 
 QTEST_GUILESS_MAIN(TestPortInUse)

@@ -1,7 +1,9 @@
 #include "serial/commportdriver.h"
 #include "tests/serial/pseudoterminal.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -44,6 +46,8 @@ private slots:
     void deliversOneChunkPerTick();
     void deliversAtMostOneBufferPerTick();
     void stalledSendIsDropped();
+    void longPaths_data();
+    void longPaths();
 };
 
 void TestCommPortDriver::openFailures_data()
@@ -210,6 +214,59 @@ void TestCommPortDriver::stalledSendIsDropped()
     QTRY_VERIFY_WITH_TIMEOUT((received += fixture.line.readAll()).endsWith("after"), 5000);
     QVERIFY2(received.size() < block.size(), "the stalled block went out in full");
     QCOMPARE(received.count('x'), received.size() - 5);
+}
+
+void TestCommPortDriver::longPaths_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("leadsTo");  // "free" or "held": a pseudo-terminal; empty: nothing
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a link to a free line") << QStringLiteral("free") << true << QStringLiteral("open at 9600 baud");
+    QTest::newRow("a link to a line held by another program") << QStringLiteral("held") << false
+        << QStringLiteral("no permission, or the port is in use by another program");
+    QTest::newRow("a path to nothing") << QString() << false << QStringLiteral("no such device");
+    // clang-format on
+}
+
+// A path of 261 characters makes a lock file name longer than a file system
+// takes; the device behind it is opened all the same, and the reason given
+// when it is not is the true one.
+void TestCommPortDriver::longPaths()
+{
+    QFETCH(QString, leadsTo);
+    QFETCH(bool, opened);
+    QFETCH(QString, text);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString prefix = folder.path() + QLatin1Char('/');
+    const QString path = prefix + QString(261 - prefix.size(), QLatin1Char('m'));
+    QCOMPARE(path.size(), 261);
+    PseudoTerminal line;
+    QVERIFY(line.isValid());
+    TCommPortDriver holder;
+    if (!leadsTo.isEmpty())
+        QVERIFY(QFile::link(line.devicePath(), path));
+    if (leadsTo == QLatin1String("held")) {
+        QVERIFY(holder.SetPortName(line.devicePath()));
+        QVERIFY(holder.Connect());
+    }
+
+    TCommPortDriver driver;
+    QVERIFY(driver.SetPortName(path));
+    QCOMPARE(driver.Connect(), opened);
+    QCOMPARE(driver.StateText(), text);
+    QCOMPARE(driver.PortName(), path);
+    if (opened) {
+        QVERIFY(line.write("\xFA\x11"));
+        QByteArray received;
+        driver.OnReceiveData = [&](std::span<const std::uint8_t> data) {
+            received.append(reinterpret_cast<const char *>(data.data()), static_cast<qsizetype>(data.size()));
+        };
+        QTRY_COMPARE(received, QByteArray("\xFA\x11"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommPortDriver)

@@ -12,6 +12,8 @@ class TestPortInfo : public QObject {
 private slots:
     void stableNameOfADevice();
     void pathsThatOpenAPort();
+    void windowsDevicePath_data();
+    void windowsDevicePath();
 };
 
 void TestPortInfo::stableNameOfADevice()
@@ -53,6 +55,32 @@ void TestPortInfo::pathsThatOpenAPort()
     QVERIFY(port.isOpenedBy(port.stableDevice));
     QVERIFY(!port.isOpenedBy(other.devicePath()));
     QVERIFY(!port.isOpenedBy(QStringLiteral("/dev/velmora-no-such-port")));
+}
+
+void TestPortInfo::windowsDevicePath_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("COM10") << "COM10" << "\\\\.\\COM10";
+    QTest::newRow("com10") << "com10" << "\\\\.\\COM10";
+    QTest::newRow("Com3") << "Com3" << "\\\\.\\COM3";
+    QTest::newRow("with the prefix, in lower case") << "\\\\.\\com10" << "\\\\.\\com10";
+    QTest::newRow("another device") << "\\\\.\\CNCA0" << "\\\\.\\CNCA0";
+    QTest::newRow("no number") << "com" << "com";
+    QTest::newRow("more after the number") << "com10x" << "com10x";
+    QTest::newRow("a line break after the number") << "com10\n" << "com10\n";
+    QTest::newRow("a POSIX path") << "/dev/ttyS0" << "/dev/ttyS0";
+    // clang-format on
+}
+
+// Windows names devices without regard to case, and opens COM10 and above
+// only with the "\\.\" prefix.
+void TestPortInfo::windowsDevicePath()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, opened);
+    QCOMPARE(serial::windowsDevicePath(typed), opened);
 }
 
 QTEST_GUILESS_MAIN(TestPortInfo)

@@ -224,6 +224,11 @@ private slots:
     void portsDialogBindsTheEntryInUse();
     void portsDialogKeepsAFailedBindingOut();
     void lostPortOpensAgain();
+    void uploadEndsWithItsLine_data();
+    void uploadEndsWithItsLine();
+    void portsDialogOpensOnTheBindingInUse();
+    void userTextShowsAsItIs();
+    void portsDialogRefusesWhatConfigDatCannotKeep();
 
     // Values the meter cannot hold.
     void sendRefusesValuesTheMeterCannotHold_data();
@@ -269,6 +274,7 @@ void TestMainWindow::init()
     peer = std::make_unique<PseudoTerminal>();
     QVERIFY(peer->isValid());
     cpd = std::make_unique<TCommPortDriver>();
+    present = {usbAdapter()};
 }
 
 void TestMainWindow::cleanup()
@@ -459,7 +465,8 @@ void TestMainWindow::statusLineWhenTheLineDropsMidUpload()
     peer.reset();
     const QString lost = QStringLiteral("connection lost (the device was unplugged or closed)");
     QTRY_COMPARE(status->text(), port + lost + kHint);
-    QCOMPARE(child<QProgressBar>("PB_Upload")->value(), 10);
+    // The upload ended with its line.
+    QCOMPARE(child<QProgressBar>("PB_Upload")->value(), 0);
     QVERIFY(!child<QTimer>("Timer1")->isActive());
 
     click(child<QPushButton>("Button6"));
@@ -1133,9 +1140,10 @@ void TestMainWindow::portMenuOffersThePortsAndOpenAgain()
         QVERIFY2(offered.contains(QStringLiteral("Select All|")), qPrintable(offered.join(", ")));
         QCOMPARE(offered.mid(offered.size() - 2), (QStringList{"Serial ports...|Ctrl+L", "Open again|F5"}));
     }
-    // Open again is offered while the port in use is not open.
+    // Open again is offered while the port in use is open too: a pulled
+    // cable may show only at the next write.
     QVERIFY(cpd->Connected());
-    QVERIFY(!form->findChild<QAction *>(QStringLiteral("OpenAgainAction"))->isEnabled());
+    QVERIFY(form->findChild<QAction *>(QStringLiteral("OpenAgainAction"))->isEnabled());
 }
 
 // Binding a typed device to the entry in use opens it at once; the close
@@ -1162,8 +1170,12 @@ void TestMainWindow::portsDialogBindsTheEntryInUse()
             first << list->topLevelItem(0)->text(column);
         QCOMPARE(first, (QStringList{"ttyUSB0", "/dev/velmora-ttyUSB0", "USB Serial", "", "", "1a86:7523"}));
         QVERIFY(list->hasFocus());
-        // A listed port is bound by its stable name.
+        // The dialog opens on the entry's binding, which is not listed.
         auto *device = dialog->findChild<QLineEdit *>(QStringLiteral("DevicePath"));
+        QCOMPARE(device->text(), missing);
+        QCOMPARE(list->currentItem(), nullptr);
+        // A listed port is bound by its stable name.
+        QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(device->text(), present.front().stableDevice);
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(device->text(), QStringLiteral("/dev/ttyS0"));
@@ -1233,7 +1245,7 @@ void TestMainWindow::lostPortOpensAgain()
     QVERIFY(QFile::remove(link) && QFile::link(peer->devicePath(), link));
     QTest::keyClick(form.get(), Qt::Key_F5);
     QVERIFY(cpd->Connected());
-    QVERIFY(!openAgain->isEnabled());
+    QVERIFY(openAgain->isEnabled());
     QCOMPARE(child<QLabel>("StatusLine")->text(), QStringLiteral("COM1 (%1): open at 9600 baud").arg(link));
 
     FakeMeter meter(*peer);
@@ -1450,6 +1462,161 @@ void TestMainWindow::failedSaveAsksWhatToDo()
         QVERIFY(form->close());
         QVERIFY(savedSettings().contains("BAUD2=27500\r\n"));
     }
+}
+
+void TestMainWindow::uploadEndsWithItsLine_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the meter hangs up and is back: F5") << QStringLiteral("lost");
+    // A pulled cable may show only at the next write: F5 is there meanwhile.
+    QTest::newRow("F5 while the meter keeps silent") << QStringLiteral("silent");
+    QTest::newRow("the entry in use bound to another meter") << QStringLiteral("bound");
+    // clang-format on
+}
+
+// The upload that waited on a line that was lost, closed or opened again
+// ends there: the bar goes back, no note of a change is added, an answer on
+// the line sends nothing, and only Send starts an upload again.
+void TestMainWindow::uploadEndsWithItsLine()
+{
+    QFETCH(QString, how);
+
+    const QString link = dir->filePath("adapter");
+    QVERIFY(QFile::link(peer->devicePath(), link));
+    writeSettings({}, QStringLiteral("COM1=%1\n").arg(link));
+    start();
+    QLabel *status = child<QLabel>("StatusLine");
+    QProgressBar *bar = child<QProgressBar>("PB_Upload");
+    auto meter = std::make_unique<FakeMeter>(*peer);
+    meter->answerLimit = 10;
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(meter->frames, 11);
+    QCOMPARE(bar->value(), 10);
+    meter.reset();
+
+    QString device = link;
+    std::unique_ptr<PseudoTerminal> previous;  // the meter left behind stays on its line
+    if (how == QLatin1String("lost")) {
+        peer.reset();
+        QTRY_VERIFY(status->text().contains(QStringLiteral("connection lost")));
+        peer = std::make_unique<PseudoTerminal>();
+        QVERIFY(QFile::remove(link) && QFile::link(peer->devicePath(), link));
+        QTest::keyClick(form.get(), Qt::Key_F5);
+    } else if (how == QLatin1String("silent")) {
+        QVERIFY(form->findChild<QAction *>(QStringLiteral("OpenAgainAction"))->isEnabled());
+        QTest::keyClick(form.get(), Qt::Key_F5);
+    } else {
+        previous = std::move(peer);
+        peer = std::make_unique<PseudoTerminal>();
+        device = peer->devicePath();
+        withPortsDialog([&](QDialog *dialog) {
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("DevicePath"));
+            field->setText(device);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    QVERIFY(cpd->Connected());
+    const QString open = QStringLiteral("COM1 (%1): open at 9600 baud").arg(device);
+    QCOMPARE(status->text(), open);
+    QCOMPARE(bar->value(), 0);
+    peer->readAll();
+
+    typeIntoCell(grid("SG_TPList"), 1, 4, QStringLiteral("12345"));
+    clickCell(grid("SG_SatList"), 1, 8);
+    QCOMPARE(status->text(), open);
+
+    const engine::Frame ack = engine::AckFrame();
+    QVERIFY(peer->write(QByteArray(reinterpret_cast<const char *>(ack.data()), engine::kFrameSize)));
+    QTest::qWait(4 * TCommPortDriver::kPollIntervalMs);
+    QCOMPARE(peer->readAll(), QByteArray());
+    QCOMPARE(status->text(), open);
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(!child<QTimer>("Timer1")->isActive());
+
+    FakeMeter next(*peer);
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE_WITH_TIMEOUT(next.frames, 64, 15000);
+    QTRY_VERIFY(child<QTimer>("Timer1")->isActive());
+    engine::Configuration edited;
+    edited.tpTable[1][4].Frequency = 12345;
+    QCOMPARE(next.image, engine::buildDeviceImage(edited));
+}
+
+// Ctrl+L and Enter bind the entry in use to what it has: the port that works
+// stays open as it is, though another port is listed first.
+void TestMainWindow::portsDialogOpensOnTheBindingInUse()
+{
+    present.insert(present.begin(),
+                   serial::PortInfo{QStringLiteral("ttyS0"), QStringLiteral("/dev/ttyS0"), {}, {}, {}, {}, {}, {}});
+    start();
+    QSignalSpy changes(cpd.get(), &TCommPortDriver::stateChanged);
+    withPortsDialog([&](QDialog *dialog) {
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("DevicePath"))->text(), peer->devicePath());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+    });
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(cpd->Connected());
+    QCOMPARE(cpd->PortName(), peer->devicePath());
+    QCOMPARE(child<QLabel>("StatusLine")->text(),
+             QStringLiteral("COM1 (%1): open at 9600 baud").arg(peer->devicePath()));
+    QVERIFY(form->close());
+    QVERIFY(savedSettings().contains(("[PORTMAP]\r\nCOM1=" + peer->devicePath() + "\r\n").toUtf8()));
+}
+
+// Paths and values are shown as they were typed, never read as markup.
+void TestMainWindow::userTextShowsAsItIs()
+{
+    const QString bold = dir->filePath("<b>meter</b>");
+    writeSettings({}, QStringLiteral("COM1=%1\n").arg(bold));
+    start();
+    QLabel *status = child<QLabel>("StatusLine");
+    QVERIFY(status->text().startsWith(QStringLiteral("COM1 (%1): no such device").arg(bold)));
+    QCOMPARE(status->textFormat(), Qt::PlainText);
+
+    const QString italic = dir->filePath("<i>nowhere");
+    withPortsDialog([&](QDialog *dialog) {
+        auto *device = dialog->findChild<QLineEdit *>(QStringLiteral("DevicePath"));
+        device->setText(italic);
+        QTest::keyClick(device, Qt::Key_Return);
+        auto *message = dialog->findChild<QLabel *>(QStringLiteral("PortsDialogMessage"));
+        QCOMPARE(message->text(), QStringLiteral("%1 was not bound: no such device").arg(italic));
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+    });
+
+    BoxAnswerer boxes;
+    Qt::TextFormat format = Qt::AutoText;
+    boxes.whileOpen = [&] { format = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())->textFormat(); };
+    child<QLineEdit>("Lnb3_Sw")->setText(QStringLiteral("<b>1"));
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("'<b>1' is not a valid integer value.")});
+    QCOMPARE(format, Qt::PlainText);
+}
+
+// A path config.dat cannot give back whole is refused in the dialog with
+// the reason, and the close writes the binding the entry had.
+void TestMainWindow::portsDialogRefusesWhatConfigDatCannotKeep()
+{
+    start();
+    const QString pasted = peer->devicePath() + QStringLiteral("\n/dev/ttyS0");
+    withPortsDialog([&](QDialog *dialog) {
+        auto *device = dialog->findChild<QLineEdit *>(QStringLiteral("DevicePath"));
+        device->setText(pasted);
+        QTest::keyClick(device, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("PortsDialogMessage"))->text(),
+                 QStringLiteral("%1 was not bound: config.dat keeps a device path on one line, and this one has a "
+                                "line break")
+                     .arg(pasted));
+    });
+    QVERIFY(cpd->Connected());
+    QCOMPARE(cpd->PortName(), peer->devicePath());
+    QVERIFY(form->close());
+    QVERIFY(savedSettings().contains(("[PORTMAP]\r\nCOM1=" + peer->devicePath() + "\r\n").toUtf8()));
+    QVERIFY(!savedSettings().contains("/dev/ttyS0"));
 }
 
 QTEST_MAIN(TestMainWindow)
