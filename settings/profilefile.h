@@ -48,6 +48,13 @@ public:
     // missing, though it may hold them.
     bool readFailed() const { return readFailed_; }
 
+    // Whether a rollback copy was there when this was made that the file did
+    // not match (see durable::rollBackUnfinishedWrite): a write of the
+    // user's was cut short, and the file has been changed since by someone
+    // else, or is another file now. The copy was dropped and the file kept
+    // as it is, the user's cut-short save not undone.
+    bool rollbackDropped() const { return rollbackDropped_; }
+
     // The value of key in the first section named section (names match
     // without regard to case), blanks and one pair of enclosing quotes
     // dropped; nothing when the section or the key is missing.
@@ -96,6 +103,7 @@ private:
     std::unique_ptr<ProfileText> content_;  // as last read or written
     bool leftoversRemoved_ = false;
     bool readFailed_ = false;
+    bool rollbackDropped_ = false;
 };
 
 }  // namespace settings
