@@ -32,6 +32,8 @@ std::optional<ProfileText> ProfileText::read(const std::filesystem::path &file)
         content.raw = std::move(text);
         const std::string &raw = content.raw;
         const std::size_t units = (raw.size() - kUtf16LeBom.size()) / 2;
+        text = std::string();
+        text.reserve(units + durable::kGrowthRoom);
         text.assign(units, '\0');
         for (std::size_t i = 0; i < units; ++i) {
             const std::size_t at = kUtf16LeBom.size() + 2 * i;
