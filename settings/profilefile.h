@@ -34,7 +34,10 @@ public:
     // that was cut short (see writeString). Only a regular file is read: one
     // that is missing, unreadable, too large for the memory at hand, or
     // anything else (a pipe, a device, a folder) reads as empty.
-    // A file that starts with the UTF-16 LE byte-order mark is read as UTF-16.
+    // A file that starts with the UTF-16 LE byte-order mark is read as
+    // UTF-16, and so is UTF-16 LE without the mark, as
+    // ProfileText::isUtf16WithoutMark says; the file keeps its mark or its
+    // lack of one.
     explicit ProfileFile(const std::filesystem::path &file);
     ~ProfileFile();
     ProfileFile(const ProfileFile &) = delete;

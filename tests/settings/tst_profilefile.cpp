@@ -65,6 +65,15 @@ void read()
         {"UTF-16", files::utf16File(u"[A]\r\nK=T\u00DCRK\u015EAT \u20AC\r\n"), "A", "K", "T\xDCRK\xDE" "AT \x80"},
         {"UTF-16 outside the code page", files::utf16File(u"[a]\nk=\u8A2D\u5B9A \U0001F4E1\n"), "A", "K", "?? ??"},
         {"UTF-16 unassigned byte as its control", files::utf16File(u"[A]\rK=\u0081\r"), "A", "K", "\x81"},
+        // Written without the mark by a script or an editor that drops it.
+        {"UTF-16 without its mark", files::utf16File(u"[A]\r\nK=T\u00DCRK\u015EAT\r\n").substr(2), "A", "K",
+         "T\xDCRK\xDE" "AT"},
+        {"UTF-16 without its mark, a key first", files::utf16File(u" K=0\n[a]\nk=\u20AC\n").substr(2), "A", "K",
+         "\x80"},
+        // Neither a section nor a key first: 8-bit text, as it always was.
+        {"UTF-16 without its mark, a comment first", files::utf16File(u";\r\n[A]\r\nK=1\r\n").substr(2), "A", "K",
+         std::nullopt},
+        {"zero bytes in 8-bit text", raw("[A]\r\nK=1\0\r\n"), "A", "K", raw("1\0")},
     };
     // clang-format on
     check::forEachRow(rows, [](const Row &row) {
@@ -121,6 +130,11 @@ void write()
          files::utf16File(u"[B]\r\nY=\u8A2D\r\n[A]\r\nK=v\r\n")},
         {"UTF-16 same value keeps the line", files::utf16File(u"[A]\r\nK = \"v\"\r\n"), "v",
          files::utf16File(u"[A]\r\nK = \"v\"\r\n")},
+        {"UTF-16 without its mark stays without",
+         files::utf16File(u"[A]\r\nK=1\r\n[B]\r\nY=\u8A2D\r\n").substr(2), "\xDE",
+         files::utf16File(u"[A]\r\nK=\u015E\r\n[B]\r\nY=\u8A2D\r\n").substr(2)},
+        {"UTF-16 without its mark, new key and new section", files::utf16File(u"[B]\r\nY=\u8A2D").substr(2), "v",
+         files::utf16File(u"[B]\r\nY=\u8A2D\r\n[A]\r\nK=v\r\n").substr(2)},
         // Ctrl-Z too, which the C library's text mode on Windows took for
         // the end of the file.
         {"byte-order mark and odd bytes kept", raw("\xEF\xBB\xBF[A]\r\nX=\0\xFF\x1A\r\nK=1\r\n"), "\xE7",
