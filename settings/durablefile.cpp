@@ -83,7 +83,8 @@ std::optional<Rollback> readRecord(const Journal &journal)
     if (!size || *size < Rollback::kHeaderSize + 8 || !journal.readAt(0, Rollback::kHeaderSize, head))
         return std::nullopt;
     std::uint64_t pathSize = 0;
-    std::memcpy(&pathSize, head.data() + 8 * 8, sizeof pathSize);
+    // The path's size is the header's ninth field; the path follows it.
+    std::memcpy(&pathSize, head.data() + 8 * sizeof pathSize, sizeof pathSize);
     if (pathSize > *size - Rollback::kHeaderSize - 8 || !journal.readAt(0, Rollback::kHeaderSize + pathSize, head))
         return std::nullopt;
     std::optional<Rollback> record = Rollback::decodeHead(head, *size);

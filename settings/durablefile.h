@@ -103,10 +103,10 @@ Outcome replaceAtomically(const std::filesystem::path &file, const NewContent &c
 // must be the file's. What the write overwrites is first kept in a flushed
 // rollback copy outside the file's folder: in the user's cache folder, else
 // in the first other folder of the user's that can take it
-// (journalFolders() in settings/nativefile.h). The space a longer text needs
-// is taken before the first old byte changes: a full disk stops the write
-// before anything changed, and a write cut short is undone at the next load
-// or save. Without a rollback copy nothing is written.
+// (forEachJournalFolder() in settings/nativefile.h). The space a longer
+// text needs is taken before the first old byte changes: a full disk stops
+// the write before anything changed, and a write cut short is undone at the
+// next load or save. Without a rollback copy nothing is written.
 bool writeInPlace(const std::filesystem::path &file, const NewContent &content, std::optional<Identity> &identity);
 
 // What became of a rollback copy of the file.

@@ -53,8 +53,8 @@ std::uint64_t checksumOf(std::initializer_list<std::string_view> pieces)
 
 std::string Rollback::head() const
 {
-    const std::uint64_t fields[kFields] = {kMark,          device,       file,        oldLength,   offset,  removed,
-                                           prefixChecksum, tailChecksum, path.size(), changedSize, oldSize, 0};
+    const std::uint64_t fields[kFields] = {kMark,          device,       file,        oldLength,   offset, removed,
+                                           prefixChecksum, tailChecksum, path.size(), changedSize, oldSize};
     std::string bytes(reinterpret_cast<const char *>(fields), sizeof fields);
     bytes += path;
     return bytes;

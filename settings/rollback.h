@@ -45,7 +45,7 @@ std::uint64_t checksumOf(std::initializer_list<std::string_view> pieces);
 // else's change, which the record must not undo.
 struct Rollback {
     static constexpr std::uint64_t kMark = 0x324B424C4F524D56u;  // "VMROLBK2"
-    static constexpr std::size_t kFields = 12;
+    static constexpr std::size_t kFields = 11;
     static constexpr std::size_t kHeaderSize = kFields * 8;
 
     std::uint64_t device = 0;
