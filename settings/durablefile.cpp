@@ -161,13 +161,6 @@ Found compare(const OpenFile &target, std::uint64_t size, const Rollback &record
 
 }  // namespace
 
-std::string resolvedPathBytes(const fs::path &file)
-{
-    std::error_code error;
-    const fs::path resolved = fs::canonical(file, error);
-    return pathBytes(error ? file : resolved);
-}
-
 bool readOpened(std::string &bytes, const std::function<std::ptrdiff_t(char *, std::size_t)> &readInto,
                 const Arrived &arrived)
 {

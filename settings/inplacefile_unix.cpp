@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -40,6 +41,13 @@ bool readFileAt(int file, std::uint64_t offset, std::uint64_t size, std::string 
 std::string pathBytes(const fs::path &file)
 {
     return file.native();
+}
+
+std::string resolvedPathBytes(const fs::path &file)
+{
+    std::error_code error;
+    const fs::path resolved = fs::canonical(file, error);
+    return pathBytes(error ? file : resolved);
 }
 
 OpenFile::OpenFile(const fs::path &file) : file_(::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))

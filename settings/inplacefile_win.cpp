@@ -1,6 +1,7 @@
 #include "settings/nativefile.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include <windows.h>
 
@@ -49,6 +50,30 @@ std::string pathBytes(const fs::path &file)
 {
     const std::u8string text = file.u8string();
     return std::string(text.begin(), text.end());
+}
+
+// The path as the file system holds it, in its own case and with links
+// followed, so that the same file started as C:\Prog or c:\prog is named
+// alike.
+std::string resolvedPathBytes(const fs::path &file)
+{
+    const NativeFile opened = adopt(CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (opened.isOpen()) {
+        std::wstring name(MAX_PATH, L'\0');
+        DWORD length = GetFinalPathNameByHandleW(handleOf(opened), name.data(), static_cast<DWORD>(name.size()), 0);
+        if (length >= name.size()) {
+            name.resize(length);
+            length = GetFinalPathNameByHandleW(handleOf(opened), name.data(), static_cast<DWORD>(name.size()), 0);
+        }
+        if (length != 0 && length < name.size()) {
+            name.resize(length);
+            return pathBytes(fs::path(name));
+        }
+    }
+    std::error_code error;
+    const fs::path resolved = fs::canonical(file, error);
+    return pathBytes(error ? file : resolved);
 }
 
 OpenFile::OpenFile(const fs::path &file)
