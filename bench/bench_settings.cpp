@@ -11,7 +11,11 @@
 // and saves it with nothing changed, over that file and over one without the
 // log, and against one plain reading in a fresh program. And, on Linux, the
 // memory a load of a 100 MB file of short lines takes, over the file's size,
-// each load in a fresh child process.
+// each load in a fresh child process; and the memory of a close over a
+// 100 MB config.dat whose settings come before a long log, one key changed,
+// with the file replaced and with it written in place, each in a fresh
+// child process: the resident memory the load and the save added at their
+// peak, over the file's size.
 //
 // Usage: bench_settings [folder]   (default: the system's temporary folder)
 //        bench_settings --fresh-close FILE | --fresh-read FILE
@@ -37,6 +41,8 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,6 +197,70 @@ LoadMemory loadInChild(const fs::path &file)
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    return result;
+}
+
+struct SaveMemory {
+    bool saved = false;
+    bool inPlace = false;      // the file kept its number: it was written in place
+    double peakMegabytes = 0;  // the process's peak resident memory, load and save
+    double milliseconds = 0;   // the save alone
+};
+
+// A fresh child process loads the file as the window does at start-up and
+// saves it with one key changed, as the close does. Written in place, the
+// file cannot be replaced: it is a mount point of its own (root, in a mount
+// namespace of the child's own), or its folder refuses new files.
+SaveMemory saveInChild(const fs::path &file, bool inPlace)
+{
+    struct stat before {};
+    ::stat(file.c_str(), &before);
+    const bool root = ::geteuid() == 0;
+    if (inPlace && !root)
+        ::chmod(file.parent_path().c_str(), 0555);
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (inPlace && root &&
+            (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             ::mount(file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0))
+            ::_exit(1);
+        // What the process holds from the bench before it is not the close's.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = statusKilobytes("VmRSS");
+        SaveMemory result;
+        try {
+            settings::ProfileFile loadedFile(file);
+            settings::LoadedSettings loaded = settings::Load(loadedFile);
+            loaded.config.tpTable[1][1].Frequency += 100000;  // a digit longer, so the rest moves
+            const auto start = Clock::now();
+            settings::Save(loadedFile, loaded.portIndex, loaded.config);
+            result.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            result.saved = true;
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "save: %s\n", error.what());
+        }
+        result.peakMegabytes = (statusKilobytes("VmHWM") - before) / 1024.0;
+        if (::write(channel[1], &result, sizeof result) != sizeof result)
+            ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    SaveMemory result;
+    if (::read(channel[0], &result, sizeof result) != sizeof result)
+        result = SaveMemory{};
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (inPlace && !root)
+        ::chmod(file.parent_path().c_str(), 0755);
+    struct stat after {};
+    result.inPlace = ::stat(file.c_str(), &after) == 0 && after.st_ino == before.st_ino;
     return result;
 }
 #endif
@@ -400,6 +470,33 @@ int main(int argc, char **argv)
             fs::remove(file);
         }
     }
+    // The close over 100 MB: the program's settings first, then a log.
+    struct SaveMemoryResult {
+        const char *name;
+        bool inPlace;
+        std::size_t size;
+        SaveMemory save;
+    };
+    std::vector<SaveMemoryResult> saveMemory;
+    {
+        const fs::path folder = root / "save-memory";
+        fs::create_directories(folder);
+        const fs::path file = folder / "config.dat";
+        for (const bool inPlace : {false, true}) {
+            settings::Save(file, 0, defaults);
+            std::string content = readAll(file);
+            content.reserve(100 * 1024 * 1024 + 64);
+            content += "[LOG]\r\n";
+            for (int line = 0; content.size() < 100 * 1024 * 1024; ++line)
+                content += "2013-07-08 12:00:00 frame " + std::to_string(line) + " acknowledged\r\n";
+            writeFile(file, content);
+            const std::size_t size = content.size();
+            content = std::string();
+            saveMemory.push_back(
+                {inPlace ? "written in place" : "replaced", inPlace, size, saveInChild(file, inPlace)});
+            fs::remove(file);
+        }
+    }
 #endif
     fs::remove_all(root);
 
@@ -495,6 +592,23 @@ int main(int argc, char **argv)
                     result.load.milliseconds, result.load.milliseconds / result.readMs, result.readMs);
         std::printf("result\tload memory: 100 MB of %s\t%.1f MB\t%.2f\tthe file's size (%.1f MB)\t2 or less\n",
                     result.name, result.load.peakMegabytes, result.load.peakMegabytes / megabytes, megabytes);
+    }
+    std::printf(
+        "a close over 100 MB, settings first and a log after, one key made a digit longer, each in a fresh process\n");
+    for (const SaveMemoryResult &result : saveMemory) {
+        const double megabytes = result.size / (1024.0 * 1024.0);
+        if (!result.save.saved || result.save.inPlace != result.inPlace) {
+            std::printf("  %-16s %6.1f MB: the save failed or was not %s\n", result.name, megabytes, result.name);
+            std::printf("result\tclose memory: 100 MB %s\tfailed\t-\tthe file's size (%.1f MB)\t2 or less\n",
+                        result.name, megabytes);
+            continue;
+        }
+        std::printf("  %-16s %6.1f MB: resident memory +%.1f MB at the peak of the load and save (%.2f x the file), "
+                    "save %.0f ms\n",
+                    result.name, megabytes, result.save.peakMegabytes, result.save.peakMegabytes / megabytes,
+                    result.save.milliseconds);
+        std::printf("result\tclose memory: 100 MB %s\t%.1f MB\t%.2f\tthe file's size (%.1f MB)\t2 or less\n",
+                    result.name, result.save.peakMegabytes, result.save.peakMegabytes / megabytes, megabytes);
     }
 #endif
     return 0;

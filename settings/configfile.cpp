@@ -114,6 +114,7 @@ LoadedSettings Load(const ProfileFile &ini)
 {
     LoadedSettings loaded;
     Configuration &config = loaded.config;
+    loaded.rollbackDropped = ini.rollbackDropped();
 
     loaded.portIndex = readInteger(ini, "COMPORT", "PORT", 0);
 

@@ -28,6 +28,10 @@ struct LoadedSettings {
     int portIndex = 0;  // 0 for COM1 ... 7 for COM8; anything else selects nothing
     engine::Configuration config;
     PortMap portMap;  // the optional PORTMAP section over the default paths
+    // A save of the user's was cut short and the file changed since by
+    // someone else: the save was not undone, and its rollback copy dropped
+    // (ProfileFile::rollbackDropped), which the window says once.
+    bool rollbackDropped = false;
 };
 
 // Never fails: a missing file, section or key, and an integer that does not

@@ -37,8 +37,13 @@ struct Identity {
 // so that the piece is looked at while it is still in the processor's cache.
 using Arrived = std::function<void(std::size_t from, std::size_t to)>;
 
-// The whole file into bytes, and who it is; nothing when it is not a regular
-// file or cannot be read.
+// Room kept free after a file's text as read, so that the keys of a save
+// grow the text where it is: a text that had to move would be held twice
+// while it moves.
+inline constexpr std::size_t kGrowthRoom = 64 * 1024;
+
+// The whole file into bytes, with kGrowthRoom to spare, and who it is;
+// nothing when it is not a regular file or cannot be read.
 std::optional<Identity> readRegularFile(const std::filesystem::path &file, std::string &bytes, const Arrived &arrived);
 
 // Who the regular file is; nothing when it is no regular file or missing.
@@ -71,13 +76,16 @@ struct TargetState {
 TargetState inspectTarget(const std::filesystem::path &file, std::optional<WriteCheck> &lastCheck);
 
 // The new text of the file in three parts: the bytes before the change, the
-// changed bytes, and the bytes after it.
+// changed bytes, and the bytes after it; and the old bytes that the changed
+// ones stand for, between before and after in the old file.
 struct NewContent {
     std::string_view before;
     std::string_view changed;
     std::string_view after;
+    std::string_view replaced;
 
     std::size_t size() const { return before.size() + changed.size() + after.size(); }
+    std::size_t oldSize() const { return before.size() + replaced.size() + after.size(); }
 };
 
 enum class Outcome { Written, NotReplaced, Failed };
@@ -91,18 +99,33 @@ Outcome replaceAtomically(const std::filesystem::path &file, const NewContent &c
                           std::optional<Identity> &identity);
 
 // Writes the new text over the old one in the file itself, which keeps who
-// owns it and who may read it. What the write overwrites is first kept in a
-// flushed rollback copy in the user's cache folder, and the space a longer
+// owns it and who may read it. The old text is the one in content, which
+// must be the file's. What the write overwrites is first kept in a flushed
+// rollback copy outside the file's folder: in the user's cache folder, else
+// in the first other folder of the user's that can take it
+// (forEachJournalFolder() in settings/nativefile.h). The space a longer
 // text needs is taken before the first old byte changes: a full disk stops
 // the write before anything changed, and a write cut short is undone at the
 // next load or save. Without a rollback copy nothing is written.
 bool writeInPlace(const std::filesystem::path &file, const NewContent &content, std::optional<Identity> &identity);
 
+// What became of a rollback copy of the file.
+struct RollbackResult {
+    bool changed = false;  // a write cut short was undone
+    // A copy was there that the file does not match: the file is another
+    // one with the same number, or was changed by someone since the write
+    // was cut short. The copy is gone and the file left as it is.
+    bool dropped = false;
+};
+
 // A write in place that a killed process or a power cut left unfinished is
-// undone: the old bytes go back and the file gets its old length. A copy
-// whose write finished, or whose file has been changed by anyone since, is
-// only removed. True when the file was changed.
-bool rollBackUnfinishedWrite(const std::filesystem::path &file, const Identity &identity);
+// undone: the old bytes go back and the file gets its old length. That is
+// done only when the file is the one the copy was made for, by its path
+// too, and holds exactly what a write cut short leaves: the bytes before its
+// place as they were, then new bytes up to some point, then the old bytes.
+// A copy whose write finished is removed; one that the file does not match
+// is removed too, and said so.
+RollbackResult rollBackUnfinishedWrite(const std::filesystem::path &file, const Identity &identity);
 
 // Removes the temporary files that killed saves of target left in its
 // folder; never one whose save may still run.

@@ -36,16 +36,17 @@ Identity identityFrom(const struct stat &status)
             static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
-// Room for size bytes of a file's text. A large text is asked for in huge
-// pages where the system has them: a few faults in place of one for every
-// 4 kB page when it is filled, and as few to give back when it goes.
+// Room for size bytes of a file's text, and kGrowthRoom more. A large text
+// is asked for in huge pages where the system has them: a few faults in
+// place of one for every 4 kB page when it is filled, and as few to give
+// back when it goes.
 void makeRoom(std::string &bytes, std::size_t size)
 {
+    bytes = std::string();
+    bytes.reserve(size + kGrowthRoom);
 #ifdef MADV_HUGEPAGE
     constexpr std::size_t kHugePage = std::size_t(2) << 20;
     if (size >= 2 * kHugePage) {
-        bytes = std::string();
-        bytes.reserve(size);
         const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
         const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
         const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);

@@ -108,6 +108,8 @@ std::optional<Identity> readRegularFile(const fs::path &file, std::string &bytes
         return ReadFile(handle, data, static_cast<DWORD>(size), &count, nullptr) ? static_cast<std::ptrdiff_t>(count)
                                                                                  : -1;
     };
+    bytes = std::string();
+    bytes.reserve(static_cast<std::size_t>(identity.size) + kGrowthRoom);
     bytes.assign(static_cast<std::size_t>(identity.size), '\0');
     return readOpened(bytes, readInto, arrived) ? std::optional(identity) : std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -40,6 +41,13 @@ bool readFileAt(int file, std::uint64_t offset, std::uint64_t size, std::string 
 std::string pathBytes(const fs::path &file)
 {
     return file.native();
+}
+
+std::string resolvedPathBytes(const fs::path &file)
+{
+    std::error_code error;
+    const fs::path resolved = fs::canonical(file, error);
+    return pathBytes(error ? file : resolved);
 }
 
 OpenFile::OpenFile(const fs::path &file) : file_(::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))
@@ -91,9 +99,11 @@ bool OpenFile::flush()
     return ::fsync(fd(file_)) == 0;
 }
 
+namespace {
+
 // The user's own cache folder, so that it can be written wherever config.dat
 // is.
-std::optional<fs::path> journalFolder(bool make)
+std::optional<fs::path> cacheFolder(bool make)
 {
     fs::path cache;
     if (const char *set = std::getenv("XDG_CACHE_HOME"); set && set[0] == '/') {
@@ -118,6 +128,48 @@ std::optional<fs::path> journalFolder(bool make)
     if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return std::nullopt;
     return folder;
+}
+
+// A folder of the user's own in /var/tmp, which outlives a restart and which
+// system accounts without a home may write. Anyone may make a name there, so
+// it is used only when it is a real folder that this user owns: never a link,
+// nor another user's folder laid in wait.
+std::optional<fs::path> sharedTemporaryFolder(bool make)
+{
+    const fs::path folder = "/var/tmp/" + std::string(kProgramFolder) + "-" + std::to_string(::getuid());
+    if (make && ::mkdir(folder.c_str(), 0700) == 0)
+        flushFolder(folder.parent_path());
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid())
+        return std::nullopt;
+    return folder;
+}
+
+// The user's runtime folder, which is the user's alone but is gone at a
+// restart: the last place, since a copy there does not outlive a power cut.
+std::optional<fs::path> runtimeFolder(bool make)
+{
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || runtime[0] != '/')
+        return std::nullopt;
+    const fs::path folder = fs::path(runtime) / kProgramFolder;
+    if (make)
+        ::mkdir(folder.c_str(), 0700);
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return std::nullopt;
+    return folder;
+}
+
+}  // namespace
+
+void forEachJournalFolder(bool make, const std::function<bool(const fs::path &)> &use)
+{
+    for (const auto place : {cacheFolder, sharedTemporaryFolder, runtimeFolder}) {
+        const std::optional<fs::path> folder = place(make);
+        if (folder && use(*folder))
+            return;
+    }
 }
 
 // The copy is locked while its write runs; a killed process's lock is gone
@@ -149,22 +201,29 @@ Journal Journal::open(const fs::path &path)
     return journal;
 }
 
-std::optional<std::string> Journal::readAll() const
+std::optional<std::uint64_t> Journal::size() const
 {
     struct stat status {};
-    std::string bytes;
-    if (::fstat(fd(file_), &status) != 0 || status.st_size > (off_t(1) << 40) ||
-        !readFileAt(fd(file_), 0, static_cast<std::uint64_t>(status.st_size), bytes))
+    if (::fstat(fd(file_), &status) != 0)
         return std::nullopt;
-    return bytes;
+    return static_cast<std::uint64_t>(status.st_size);
 }
 
-bool Journal::write(std::string_view bytes)
+bool Journal::readAt(std::uint64_t offset, std::uint64_t size, std::string &bytes) const
 {
-    const bool ok = writeAll(file_, bytes) && ::fsync(fd(file_)) == 0;
-    if (ok)
-        flushFolder(path_.parent_path());
-    return ok;
+    return readFileAt(fd(file_), offset, size, bytes);
+}
+
+bool Journal::write(std::initializer_list<std::string_view> pieces)
+{
+    for (const std::string_view piece : pieces) {
+        if (!writeAll(file_, piece))
+            return false;
+    }
+    if (::fsync(fd(file_)) != 0)
+        return false;
+    flushFolder(path_.parent_path());
+    return true;
 }
 
 void Journal::remove()

@@ -1,6 +1,7 @@
 #include "settings/nativefile.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include <windows.h>
 
@@ -49,6 +50,30 @@ std::string pathBytes(const fs::path &file)
 {
     const std::u8string text = file.u8string();
     return std::string(text.begin(), text.end());
+}
+
+// The path as the file system holds it, in its own case and with links
+// followed, so that the same file started as C:\Prog or c:\prog is named
+// alike.
+std::string resolvedPathBytes(const fs::path &file)
+{
+    const NativeFile opened = adopt(CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (opened.isOpen()) {
+        std::wstring name(MAX_PATH, L'\0');
+        DWORD length = GetFinalPathNameByHandleW(handleOf(opened), name.data(), static_cast<DWORD>(name.size()), 0);
+        if (length >= name.size()) {
+            name.resize(length);
+            length = GetFinalPathNameByHandleW(handleOf(opened), name.data(), static_cast<DWORD>(name.size()), 0);
+        }
+        if (length != 0 && length < name.size()) {
+            name.resize(length);
+            return pathBytes(fs::path(name));
+        }
+    }
+    std::error_code error;
+    const fs::path resolved = fs::canonical(file, error);
+    return pathBytes(error ? file : resolved);
 }
 
 OpenFile::OpenFile(const fs::path &file)
@@ -105,21 +130,35 @@ bool OpenFile::flush()
     return FlushFileBuffers(handleOf(file_));
 }
 
-// The program's own folder in %LOCALAPPDATA%, which its user may write
-// wherever config.dat is.
-std::optional<fs::path> journalFolder(bool make)
+namespace {
+
+// The program's own folder in the folder an environment variable names.
+std::optional<fs::path> programFolderIn(const wchar_t *variable, bool make)
 {
-    wchar_t local[MAX_PATH + 1];
-    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH + 1);
+    wchar_t named[MAX_PATH + 1];
+    const DWORD length = GetEnvironmentVariableW(variable, named, MAX_PATH + 1);
     if (length == 0 || length > MAX_PATH)
         return std::nullopt;
-    const fs::path folder = fs::path(std::wstring(local, length)) / kProgramFolder;
+    const fs::path folder = fs::path(std::wstring(named, length)) / kProgramFolder;
     if (make)
         CreateDirectoryW(folder.c_str(), nullptr);
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
     return folder;
+}
+
+}  // namespace
+
+// The program's own folder in %LOCALAPPDATA%, which its user may write
+// wherever config.dat is, else in the user's %TEMP%.
+void forEachJournalFolder(bool make, const std::function<bool(const fs::path &)> &use)
+{
+    for (const wchar_t *variable : {L"LOCALAPPDATA", L"TEMP"}) {
+        const std::optional<fs::path> folder = programFolderIn(variable, make);
+        if (folder && use(*folder))
+            return;
+    }
 }
 
 // The copy is held open without sharing while its write runs; a killed
@@ -140,19 +179,26 @@ Journal Journal::open(const fs::path &path)
                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
 }
 
-std::optional<std::string> Journal::readAll() const
+std::optional<std::uint64_t> Journal::size() const
 {
     LARGE_INTEGER size{};
-    std::string bytes;
-    if (!GetFileSizeEx(handleOf(file_), &size) || size.QuadPart > (LONGLONG(1) << 40) ||
-        !readFileAt(handleOf(file_), 0, static_cast<std::uint64_t>(size.QuadPart), bytes))
+    if (!GetFileSizeEx(handleOf(file_), &size))
         return std::nullopt;
-    return bytes;
+    return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-bool Journal::write(std::string_view bytes)
+bool Journal::readAt(std::uint64_t offset, std::uint64_t size, std::string &bytes) const
 {
-    return writeAll(file_, bytes) && FlushFileBuffers(handleOf(file_));
+    return readFileAt(handleOf(file_), offset, size, bytes);
+}
+
+bool Journal::write(std::initializer_list<std::string_view> pieces)
+{
+    for (const std::string_view piece : pieces) {
+        if (!writeAll(file_, piece))
+            return false;
+    }
+    return FlushFileBuffers(handleOf(file_));
 }
 
 void Journal::remove()

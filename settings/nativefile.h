@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ namespace settings::durable {
 
 // The folder of the program's own in the user's cache folder.
 inline constexpr std::string_view kProgramFolder = "velmora-downloader";
+
+// The path with every link and "." or ".." resolved, as bytes: how a
+// rollback copy names the file it was made for.
+std::string resolvedPathBytes(const std::filesystem::path &file);
 
 // A file descriptor, or a HANDLE on Windows, closed with its owner; -1 (on
 // Windows INVALID_HANDLE_VALUE) when none is open.
@@ -121,10 +126,11 @@ private:
     NativeFile file_;
 };
 
-// The folder of the rollback copies of writes in place, where its user may
-// write wherever config.dat is. Nothing when there is none, or when it is
-// asked to be made and cannot be.
-std::optional<std::filesystem::path> journalFolder(bool make);
+// Hands use the folders where a rollback copy may go, in the order they are
+// tried, until it returns true: each one its user may write wherever
+// config.dat is, the user's cache folder first. With make, each is made
+// when it is reached and missing; only folders that are there are handed.
+void forEachJournalFolder(bool make, const std::function<bool(const std::filesystem::path &)> &use);
 
 // A rollback copy, held for as long as its write in place runs (locked on
 // POSIX systems, open without sharing on Windows), so that a load by another
@@ -132,6 +138,7 @@ std::optional<std::filesystem::path> journalFolder(bool make);
 // killed process lets go of it with its end.
 class Journal {
 public:
+    Journal() = default;
     // A new copy, empty; none when one is there with something in it
     // already, which is left for its rollback.
     static Journal create(const std::filesystem::path &path);
@@ -139,9 +146,11 @@ public:
     static Journal open(const std::filesystem::path &path);
 
     bool isOpen() const { return file_.isOpen(); }
-    std::optional<std::string> readAll() const;
-    // Written and flushed, with its name in the folder.
-    bool write(std::string_view bytes);
+    std::optional<std::uint64_t> size() const;
+    bool readAt(std::uint64_t offset, std::uint64_t size, std::string &bytes) const;
+    // The pieces written one after the other and flushed, with the name in
+    // the folder.
+    bool write(std::initializer_list<std::string_view> pieces);
     void remove();
 
 private:

@@ -27,7 +27,7 @@ ProfileFile::ProfileFile(const fs::path &file)
     file_.make_preferred();
     content_ = std::make_unique<ProfileText>();
     if (const std::optional<durable::Identity> identity = durable::identityOfFile(file_))
-        durable::rollBackUnfinishedWrite(file_, *identity);
+        rollbackDropped_ = durable::rollBackUnfinishedWrite(file_, *identity).dropped;
     // A file too large for the memory at hand reads as one that cannot be
     // read, and a save then leaves it alone.
     bool read = false;
@@ -93,7 +93,7 @@ void ProfileFile::write(const PlanEdit &plan)
     durable::TargetState state = durable::inspectTarget(file_, content_->lastCheck);
     // A write in place cut short, by this process or another of the user's,
     // is undone before the file is read or written again.
-    if (state.identity && durable::rollBackUnfinishedWrite(state.target, *state.identity))
+    if (state.identity && durable::rollBackUnfinishedWrite(state.target, *state.identity).changed)
         state = durable::inspectTarget(file_, content_->lastCheck);
     if (!state.ok)
         throw failure();
@@ -110,6 +110,9 @@ void ProfileFile::write(const PlanEdit &plan)
     if (!state.exists) {
         content = ProfileText();
     } else if (!state.identity || content.identity != state.identity || !content.timeTells()) {
+        // The text in hand goes first, so that a large file is never held
+        // twice.
+        content = ProfileText();
         std::optional<ProfileText> read = ProfileText::read(target);
         if (!read)
             throw failure();
@@ -124,8 +127,9 @@ void ProfileFile::write(const PlanEdit &plan)
     // file's own encoding.
     const std::string changed = content.encoded(edit->replacement);
     const std::string_view bytes = content.bytes();
-    const durable::NewContent updated{bytes.substr(0, content.fileOffset(edit->begin)), changed,
-                                      bytes.substr(content.fileOffset(edit->end))};
+    const std::size_t begin = content.fileOffset(edit->begin), end = content.fileOffset(edit->end);
+    const durable::NewContent updated{bytes.substr(0, begin), changed, bytes.substr(end),
+                                      bytes.substr(begin, end - begin)};
     const std::int64_t writing = durable::clockNow();
     std::optional<durable::Identity> written;
     durable::Outcome outcome = durable::replaceAtomically(target, updated, state, written);

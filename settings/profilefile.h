@@ -34,7 +34,10 @@ public:
     // that was cut short (see writeString). Only a regular file is read: one
     // that is missing, unreadable, too large for the memory at hand, or
     // anything else (a pipe, a device, a folder) reads as empty.
-    // A file that starts with the UTF-16 LE byte-order mark is read as UTF-16.
+    // A file that starts with the UTF-16 LE byte-order mark is read as
+    // UTF-16, and so is UTF-16 LE without the mark, as
+    // ProfileText::isUtf16WithoutMark says; the file keeps its mark or its
+    // lack of one.
     explicit ProfileFile(const std::filesystem::path &file);
     ~ProfileFile();
     ProfileFile(const ProfileFile &) = delete;
@@ -47,6 +50,13 @@ public:
     // (unreadable, too large, not a regular file): its keys then read as
     // missing, though it may hold them.
     bool readFailed() const { return readFailed_; }
+
+    // Whether a rollback copy was there when this was made that the file did
+    // not match (see durable::rollBackUnfinishedWrite): a write of the
+    // user's was cut short, and the file has been changed since by someone
+    // else, or is another file now. The copy was dropped and the file kept
+    // as it is, the user's cut-short save not undone.
+    bool rollbackDropped() const { return rollbackDropped_; }
 
     // The value of key in the first section named section (names match
     // without regard to case), blanks and one pair of enclosing quotes
@@ -96,6 +106,7 @@ private:
     std::unique_ptr<ProfileText> content_;  // as last read or written
     bool leftoversRemoved_ = false;
     bool readFailed_ = false;
+    bool rollbackDropped_ = false;
 };
 
 }  // namespace settings

@@ -27,14 +27,18 @@ std::optional<ProfileText> ProfileText::read(const std::filesystem::path &file)
         });
     if (!identity)
         return std::nullopt;
-    if (std::string_view(text).starts_with(kUtf16LeBom)) {
+    const bool utf16Marked = std::string_view(text).starts_with(kUtf16LeBom);
+    if (utf16Marked || isUtf16WithoutMark(text)) {
         content.utf16 = true;
+        content.utf16Mark = utf16Marked ? kUtf16LeBom.size() : 0;
         content.raw = std::move(text);
         const std::string &raw = content.raw;
-        const std::size_t units = (raw.size() - kUtf16LeBom.size()) / 2;
+        const std::size_t units = (raw.size() - content.utf16Mark) / 2;
+        text = std::string();
+        text.reserve(units + durable::kGrowthRoom);
         text.assign(units, '\0');
         for (std::size_t i = 0; i < units; ++i) {
-            const std::size_t at = kUtf16LeBom.size() + 2 * i;
+            const std::size_t at = content.utf16Mark + 2 * i;
             const auto unit = static_cast<char16_t>(static_cast<unsigned char>(raw[at]) |
                                                     static_cast<unsigned char>(raw[at + 1]) << 8);
             text[i] = static_cast<char>(byteOf(unit).value_or('?'));
@@ -47,6 +51,22 @@ std::optional<ProfileText> ProfileText::read(const std::filesystem::path &file)
     }
     content.identity = identity;
     return content;
+}
+
+bool ProfileText::isUtf16WithoutMark(std::string_view bytes)
+{
+    if (bytes.size() < 4 || bytes.size() % 2 != 0)
+        return false;
+    std::string firstLine;
+    for (std::size_t at = 0; at < bytes.size(); at += 2) {
+        const auto low = static_cast<unsigned char>(bytes[at]);
+        if (bytes[at + 1] != '\0' || low == 0 || low >= 0x80)
+            return false;
+        if (low == '\r' || low == '\n')
+            break;
+        firstLine += static_cast<char>(low);
+    }
+    return ini::classify(firstLine, 0, firstLine.size(), firstLine.size()).kind != ini::Line::Kind::Other;
 }
 
 // A time of whole seconds comes from a file system that keeps no finer ones
@@ -105,7 +125,7 @@ std::string ProfileText::encoded(std::string_view part) const
 
 std::size_t ProfileText::fileOffset(std::size_t at) const
 {
-    return utf16 ? kUtf16LeBom.size() + 2 * at : at;
+    return utf16 ? utf16Mark + 2 * at : at;
 }
 
 void ProfileText::apply(const ini::Edit &edit, std::string_view changed)

@@ -26,6 +26,9 @@ struct ProfileText {
     std::string text;
     bool utf16 = false;
     std::string raw;  // the UTF-16 file's own bytes
+    // The size of the UTF-16 file's byte-order mark: 0 for a file written
+    // without one, which stays without.
+    std::size_t utf16Mark = 0;
     // Where each section line begins in text, in order; 8 bytes a section
     // whatever the file's other lines, so that memory follows the file's
     // size, and held in blocks, so that it grows without being copied.
@@ -42,8 +45,16 @@ struct ProfileText {
     std::optional<durable::WriteCheck> lastCheck;
 
     // The file read, its section lines found on the way; nothing when it is
-    // not a regular file or cannot be read.
+    // not a regular file or cannot be read. A file is UTF-16 LE when it
+    // starts with that byte-order mark, or, without one, when
+    // isUtf16WithoutMark() says so.
     static std::optional<ProfileText> read(const std::filesystem::path &file);
+
+    // UTF-16 LE written without its byte-order mark, by a script or an
+    // editor that drops it: an even length, and a first line of ASCII
+    // characters, each followed by a zero byte, that is a section or a key.
+    // 8-bit text has no zero bytes between its characters.
+    static bool isUtf16WithoutMark(std::string_view bytes);
 
     // Whether a change made to the file since it was seen would show in its
     // modification time.

@@ -208,6 +208,11 @@ void TForm1::FormCreate()
 
     portInUse_.open();
     showPortState();
+    // Said once, by the start that found it: the window shows the file as
+    // someone else left it, not as the cut-short save would have.
+    if (loaded.rollbackDropped)
+        showStatus(tr("%1; config.dat was changed after a save of it was cut short, so that save was not undone")
+                       .arg(StatusLine->what()));
 
     Timer1->stop();
     Label17->hide();

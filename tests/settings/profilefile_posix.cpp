@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <thread>
 
 using namespace settings;
@@ -323,11 +324,19 @@ void leftoverTemporaryFilesByName()
 void saveWhereTheFileCannotBeReplaced()
 {
     enum class Place { Sticky, BindMount, GroupOtherOwner, GroupOwnFile, WriteOnlyFolder, NoCache };
+    // Where the rollback copy of a write in place may go, past the cache
+    // folder: the user's folder in /var/tmp (here a folder of the test's
+    // own, mounted there for the save alone), and the runtime folder.
+    enum class VarTmp { Writable, NoHome, Link, OthersFolder, Locked };
+    enum class Copy { Cache, VarTmp, Runtime, Nowhere };
     struct Row {
         const char *name;
         Place place;
         bool saves;
         bool inPlace;
+        VarTmp varTmp = VarTmp::Writable;
+        bool runtime = false;  // XDG_RUNTIME_DIR names a folder of the user's
+        Copy copy = Copy::Cache;
     };
     // clang-format off
     const Row rows[] = {
@@ -336,8 +345,17 @@ void saveWhereTheFileCannotBeReplaced()
         {"another group member's config.dat in a group-writable folder", Place::GroupOtherOwner, true, true},
         {"the user's config.dat in a group other than the user's own", Place::GroupOwnFile, true, false},
         {"a folder the user may write but not read", Place::WriteOnlyFolder, true, false},
-        // The write in place needs a rollback copy in the user's cache folder.
-        {"a folder the user may not write, and no cache folder for the rollback copy", Place::NoCache, false, true},
+        // The write in place needs a rollback copy: past a cache folder that
+        // cannot be written, /var/tmp, then the runtime folder.
+        {"no cache folder: the copy in /var/tmp", Place::NoCache, true, true, VarTmp::Writable, true, Copy::VarTmp},
+        {"no home (HOME=/nonexistent): the copy in /var/tmp", Place::NoCache, true, true, VarTmp::NoHome, false,
+         Copy::VarTmp},
+        {"no cache folder, the name in /var/tmp a link: the runtime folder", Place::NoCache, true, true, VarTmp::Link,
+         true, Copy::Runtime},
+        {"no cache folder, the name in /var/tmp another user's folder, no runtime folder", Place::NoCache, false, true,
+         VarTmp::OthersFolder, false, Copy::Nowhere},
+        {"no cache folder, /var/tmp locked, no runtime folder", Place::NoCache, false, true, VarTmp::Locked, false,
+         Copy::Nowhere},
     };
     // clang-format on
     check::forEachRow(rows, [](const Row &row) {
@@ -410,12 +428,39 @@ void saveWhereTheFileCannotBeReplaced()
                        path.native(),
                        "1"};
         }
+        // The save sees the test's folder as /var/tmp, in a mount namespace
+        // of its own.
+        const fs::path varTmp = root / "var-tmp", runtime = root / "runtime", lure = root / "lure";
+        const fs::path ownFolder = varTmp / ("velmora-downloader-" + std::to_string(kUser));
+        fs::create_directories(varTmp);
+        fs::create_directories(runtime);
+        fs::create_directories(lure);
+        CHECK(own(varTmp, 0, 0, row.varTmp == VarTmp::Locked ? 0755 : 01777));
+        CHECK(own(runtime, kUser, kUser, 0700));
+        CHECK(own(lure, kUser, kUser, 0700));
+        if (row.varTmp == VarTmp::Link)
+            CHECK_EQ(::symlink(lure.c_str(), ownFolder.c_str()), 0);
+        if (row.varTmp == VarTmp::OthersFolder) {
+            fs::create_directory(ownFolder);
+            CHECK(own(ownFolder, kOwner, kOwner, 0777));
+        }
+        command.insert(command.begin(), {"unshare", "--mount", "--", "sh", "-c",
+                                         "mount --bind \"$0\" /var/tmp && exec \"$@\"", varTmp.native()});
+
         const fs::path written = row.place == Place::BindMount ? source : path;
         struct stat old {};
         CHECK_EQ(::stat(written.c_str(), &old), 0);
+        // Held open, so that a file system that hands out freed numbers again
+        // cannot give the old file's number to a replacement.
+        const int heldOld = ::open(written.c_str(), O_RDONLY | O_CLOEXEC);
+        CHECK(heldOld >= 0);
         const std::optional<std::string> mountPoint = files::readBytes(path);
 
-        child::Child save(command, {{"XDG_CACHE_HOME", cache.native()}});
+        std::map<std::string, std::string> environment{{"XDG_CACHE_HOME", cache.native()},
+                                                       {"XDG_RUNTIME_DIR", row.runtime ? runtime.native() : ""}};
+        if (row.varTmp == VarTmp::NoHome)
+            environment = {{"XDG_CACHE_HOME", ""}, {"HOME", "/nonexistent"}, {"XDG_RUNTIME_DIR", ""}};
+        child::Child save(command, environment);
         CHECK(save.started());
         CHECK(save.finish());
 
@@ -434,11 +479,25 @@ void saveWhereTheFileCannotBeReplaced()
         CHECK_EQ(now.st_uid, old.st_uid);
         CHECK_EQ(now.st_gid, old.st_gid);
         CHECK_EQ(now.st_mode, old.st_mode);
+        ::close(heldOld);
         CHECK_EQ(now.st_ino == old.st_ino, row.inPlace);
         if (row.place == Place::BindMount)
             CHECK_EQ(files::readBytes(path), mountPoint);
         CHECK_EQ(files::entries(folder), kOnlyConfig);
         CHECK_EQ(entriesIfThere(cache / "velmora-downloader"), std::vector<std::u16string>{});
+        // The copy went where it could, and is gone once the save is done;
+        // a folder past the one that took it is not even made.
+        struct stat made {};
+        const bool inVarTmp = ::lstat(ownFolder.c_str(), &made) == 0 && S_ISDIR(made.st_mode) && made.st_uid == kUser;
+        CHECK_EQ(inVarTmp, row.copy == Copy::VarTmp);
+        if (inVarTmp) {
+            CHECK_EQ(made.st_mode & 07777, mode_t(0700));
+            CHECK_EQ(files::entries(ownFolder), std::vector<std::u16string>{});
+        }
+        CHECK_EQ(entriesIfThere(runtime / "velmora-downloader"), std::vector<std::u16string>{});
+        CHECK_EQ(fs::is_directory(runtime / "velmora-downloader"), row.copy == Copy::Runtime);
+        CHECK_EQ(files::entries(lure), std::vector<std::u16string>{});
+        CHECK_EQ(fs::is_symlink(ownFolder), row.varTmp == VarTmp::Link);
     });
 }
 

@@ -510,6 +510,13 @@ void portMapSaved()
          {{1, itsDefault}, {2, "/dev/ttyACM0"}, {7, "/dev/ttyUSB1"}},
          utf16(withPortMap("[PORTMAP]\r\nCOM2=/dev/ttyACM0\r\nCOM7=/dev/ttyUSB1\r\n")),
          {{2, "/dev/ttyACM0"}, {7, "/dev/ttyUSB1"}}},
+        // Written without the mark: read as UTF-16 and kept so, never mixed
+        // with 8-bit keys.
+        {"UTF-16 without its mark stays so",
+         utf16(withPortMap("[PORTMAP]\r\nCOM1=/dev/ttyUSB0\r\nCOM2=/tmp/meter\r\n")).substr(2),
+         {{1, itsDefault}, {7, "/dev/ttyUSB1"}},
+         utf16(withPortMap("[PORTMAP]\r\nCOM2=/tmp/meter\r\nCOM7=/dev/ttyUSB1\r\n")).substr(2),
+         {{2, "/tmp/meter"}, {7, "/dev/ttyUSB1"}}, LnbSections::Written, true},
     };
     // clang-format on
     check::forEachRow(rows, [&itsDefault](const Row &row) {

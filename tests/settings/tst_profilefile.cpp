@@ -4,8 +4,11 @@
 
 #include "settingschecks.h"
 
+#include "settings/configfile.h"
 #include "settings/location.h"
+#include "settings/nativefile.h"
 #include "settings/profilefile.h"
+#include "settings/rollback.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,6 +65,15 @@ void read()
         {"UTF-16", files::utf16File(u"[A]\r\nK=T\u00DCRK\u015EAT \u20AC\r\n"), "A", "K", "T\xDCRK\xDE" "AT \x80"},
         {"UTF-16 outside the code page", files::utf16File(u"[a]\nk=\u8A2D\u5B9A \U0001F4E1\n"), "A", "K", "?? ??"},
         {"UTF-16 unassigned byte as its control", files::utf16File(u"[A]\rK=\u0081\r"), "A", "K", "\x81"},
+        // Written without the mark by a script or an editor that drops it.
+        {"UTF-16 without its mark", files::utf16File(u"[A]\r\nK=T\u00DCRK\u015EAT\r\n").substr(2), "A", "K",
+         "T\xDCRK\xDE" "AT"},
+        {"UTF-16 without its mark, a key first", files::utf16File(u" K=0\n[a]\nk=\u20AC\n").substr(2), "A", "K",
+         "\x80"},
+        // Neither a section nor a key first: 8-bit text, as it always was.
+        {"UTF-16 without its mark, a comment first", files::utf16File(u";\r\n[A]\r\nK=1\r\n").substr(2), "A", "K",
+         std::nullopt},
+        {"zero bytes in 8-bit text", raw("[A]\r\nK=1\0\r\n"), "A", "K", raw("1\0")},
     };
     // clang-format on
     check::forEachRow(rows, [](const Row &row) {
@@ -118,6 +130,11 @@ void write()
          files::utf16File(u"[B]\r\nY=\u8A2D\r\n[A]\r\nK=v\r\n")},
         {"UTF-16 same value keeps the line", files::utf16File(u"[A]\r\nK = \"v\"\r\n"), "v",
          files::utf16File(u"[A]\r\nK = \"v\"\r\n")},
+        {"UTF-16 without its mark stays without",
+         files::utf16File(u"[A]\r\nK=1\r\n[B]\r\nY=\u8A2D\r\n").substr(2), "\xDE",
+         files::utf16File(u"[A]\r\nK=\u015E\r\n[B]\r\nY=\u8A2D\r\n").substr(2)},
+        {"UTF-16 without its mark, new key and new section", files::utf16File(u"[B]\r\nY=\u8A2D").substr(2), "v",
+         files::utf16File(u"[B]\r\nY=\u8A2D\r\n[A]\r\nK=v\r\n").substr(2)},
         // Ctrl-Z too, which the C library's text mode on Windows took for
         // the end of the file.
         {"byte-order mark and odd bytes kept", raw("\xEF\xBB\xBF[A]\r\nX=\0\xFF\x1A\r\nK=1\r\n"), "\xE7",
@@ -335,21 +352,24 @@ struct LockedFolder {
 // A config.dat that its user may write, in a folder where they may not create
 // files, is written in place, its rollback copy gone once it is done; a
 // read-only one still fails, and none is made where there was none. Without
-// a cache folder for the rollback copy nothing is written.
+// a cache folder the rollback copy goes to the next folder that takes it
+// (%TEMP% on Windows); with no folder at all for it nothing is written.
 void writeInPlaceWhereTheFolderRefuses()
 {
+    enum class Copy { Cache, NextFolder, Nowhere };
     struct Row {
         const char *name;
         bool exists;
         bool readOnly;
-        bool cache;
+        Copy copy;
     };
     // clang-format off
     const Row rows[] = {
-        {"writable file", true, false, true},
-        {"read-only file", true, true, true},
-        {"no file", false, false, true},
-        {"writable file, no cache folder for the rollback copy", true, false, false},
+        {"writable file", true, false, Copy::Cache},
+        {"read-only file", true, true, Copy::Cache},
+        {"no file", false, false, Copy::Cache},
+        {"writable file, no cache folder: the rollback copy in the next folder", true, false, Copy::NextFolder},
+        {"writable file, no folder at all for the rollback copy", true, false, Copy::Nowhere},
     };
     // clang-format on
     bool exercised = true;
@@ -369,10 +389,28 @@ void writeInPlaceWhereTheFolderRefuses()
             return;
         }
 
-        files::setCacheFolder(row.cache ? cacheFolder().path() : folder / "no cache");
+#ifdef _WIN32
+        // %TEMP% is the next folder; here the test's own, until the save is
+        // done.
+        std::wstring temp(32768, L'\0');
+        temp.resize(GetEnvironmentVariableW(L"TEMP", temp.data(), static_cast<DWORD>(temp.size())));
+        const fs::path nextFolder = row.copy == Copy::Nowhere ? folder / "no temp" : cacheFolder().path();
+        SetEnvironmentVariableW(L"TEMP", nextFolder.c_str());
+        const std::optional<std::string> message = writeError([&] {
+            files::setCacheFolder(row.copy == Copy::Cache ? cacheFolder().path() : folder / "no cache");
+            saveDefaults(path);
+        });
+        SetEnvironmentVariableW(L"TEMP", temp.empty() ? nullptr : temp.c_str());
+#else
+        // The user's folder in /var/tmp is the next one, which cannot be
+        // taken away here; profilefile_posix.cpp's rows do, as root.
+        if (row.copy == Copy::Nowhere)
+            check::skip("/var/tmp cannot be taken away from this process");
+        files::setCacheFolder(row.copy == Copy::Cache ? cacheFolder().path() : folder / "no cache");
         const std::optional<std::string> message = writeError([&] { saveDefaults(path); });
+#endif
         files::setCacheFolder(cacheFolder().path());
-        if (row.exists && !row.readOnly && row.cache) {
+        if (row.exists && !row.readOnly && row.copy != Copy::Nowhere) {
             CHECK_EQ(message, std::optional<std::string>());
             CHECK_EQ(files::readBytes(path), std::optional("; mine\r\n" + defaultFileText()));
             CHECK(files::fileIdentity(path) == identity);
@@ -469,6 +507,130 @@ void killedWriteInPlaceIsUndone()
                 " ms");
 }
 
+// A rollback copy is laid down as a write in place leaves it when it is
+// killed, and the file is left in one state or another: the next load
+// undoes the write only when the file is the one the copy was made for and
+// holds exactly what a write cut short leaves (the bytes before the write's
+// place, new bytes up to some point, then the old bytes). Anything else is
+// someone else's change, kept, and the dropped copy said once.
+void rollbackOnlyUndoesTheWriteItWasMadeFor()
+{
+    // The writes: key K of the file below made shorter, longer, or set to a
+    // value as long as its old one.
+    enum class Write { Shorter, Longer, SameLength };
+    enum class Result { Undone, Finished, Kept };
+    struct Row {
+        const char *name;
+        Write write;
+        // The file once the copy is down, from the old text and the new one.
+        std::function<std::string(const std::string &before, const std::string &old, const std::string &written)> state;
+        Result result;
+        bool otherPath = false;  // the copy was made for a file elsewhere, now gone
+    };
+    // The new bytes up to some point, at most all of them, then the old.
+    const auto cutText = [](std::size_t at, const std::string &before, const std::string &old,
+                            const std::string &written) {
+        const std::size_t end = before.size() + std::min(at, written.size() - before.size());
+        return written.substr(0, end) + old.substr(std::min(old.size(), end));
+    };
+    const auto cut = [=](std::size_t at) {
+        return [=](const std::string &before, const std::string &old, const std::string &written) {
+            return cutText(at, before, old, written);
+        };
+    };
+    const auto changedAfterCut = [=](std::size_t at, std::string_view from, std::string_view to) {
+        return [=](const std::string &before, const std::string &old, const std::string &written) {
+            std::string text = cutText(at, before, old, written);
+            replaceOnce(text, from, to);
+            return text;
+        };
+    };
+    const auto oldText = [](const std::string &, const std::string &old, const std::string &) { return old; };
+    const auto newText = [](const std::string &, const std::string &, const std::string &written) { return written; };
+    // clang-format off
+    const Row rows[] = {
+        {"not begun", Write::Shorter, oldText, Result::Undone},
+        {"cut after 3 new bytes, shorter", Write::Shorter, cut(3), Result::Undone},
+        {"cut after 3 new bytes, longer", Write::Longer, cut(3), Result::Undone},
+        {"cut after 3 new bytes, same length", Write::SameLength, cut(3), Result::Undone},
+        {"new bytes all written, not yet cut to length", Write::Shorter, cut(1000), Result::Undone},
+        {"space taken with zeros up to the new length, nothing written", Write::Longer,
+         [](const std::string &, const std::string &old, const std::string &written) {
+             return old + std::string(written.size() - old.size(), '\0');
+         }, Result::Undone},
+        {"finished, shorter", Write::Shorter, newText, Result::Finished},
+        {"finished, longer", Write::Longer, newText, Result::Finished},
+        {"finished, same length", Write::SameLength, newText, Result::Finished},
+        // Changed by another program, or by another user whose copy lives
+        // in another cache, after the write was cut short.
+        {"a byte of the old bytes changed after the cut", Write::Longer, changedAfterCut(3, "two", "tWo"),
+         Result::Kept},
+        {"a byte after the write changed, same length", Write::SameLength, changedAfterCut(3, "two", "tWo"),
+         Result::Kept},
+        {"a line added at the end, within the new length", Write::Longer,
+         [](const std::string &, const std::string &old, const std::string &) { return old + "X\r\n"; },
+         Result::Kept},
+        {"rewritten where it is, same size", Write::Shorter,
+         [](const std::string &, const std::string &old, const std::string &) {
+             std::string text = old;
+             replaceOnce(text, "L=2", "L=3");
+             return text;
+         }, Result::Kept},
+        {"a byte before the write's place changed", Write::Shorter, changedAfterCut(3, "mine", "MINE"),
+         Result::Kept},
+        {"the file's number now another file's, in another folder", Write::Shorter, cut(3), Result::Kept, true},
+    };
+    // clang-format on
+    check::forEachRow(rows, [](const Row &row) {
+        TempFolder folder;
+        const fs::path path = folder / "config.dat";
+        const std::string before = "; mine\r\n[A]\r\n";
+        const std::string replaced = "K = 1\r\n";
+        const std::string after = "L=2\r\n[LOG]\r\nline one\r\nline two\r\n";
+        const std::string changed = row.write == Write::Shorter  ? "K=1\r\n"
+                                    : row.write == Write::Longer ? "K=100000\r\n"
+                                                                 : "K = 9\r\n";
+        const std::string old = before + replaced + after;
+        const std::string written = before + changed + after;
+        CHECK(files::writeBytes(path, old));
+
+        namespace durable = settings::durable;
+        const bool sameLength = row.write == Write::SameLength;
+        durable::Rollback record;
+        const auto identity = files::fileIdentity(path);
+        CHECK(identity);
+        record.device = identity->first;
+        record.file = identity->second;
+        record.oldLength = old.size();
+        record.offset = before.size();
+        record.removed = replaced.size();
+        record.prefixChecksum = durable::checksumOf({before});
+        record.tailChecksum = durable::checksumOf({sameLength ? after : std::string()});
+        record.path = durable::resolvedPathBytes(row.otherPath ? folder / "gone" / "config.dat" : path);
+        record.changedSize = changed.size();
+        const std::string oldBytes = sameLength ? replaced : replaced + after;
+        record.oldSize = oldBytes.size();
+        fs::create_directories(rollbackCopies());
+        CHECK(files::writeBytes(rollbackCopies() / durable::Rollback::nameFor(record.device, record.file),
+                                record.encode(changed, oldBytes)));
+
+        const std::string state = row.state(before, old, written);
+        CHECK(files::writeBytes(path, state));
+        CHECK(files::fileIdentity(path) == identity);
+
+        const ProfileFile loaded(path);
+        const std::string expected = row.result == Result::Undone     ? old
+                                     : row.result == Result::Finished ? written
+                                                                      : state;
+        CHECK_EQ(files::readBytes(path), std::optional(expected));
+        CHECK_EQ(entriesIfThere(rollbackCopies()), std::vector<std::u16string>{});
+        CHECK_EQ(loaded.rollbackDropped(), row.result == Result::Kept);
+        CHECK_EQ(settings::Load(loaded).rollbackDropped, row.result == Result::Kept);
+        // Said once: the next start finds nothing to say.
+        CHECK_EQ(ProfileFile(path).rollbackDropped(), false);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -493,6 +655,7 @@ int main(int argc, char **argv)
         {"leftovers of ended saves", leftoversOfEndedSaves},
         {"written in place where the folder refuses new files", writeInPlaceWhereTheFolderRefuses},
         {"a killed write in place is undone at the next load", killedWriteInPlaceIsUndone},
+        {"a rollback copy undoes only the write it was made for", rollbackOnlyUndoesTheWriteItWasMadeFor},
     };
     // clang-format on
     for (const check::Test &test : platformTests())

@@ -4,6 +4,7 @@
 
 #include "engine/image.h"
 #include "serial/commportdriver.h"
+#include "settings/rollback.h"
 #include "tests/serial/pseudoterminal.h"
 #include "ui/errorbox.h"
 #include "ui/main.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,9 +31,12 @@
 
 #include <QScrollBar>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -198,6 +203,7 @@ private slots:
     void statusLineNamesThePortInUse_data();
     void statusLineNamesThePortInUse();
     void statusLineAfterASendThatSentNothing();
+    void statusLineSaysADroppedRollbackCopyOnce();
     void enterPressesAFocusedButton_data();
     void enterPressesAFocusedButton();
     void programFilledFieldsShowTheirBeginning();
@@ -424,6 +430,52 @@ void TestMainWindow::statusLineSaysWhatBecameOfThePort()
     QTRY_COMPARE(status->text(),
                  QStringLiteral("COM2 (%1): connection lost (the device was unplugged or closed)").arg(device) + kHint);
     QVERIFY(!cpd->Connected());
+}
+
+// A save cut short left a rollback copy, and the file was changed since by
+// someone else (here: another file now has its number): the start keeps the
+// file as it is and says so once; the next start has nothing to say.
+void TestMainWindow::statusLineSaysADroppedRollbackCopyOnce()
+{
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    const auto restore = qScopeGuard([&cache] {
+        if (cache.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", cache);
+    });
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir->filePath("cache")));
+    writeSettings("[COMPORT]\nPORT=0\n");
+    const QByteArray before = savedSettings();
+
+    const std::filesystem::path path(dir->filePath("config.dat").toStdString());
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    struct stat status {};
+    QCOMPARE(::stat(path.c_str(), &status), 0);
+    settings::durable::Rollback record;
+    record.device = status.st_dev;
+    record.file = status.st_ino;
+    record.oldLength = static_cast<std::uint64_t>(before.size());
+    record.path = (resolved.parent_path() / "gone" / "config.dat").native();
+    const std::filesystem::path copies(dir->filePath("cache/velmora-downloader").toStdString());
+    std::filesystem::create_directories(copies);
+    QFile copy(QString::fromStdString((copies / record.nameFor(record.device, record.file)).native()));
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    const std::string bytes = record.encode({}, {});
+    copy.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    copy.close();
+
+    start();
+    const QString open = QStringLiteral("COM1 (%1): open at 9600 baud").arg(peer->devicePath());
+    QCOMPARE(child<QLabel>("StatusLine")->text(),
+             open + "; config.dat was changed after a save of it was cut short, so that save was not undone");
+    QCOMPARE(savedSettings(), before);
+    QVERIFY(!copy.exists());
+
+    form.reset();
+    start();
+    QCOMPARE(child<QLabel>("StatusLine")->text(), open);
 }
 
 // A second copy of the program finds the port held by the first.
