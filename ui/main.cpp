@@ -248,6 +248,25 @@ void TForm1::Timer1Timer()
     Label17->setVisible(!Label17->isVisible());
 }
 
+void TForm1::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (painted_)
+        return;
+    painted_ = true;
+    // Once this first frame is on screen.
+    QTimer::singleShot(0, this, &TForm1::afterFirstPaint);
+}
+
+void TForm1::afterFirstPaint()
+{
+    drawn_ = true;
+    // The line names the ports present now, unless it has said something
+    // else since it told what became of the port.
+    if (StatusLine->what() == CPD->StateText())
+        showPortState();
+}
+
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (FormClose())
@@ -358,7 +377,7 @@ void TForm1::showStatus(const QString &what)
 
 void TForm1::showPortState()
 {
-    showPortReport(portInUse_.stateText());
+    showPortReport(drawn_ ? portInUse_.stateText() : CPD->StateText());
 }
 
 void TForm1::showPortReport(const QString &what)

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include <QScrollBar>
@@ -186,6 +187,7 @@ private slots:
     void startsWithDefaults();
     void tabOrder();
     void statusLineSaysWhatBecameOfThePort();
+    void windowShowsBeforeThePortsAreListed();
     void statusLineForAPortInUse();
     void statusLineWhenTheLineDropsMidUpload();
     void statusLineNamesThePortInUse_data();
@@ -381,7 +383,7 @@ void TestMainWindow::statusLineSaysWhatBecameOfThePort()
     writeSettings({}, QStringLiteral("COM1=%1\nCOM2=%2\n").arg(missing, peer->devicePath()));
     start();
     QLabel *status = child<QLabel>("StatusLine");
-    QCOMPARE(status->text(), QStringLiteral("COM1 (%1): no such device").arg(missing) + kHint);
+    QTRY_COMPARE(status->text(), QStringLiteral("COM1 (%1): no such device").arg(missing) + kHint);
     QVERIFY(status->geometry().bottom() < form->height());
     QVERIFY(status->geometry().top() > child<QGroupBox>("GroupBox4")->geometry().bottom());
     click(child<QPushButton>("Button6"));
@@ -402,6 +404,28 @@ void TestMainWindow::statusLineSaysWhatBecameOfThePort()
     QVERIFY(!cpd->Connected());
 }
 
+// The ports present are listed once the window is on screen, and the status
+// line names them then; before, it says what became of the port.
+void TestMainWindow::windowShowsBeforeThePortsAreListed()
+{
+    const QString missing = dir->filePath("no-adapter");
+    writeSettings({}, QStringLiteral("COM1=%1\n").arg(missing));
+    QList<bool> exposedWhenListed;
+    form = std::make_unique<TForm1>(dir->filePath("config.dat"), cpd.get(), nullptr, [this, &exposedWhenListed] {
+        exposedWhenListed << (form && form->windowHandle() && form->windowHandle()->isExposed());
+        return present;
+    });
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): no such device").arg(missing);
+    QCOMPARE(status->text(), port);
+    QVERIFY(exposedWhenListed.isEmpty());
+
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTRY_COMPARE(status->text(), port + kHint);
+    QCOMPARE(exposedWhenListed, QList<bool>{true});
+}
+
 // A second copy of the program finds the port held by the first.
 void TestMainWindow::statusLineForAPortInUse()
 {
@@ -411,7 +435,8 @@ void TestMainWindow::statusLineForAPortInUse()
     start();
     QLabel *status = child<QLabel>("StatusLine");
     const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
-    QCOMPARE(status->text(), port + QStringLiteral("no permission, or the port is in use by another program") + kHint);
+    QTRY_COMPARE(status->text(),
+                 port + QStringLiteral("no permission, or the port is in use by another program") + kHint);
     QVERIFY(!cpd->Connected());
 
     click(child<QPushButton>("Button6"));
@@ -499,7 +524,7 @@ void TestMainWindow::statusLineNamesThePortInUse()
     for (const int index : choices)
         child<QComboBox>("ComboBox1")->setCurrentIndex(index);
     QLabel *status = child<QLabel>("StatusLine");
-    QCOMPARE(status->text(), expand(afterChoice));
+    QTRY_COMPARE(status->text(), expand(afterChoice));
     click(child<QPushButton>("Button6"));
     QCOMPARE(status->text(), expand(afterSend));
 }
@@ -1130,9 +1155,9 @@ void TestMainWindow::portsDialogBindsTheEntryInUse()
     present.front().productId = 0x7523;
     start();
     QLabel *status = child<QLabel>("StatusLine");
-    QCOMPARE(status->text(), QStringLiteral("COM1 (%1): no such device; present: ttyUSB0 (USB Serial), ttyS0: "
-                                            "right-click the port list to use it")
-                                 .arg(missing));
+    QTRY_COMPARE(status->text(), QStringLiteral("COM1 (%1): no such device; present: ttyUSB0 (USB Serial), ttyS0: "
+                                                "right-click the port list to use it")
+                                     .arg(missing));
 
     withPortsDialog([&](QDialog *dialog) {
         auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("PortList"));
