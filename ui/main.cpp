@@ -39,7 +39,6 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VELMORA DOWNLOADER Ver.2.1 (08/07/2013)"));
-    setWindowIcon(ui::programIcon());
     setFont(ui::fontOf(QStringLiteral("Verdana"), QFont::SansSerif, 11));
     // The palette's window colour is the system's button-face colour.
     setBackgroundRole(QPalette::Window);
@@ -261,6 +260,10 @@ void TForm1::paintEvent(QPaintEvent *event)
 void TForm1::afterFirstPaint()
 {
     drawn_ = true;
+    // The title bar's icon is drawn by the system, not by the window, and its
+    // rendered sizes take a while to read and hand over; the window's boxes
+    // and dialogs take it from here.
+    setWindowIcon(ui::programIcon());
     // The line names the ports present now, unless it has said something
     // else since it told what became of the port.
     if (StatusLine->what() == CPD->StateText())

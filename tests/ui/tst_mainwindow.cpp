@@ -187,7 +187,7 @@ private slots:
     void startsWithDefaults();
     void tabOrder();
     void statusLineSaysWhatBecameOfThePort();
-    void windowShowsBeforeThePortsAreListed();
+    void windowShowsBeforeWhatItDoesNotDraw();
     void statusLineForAPortInUse();
     void statusLineWhenTheLineDropsMidUpload();
     void statusLineNamesThePortInUse_data();
@@ -311,7 +311,7 @@ void TestMainWindow::startsWithDefaults()
     QCOMPARE(form->windowTitle(), QStringLiteral("VELMORA DOWNLOADER Ver.2.1 (08/07/2013)"));
     // The program's icon in each size a title bar, a taskbar or a switcher asks for.
     const QList<QSize> iconSizes{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {256, 256}};
-    QCOMPARE(form->windowIcon().availableSizes(), iconSizes);
+    QTRY_COMPARE(form->windowIcon().availableSizes(), iconSizes);
     QCOMPARE(form->windowIcon().pixmap(QSize(48, 48)).size(), QSize(48, 48));
     QCOMPARE(child<QComboBox>("ComboBox1")->currentText(), QStringLiteral("COM1"));
     QVERIFY(cpd->Connected());
@@ -404,9 +404,10 @@ void TestMainWindow::statusLineSaysWhatBecameOfThePort()
     QVERIFY(!cpd->Connected());
 }
 
-// The ports present are listed once the window is on screen, and the status
-// line names them then; before, it says what became of the port.
-void TestMainWindow::windowShowsBeforeThePortsAreListed()
+// The ports present are listed, and the title bar's icon read, once the
+// window is on screen; the status line names the ports then, and before says
+// what became of the port.
+void TestMainWindow::windowShowsBeforeWhatItDoesNotDraw()
 {
     const QString missing = dir->filePath("no-adapter");
     writeSettings({}, QStringLiteral("COM1=%1\n").arg(missing));
@@ -419,11 +420,13 @@ void TestMainWindow::windowShowsBeforeThePortsAreListed()
     const QString port = QStringLiteral("COM1 (%1): no such device").arg(missing);
     QCOMPARE(status->text(), port);
     QVERIFY(exposedWhenListed.isEmpty());
+    QVERIFY(form->windowIcon().isNull());
 
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QTRY_COMPARE(status->text(), port + kHint);
     QCOMPARE(exposedWhenListed, QList<bool>{true});
+    QVERIFY(!form->windowIcon().isNull());
 }
 
 // A second copy of the program finds the port held by the first.
@@ -1232,7 +1235,8 @@ void TestMainWindow::lostPortOpensAgain()
     QAction *openAgain = form->findChild<QAction *>(QStringLiteral("OpenAgainAction"));
     peer.reset();
     QTRY_VERIFY(!cpd->Connected());
-    QVERIFY(openAgain->isEnabled());
+    // The component closes a lost port from the event loop, and says so then.
+    QTRY_VERIFY(openAgain->isEnabled());
 
     peer = std::make_unique<PseudoTerminal>();
     QVERIFY(QFile::remove(link) && QFile::link(peer->devicePath(), link));
