@@ -65,8 +65,8 @@ public:
         if (::pipe(channel) != 0)
             return std::nullopt;
         const std::string fd = std::to_string(channel[1]);
-        std::vector<std::string> arguments{"Xvfb",   "-displayfd", fd,   "-screen", "0",   "1280x1024x24", "-dpi",
-                                           "96",     "-nolisten",  "tcp", "-ac",     "-noreset"};
+        std::vector<std::string> arguments{"Xvfb", "-displayfd", fd,          "-screen", "0",   "1280x1024x24",
+                                           "-dpi", "96",         "-nolisten", "tcp",     "-ac", "-noreset"};
         std::vector<char *> argv;
         for (std::string &argument : arguments)
             argv.push_back(argument.data());
@@ -288,8 +288,9 @@ int main(int argc, char **argv)
         std::string program;
         std::vector<double> times, bare, ratios;
     };
-    std::vector<Case> cases{{"COM1 open", programIn(folder / "open", line), {}, {}, {}},
-                            {"COM1 missing", programIn(folder / "missing", (folder / "no-adapter").string()), {}, {}, {}}};
+    std::vector<Case> cases{
+        {"COM1 open", programIn(folder / "open", line), {}, {}, {}},
+        {"COM1 missing", programIn(folder / "missing", (folder / "no-adapter").string()), {}, {}, {}}};
 
     Server server;
     const std::optional<std::string> display = server.start();
@@ -319,8 +320,8 @@ int main(int argc, char **argv)
     for (const Case &each : cases)
         timed(each.program);
 
-    std::printf("start to the window mapped (MapNotify) on Xvfb %s, %d pairs in alternating order\n",
-                display->c_str(), pairs);
+    std::printf("start to the window mapped (MapNotify) on Xvfb %s, %d pairs in alternating order\n", display->c_str(),
+                pairs);
     for (int pair = 0; pair < pairs && complete; ++pair) {
         for (Case &each : cases) {
             double program = 0;
