@@ -5,6 +5,13 @@
 // ports present. Runs come in pairs, the program and the bare window one
 // after the other in alternating order, and the figure is the median of the
 // pairs' ratios, so that a machine busy with other work weighs on both alike.
+//
+//   bench_startup [--pairs N] [--program EXE --bare EXE] [--launcher PATH]
+//                 [--open-device DEVICE --open-link PATH] [--missing-device DEVICE]
+//
+// The options run the Windows build under Wine (bench/startup-wine.sh): each
+// program is started through the launcher, COM1 names the device given, and
+// the link, Wine's name for a COM port, leads to the pseudo-terminal.
 
 #include <xcb/xcb.h>
 
@@ -136,14 +143,15 @@ public:
 
     // Milliseconds from the start of program to its window's MapNotify; the
     // program is then closed. Nothing when no window came.
-    std::optional<double> timeToMap(const std::string &program)
+    std::optional<double> timeToMap(const std::string &program, const std::string &launcher)
     {
         std::vector<char *> envp;
         for (std::string &variable : environment_)
             envp.push_back(variable.data());
         envp.push_back(nullptr);
-        std::string path = program;
-        char *argv[] = {path.data(), nullptr};
+        std::string path = launcher.empty() ? program : launcher;
+        std::string argument = program;
+        char *argv[] = {path.data(), launcher.empty() ? nullptr : argument.data(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -251,11 +259,11 @@ private:
 
 // A copy of the program in a folder of its own, beside a config.dat whose
 // COM1 is device.
-std::string programIn(const fs::path &folder, const std::string &device)
+std::string programIn(const fs::path &program, const fs::path &folder, const std::string &device)
 {
     fs::create_directories(folder);
-    const fs::path copy = folder / fs::path(PROGRAM_PATH).filename();
-    fs::copy_file(PROGRAM_PATH, copy, fs::copy_options::overwrite_existing);
+    const fs::path copy = folder / program.filename();
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
     std::ofstream(folder / "config.dat") << "[COMPORT]\r\nPORT=0\r\n[PORTMAP]\r\nCOM1=" << device << "\r\n";
     return copy.string();
 }
@@ -265,8 +273,31 @@ std::string programIn(const fs::path &folder, const std::string &device)
 int main(int argc, char **argv)
 {
     int pairs = 10;
-    if (argc == 3 && std::strcmp(argv[1], "--pairs") == 0)
-        pairs = std::max(1, std::atoi(argv[2]));
+    std::string programPath = PROGRAM_PATH;
+    std::string barePath = BARE_WINDOW_PATH;
+    std::string launcher, openDevice, openLink, missingDevice;
+    for (int index = 1; index + 1 < argc; index += 2) {
+        const std::string option = argv[index];
+        const std::string value = argv[index + 1];
+        if (option == "--pairs")
+            pairs = std::max(1, std::atoi(value.c_str()));
+        else if (option == "--program")
+            programPath = value;
+        else if (option == "--bare")
+            barePath = value;
+        else if (option == "--launcher")
+            launcher = value;
+        else if (option == "--open-device")
+            openDevice = value;
+        else if (option == "--open-link")
+            openLink = value;
+        else if (option == "--missing-device")
+            missingDevice = value;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", option.c_str());
+            return 2;
+        }
+    }
 
     // COM1's device when it opens: a pseudo-terminal kept open by this
     // program, as the virtual meter's line is.
@@ -276,6 +307,11 @@ int main(int argc, char **argv)
         return 1;
     }
     const std::string line = ::ptsname(terminal);
+    if (!openLink.empty()) {
+        std::error_code ignored;
+        fs::remove(openLink, ignored);
+        fs::create_symlink(line, openLink);
+    }
 
     char folderTemplate[] = "/tmp/bench-startup-XXXXXX";
     if (!::mkdtemp(folderTemplate)) {
@@ -288,9 +324,11 @@ int main(int argc, char **argv)
         std::string program;
         std::vector<double> times, bare, ratios;
     };
+    if (missingDevice.empty())
+        missingDevice = (folder / "no-adapter").string();
     std::vector<Case> cases{
-        {"COM1 open", programIn(folder / "open", line), {}, {}, {}},
-        {"COM1 missing", programIn(folder / "missing", (folder / "no-adapter").string()), {}, {}, {}}};
+        {"COM1 open", programIn(programPath, folder / "open", openDevice.empty() ? line : openDevice), {}, {}, {}},
+        {"COM1 missing", programIn(programPath, folder / "missing", missingDevice), {}, {}, {}}};
 
     Server server;
     const std::optional<std::string> display = server.start();
@@ -308,7 +346,7 @@ int main(int argc, char **argv)
 
     bool complete = true;
     const auto timed = [&](const std::string &program) {
-        const std::optional<double> ms = watcher.timeToMap(program);
+        const std::optional<double> ms = watcher.timeToMap(program, launcher);
         if (!ms) {
             std::fprintf(stderr, "%s showed no window\n", program.c_str());
             complete = false;
@@ -316,7 +354,7 @@ int main(int argc, char **argv)
         return ms.value_or(0);
     };
     // A first start of each fills the caches that every later start finds full.
-    timed(BARE_WINDOW_PATH);
+    timed(barePath);
     for (const Case &each : cases)
         timed(each.program);
 
@@ -328,9 +366,9 @@ int main(int argc, char **argv)
             double bare = 0;
             if (pair % 2 == 0) {
                 program = timed(each.program);
-                bare = timed(BARE_WINDOW_PATH);
+                bare = timed(barePath);
             } else {
-                bare = timed(BARE_WINDOW_PATH);
+                bare = timed(barePath);
                 program = timed(each.program);
             }
             if (!complete)
