@@ -13,8 +13,6 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    // Every window and message box of the program takes its icon from here.
-    QApplication::setWindowIcon(ui::programIcon());
     // Settings live beside the executable, so each copy of the program keeps
     // its own; a program that cannot tell where it is says so and ends,
     // rather than keep them anywhere else.
@@ -22,6 +20,8 @@ int main(int argc, char *argv[])
     try {
         settingsFile = settings::settingsFilePath();
     } catch (const settings::Error &failure) {
+        // The window, which carries the icon otherwise, is never made.
+        QApplication::setWindowIcon(ui::programIcon());
         QMessageBox::critical(nullptr, ui::programTitle(), ui::errorBoxText(QString::fromUtf8(failure.what())));
         return 1;
     }

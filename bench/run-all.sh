@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark of the project, then prints one table of
 # their figures, each as a ratio against the reference measured in the same
-# run. Each benchmark's own report is kept in build/bench-logs/.
+# run. Each benchmark's own report is kept in build/bench-logs/. The start-up
+# benchmark needs Xvfb (Debian package xvfb).
 #
 # Usage: bash bench/run-all.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake --preset default >/dev/null
-cmake --build --preset default --target bench_upload bench_settings virtual-meter >/dev/null
+cmake --build --preset default --target bench_upload bench_settings bench_startup virtual-meter >/dev/null
 
 logs=build/bench-logs
 mkdir -p "$logs"
-benchmarks=(bench_upload bench_settings)
+benchmarks=(bench_upload bench_settings bench_startup)
 for name in "${benchmarks[@]}"; do
     echo "running $name ..." >&2
     if ! "build/bench/$name" >"$logs/$name.txt" 2>&1; then

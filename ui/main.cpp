@@ -41,7 +41,6 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VELMORA DOWNLOADER Ver.2.1 (08/07/2013)"));
-    setWindowIcon(ui::programIcon());
     setFont(ui::fontOf(QStringLiteral("Verdana"), QFont::SansSerif, 11));
     // The palette's window colour is the system's button-face colour.
     setBackgroundRole(QPalette::Window);
@@ -210,9 +209,10 @@ void TForm1::FormCreate()
     showPortState();
     // Said once, by the start that found it: the window shows the file as
     // someone else left it, not as the cut-short save would have.
-    if (loaded.rollbackDropped)
-        showStatus(tr("%1; config.dat was changed after a save of it was cut short, so that save was not undone")
-                       .arg(StatusLine->what()));
+    if (loaded.rollbackDropped) {
+        startNote_ = tr("config.dat was changed after a save of it was cut short, so that save was not undone");
+        showStatus(tr("%1; %2").arg(StatusLine->what(), startNote_));
+    }
 
     Timer1->stop();
     Label17->hide();
@@ -270,6 +270,34 @@ void TForm1::endUploadWithItsLine()
     transfer_.Abandon();
     PB_Upload->setValue(0);
     changedDuringUpload_ = false;
+}
+
+void TForm1::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (painted_)
+        return;
+    painted_ = true;
+    // Once this first frame is on screen.
+    QTimer::singleShot(0, this, &TForm1::afterFirstPaint);
+}
+
+void TForm1::afterFirstPaint()
+{
+    drawn_ = true;
+    // The title bar's icon is drawn by the system, not by the window, and its
+    // rendered sizes take a while to read and hand over; the window's boxes
+    // and dialogs take it from here.
+    setWindowIcon(ui::programIcon());
+    // The line names the ports present now, unless it has said something
+    // else since it told what became of the port (and what the load found).
+    const QString started = startNote_.isEmpty() ? CPD->StateText() : tr("%1; %2").arg(CPD->StateText(), startNote_);
+    if (StatusLine->what() == started) {
+        showPortState();
+        if (!startNote_.isEmpty())
+            showStatus(tr("%1; %2").arg(StatusLine->what(), startNote_));
+    }
+    startNote_.clear();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -393,7 +421,7 @@ void TForm1::showStatus(const QString &what)
 
 void TForm1::showPortState()
 {
-    showPortReport(portInUse_.stateText());
+    showPortReport(drawn_ ? portInUse_.stateText() : CPD->StateText());
 }
 
 void TForm1::showPortReport(const QString &what)

@@ -57,11 +57,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void createControls();
 
     void FormCreate();
+    // What the window need not draw to show, done once it is on screen.
+    void afterFirstPaint();
     bool FormClose();
     void ComboBox1Change();
     void Button6Click();
@@ -100,6 +103,12 @@ private:
     ports::PortBindings portBindings_;
     ports::PortInUse portInUse_;
     int CurrentSat = 1;
+    // Until the window is first drawn, the status line leaves out the serial
+    // ports present: listing them can take longer than showing the window.
+    bool painted_ = false;
+    bool drawn_ = false;
+    // What the load found, said after the port's state until the first frame.
+    QString startNote_;
     bool changedDuringUpload_ = false;
 
     QComboBox *ComboBox1 = nullptr;

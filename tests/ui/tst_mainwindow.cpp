@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include <QScrollBar>
@@ -198,6 +199,7 @@ private slots:
     void startsWithDefaults();
     void tabOrder();
     void statusLineSaysWhatBecameOfThePort();
+    void windowShowsBeforeWhatItDoesNotDraw();
     void statusLineForAPortInUse();
     void statusLineWhenTheLineDropsMidUpload();
     void statusLineNamesThePortInUse_data();
@@ -339,7 +341,7 @@ void TestMainWindow::startsWithDefaults()
     QCOMPARE(form->windowTitle(), QStringLiteral("VELMORA DOWNLOADER Ver.2.1 (08/07/2013)"));
     // The program's icon in each size a title bar, a taskbar or a switcher asks for.
     const QList<QSize> iconSizes{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {256, 256}};
-    QCOMPARE(form->windowIcon().availableSizes(), iconSizes);
+    QTRY_COMPARE(form->windowIcon().availableSizes(), iconSizes);
     QCOMPARE(form->windowIcon().pixmap(QSize(48, 48)).size(), QSize(48, 48));
     QCOMPARE(child<QComboBox>("ComboBox1")->currentText(), QStringLiteral("COM1"));
     QVERIFY(cpd->Connected());
@@ -411,7 +413,7 @@ void TestMainWindow::statusLineSaysWhatBecameOfThePort()
     writeSettings({}, QStringLiteral("COM1=%1\nCOM2=%2\n").arg(missing, peer->devicePath()));
     start();
     QLabel *status = child<QLabel>("StatusLine");
-    QCOMPARE(status->text(), QStringLiteral("COM1 (%1): no such device").arg(missing) + kHint);
+    QTRY_COMPARE(status->text(), QStringLiteral("COM1 (%1): no such device").arg(missing) + kHint);
     QVERIFY(status->geometry().bottom() < form->height());
     QVERIFY(status->geometry().top() > child<QGroupBox>("GroupBox4")->geometry().bottom());
     click(child<QPushButton>("Button6"));
@@ -478,6 +480,31 @@ void TestMainWindow::statusLineSaysADroppedRollbackCopyOnce()
     QCOMPARE(child<QLabel>("StatusLine")->text(), open);
 }
 
+// The ports present are listed, and the title bar's icon read, once the
+// window is on screen; the status line names the ports then, and before says
+// what became of the port.
+void TestMainWindow::windowShowsBeforeWhatItDoesNotDraw()
+{
+    const QString missing = dir->filePath("no-adapter");
+    writeSettings({}, QStringLiteral("COM1=%1\n").arg(missing));
+    QList<bool> exposedWhenListed;
+    form = std::make_unique<TForm1>(dir->filePath("config.dat"), cpd.get(), nullptr, [this, &exposedWhenListed] {
+        exposedWhenListed << (form && form->windowHandle() && form->windowHandle()->isExposed());
+        return present;
+    });
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): no such device").arg(missing);
+    QCOMPARE(status->text(), port);
+    QVERIFY(exposedWhenListed.isEmpty());
+    QVERIFY(form->windowIcon().isNull());
+
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTRY_COMPARE(status->text(), port + kHint);
+    QCOMPARE(exposedWhenListed, QList<bool>{true});
+    QVERIFY(!form->windowIcon().isNull());
+}
+
 // A second copy of the program finds the port held by the first.
 void TestMainWindow::statusLineForAPortInUse()
 {
@@ -487,7 +514,8 @@ void TestMainWindow::statusLineForAPortInUse()
     start();
     QLabel *status = child<QLabel>("StatusLine");
     const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
-    QCOMPARE(status->text(), port + QStringLiteral("no permission, or the port is in use by another program") + kHint);
+    QTRY_COMPARE(status->text(),
+                 port + QStringLiteral("no permission, or the port is in use by another program") + kHint);
     QVERIFY(!cpd->Connected());
 
     click(child<QPushButton>("Button6"));
@@ -576,7 +604,7 @@ void TestMainWindow::statusLineNamesThePortInUse()
     for (const int index : choices)
         child<QComboBox>("ComboBox1")->setCurrentIndex(index);
     QLabel *status = child<QLabel>("StatusLine");
-    QCOMPARE(status->text(), expand(afterChoice));
+    QTRY_COMPARE(status->text(), expand(afterChoice));
     click(child<QPushButton>("Button6"));
     QCOMPARE(status->text(), expand(afterSend));
 }
@@ -1210,9 +1238,9 @@ void TestMainWindow::portsDialogBindsTheEntryInUse()
     present.front().productId = 0x7523;
     start();
     QLabel *status = child<QLabel>("StatusLine");
-    QCOMPARE(status->text(), QStringLiteral("COM1 (%1): no such device; present: ttyUSB0 (USB Serial), ttyS0: "
-                                            "right-click the port list to use it")
-                                 .arg(missing));
+    QTRY_COMPARE(status->text(), QStringLiteral("COM1 (%1): no such device; present: ttyUSB0 (USB Serial), ttyS0: "
+                                                "right-click the port list to use it")
+                                     .arg(missing));
 
     withPortsDialog([&](QDialog *dialog) {
         auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("PortList"));
@@ -1291,7 +1319,8 @@ void TestMainWindow::lostPortOpensAgain()
     QAction *openAgain = form->findChild<QAction *>(QStringLiteral("OpenAgainAction"));
     peer.reset();
     QTRY_VERIFY(!cpd->Connected());
-    QVERIFY(openAgain->isEnabled());
+    // The component closes a lost port from the event loop, and says so then.
+    QTRY_VERIFY(openAgain->isEnabled());
 
     peer = std::make_unique<PseudoTerminal>();
     QVERIFY(QFile::remove(link) && QFile::link(peer->devicePath(), link));

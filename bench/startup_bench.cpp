@@ -1,0 +1,398 @@
+// Times the program's start, from the process started to its window mapped
+// on a private X server (the server's MapNotify), and sets it against a bare
+// Qt window built the same way. Two cases: COM1 opens (a pseudo-terminal),
+// and COM1 names a device that is not there, so the status line names the
+// ports present. Runs come in pairs, the program and the bare window one
+// after the other in alternating order, and the figure is the median of the
+// pairs' ratios, so that a machine busy with other work weighs on both alike.
+//
+//   bench_startup [--pairs N] [--program EXE --bare EXE] [--launcher PATH]
+//                 [--open-device DEVICE --open-link PATH] [--missing-device DEVICE]
+//
+// The options run the Windows build under Wine (bench/startup-wine.sh): each
+// program is started through the launcher, COM1 names the device given, and
+// the link, Wine's name for a COM port, leads to the pseudo-terminal.
+
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kMapTimeoutMs = 60000;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double milliseconds(Clock::duration span)
+{
+    return std::chrono::duration<double, std::milli>(span).count();
+}
+
+// Xvfb on a display number it chooses itself, for as long as this program runs.
+class Server {
+public:
+    ~Server()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // The display's name, or nothing when the server did not start.
+    std::optional<std::string> start()
+    {
+        int channel[2];
+        if (::pipe(channel) != 0)
+            return std::nullopt;
+        const std::string fd = std::to_string(channel[1]);
+        std::vector<std::string> arguments{"Xvfb", "-displayfd", fd,          "-screen", "0",   "1280x1024x24",
+                                           "-dpi", "96",         "-nolisten", "tcp",     "-ac", "-noreset"};
+        std::vector<char *> argv;
+        for (std::string &argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, channel[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int failed = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(channel[1]);
+        if (failed) {
+            pid_ = 0;
+            ::close(channel[0]);
+            return std::nullopt;
+        }
+        std::string number;
+        char c = 0;
+        while (::read(channel[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(channel[0]);
+        if (number.empty())
+            return std::nullopt;
+        return ":" + number;
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+// Starts programs on the display and waits for their top-level window to map.
+class Watcher {
+public:
+    explicit Watcher(const std::string &display) : display_(display)
+    {
+        connection_ = ::xcb_connect(display.c_str(), nullptr);
+        if (::xcb_connection_has_error(connection_))
+            return;
+        root_ = ::xcb_setup_roots_iterator(::xcb_get_setup(connection_)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        ::xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        roundTrip();
+
+        // The environment of a desktop session on this display alone.
+        const auto replaced = [](const std::string &variable) {
+            for (const char *name :
+                 {"DISPLAY=", "WAYLAND_DISPLAY=", "XAUTHORITY=", "SESSION_MANAGER=", "QT_QPA_PLATFORM="}) {
+                if (variable.starts_with(name))
+                    return true;
+            }
+            return false;
+        };
+        for (char **entry = environ; *entry; ++entry) {
+            if (!replaced(*entry))
+                environment_.push_back(*entry);
+        }
+        environment_.push_back("DISPLAY=" + display_);
+        environment_.push_back("QT_QPA_PLATFORM=xcb");
+    }
+    ~Watcher()
+    {
+        if (connection_)
+            ::xcb_disconnect(connection_);
+    }
+
+    bool connected() const { return connection_ && !::xcb_connection_has_error(connection_); }
+
+    // Milliseconds from the start of program to its window's MapNotify; the
+    // program is then closed. Nothing when no window came.
+    std::optional<double> timeToMap(const std::string &program, const std::string &launcher)
+    {
+        std::vector<char *> envp;
+        for (std::string &variable : environment_)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        std::string path = launcher.empty() ? program : launcher;
+        std::string argument = program;
+        char *argv[] = {path.data(), launcher.empty() ? nullptr : argument.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+        const Clock::time_point started = Clock::now();
+        pid_t pid = 0;
+        const int failed = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed)
+            return std::nullopt;
+
+        std::optional<double> result;
+        xcb_window_t mapped = XCB_NONE;
+        while (!mapped) {
+            xcb_generic_event_t *event = nextEvent(started + std::chrono::milliseconds(kMapTimeoutMs));
+            if (!event)
+                break;
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+                if (map->event == root_ && !map->override_redirect) {
+                    result = milliseconds(Clock::now() - started);
+                    mapped = map->window;
+                }
+            }
+            std::free(event);
+        }
+        // Closed as a window manager's close button does, so that the port's
+        // lock is gone before the next start, as after any ordinary run.
+        if (mapped)
+            closeWindow(mapped);
+        const Clock::time_point closing = Clock::now();
+        while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+            if (Clock::now() - closing > std::chrono::seconds(10)) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                break;
+            }
+            ::usleep(5000);
+        }
+        // The next start begins once the server has let this one's window go.
+        while (mapped) {
+            xcb_generic_event_t *event = nextEvent(Clock::now() + std::chrono::seconds(10));
+            if (!event)
+                break;
+            if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
+                reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window == mapped)
+                mapped = XCB_NONE;
+            std::free(event);
+        }
+        return result;
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = ::xcb_intern_atom_reply(
+            connection_, ::xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return found;
+    }
+
+    void closeWindow(xcb_window_t window)
+    {
+        // xcb sends 32 bytes whatever the event's own size is.
+        char buffer[32] = {};
+        auto *message = reinterpret_cast<xcb_client_message_event_t *>(buffer);
+        message->response_type = XCB_CLIENT_MESSAGE;
+        message->format = 32;
+        message->window = window;
+        message->type = atom("WM_PROTOCOLS");
+        message->data.data32[0] = atom("WM_DELETE_WINDOW");
+        message->data.data32[1] = XCB_CURRENT_TIME;
+        ::xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, buffer);
+        ::xcb_flush(connection_);
+    }
+
+    void roundTrip()
+    {
+        std::free(::xcb_get_input_focus_reply(connection_, ::xcb_get_input_focus(connection_), nullptr));
+    }
+
+    xcb_generic_event_t *nextEvent(Clock::time_point deadline)
+    {
+        for (;;) {
+            if (xcb_generic_event_t *event = ::xcb_poll_for_event(connection_))
+                return event;
+            if (::xcb_connection_has_error(connection_))
+                return nullptr;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return nullptr;
+            pollfd descriptor{::xcb_get_file_descriptor(connection_), POLLIN, 0};
+            ::poll(&descriptor, 1, static_cast<int>(left));
+        }
+    }
+
+    std::string display_;
+    xcb_connection_t *connection_ = nullptr;
+    xcb_window_t root_ = XCB_NONE;
+    std::vector<std::string> environment_;
+};
+
+// A copy of the program in a folder of its own, beside a config.dat whose
+// COM1 is device.
+std::string programIn(const fs::path &program, const fs::path &folder, const std::string &device)
+{
+    fs::create_directories(folder);
+    const fs::path copy = folder / program.filename();
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    std::ofstream(folder / "config.dat") << "[COMPORT]\r\nPORT=0\r\n[PORTMAP]\r\nCOM1=" << device << "\r\n";
+    return copy.string();
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    int pairs = 10;
+    std::string programPath = PROGRAM_PATH;
+    std::string barePath = BARE_WINDOW_PATH;
+    std::string launcher, openDevice, openLink, missingDevice;
+    for (int index = 1; index + 1 < argc; index += 2) {
+        const std::string option = argv[index];
+        const std::string value = argv[index + 1];
+        if (option == "--pairs")
+            pairs = std::max(1, std::atoi(value.c_str()));
+        else if (option == "--program")
+            programPath = value;
+        else if (option == "--bare")
+            barePath = value;
+        else if (option == "--launcher")
+            launcher = value;
+        else if (option == "--open-device")
+            openDevice = value;
+        else if (option == "--open-link")
+            openLink = value;
+        else if (option == "--missing-device")
+            missingDevice = value;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", option.c_str());
+            return 2;
+        }
+    }
+
+    // COM1's device when it opens: a pseudo-terminal kept open by this
+    // program, as the virtual meter's line is.
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) {
+        std::fprintf(stderr, "no pseudo-terminal\n");
+        return 1;
+    }
+    const std::string line = ::ptsname(terminal);
+    if (!openLink.empty()) {
+        std::error_code ignored;
+        fs::remove(openLink, ignored);
+        fs::create_symlink(line, openLink);
+    }
+
+    char folderTemplate[] = "/tmp/bench-startup-XXXXXX";
+    if (!::mkdtemp(folderTemplate)) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    const fs::path folder = folderTemplate;
+    struct Case {
+        const char *name;
+        std::string program;
+        std::vector<double> times, bare, ratios;
+    };
+    if (missingDevice.empty())
+        missingDevice = (folder / "no-adapter").string();
+    std::vector<Case> cases{
+        {"COM1 open", programIn(programPath, folder / "open", openDevice.empty() ? line : openDevice), {}, {}, {}},
+        {"COM1 missing", programIn(programPath, folder / "missing", missingDevice), {}, {}, {}}};
+
+    Server server;
+    const std::optional<std::string> display = server.start();
+    if (!display) {
+        std::fprintf(stderr, "Xvfb did not start (Debian package xvfb)\n");
+        fs::remove_all(folder);
+        return 1;
+    }
+    Watcher watcher(*display);
+    if (!watcher.connected()) {
+        std::fprintf(stderr, "cannot connect to the X server on %s\n", display->c_str());
+        fs::remove_all(folder);
+        return 1;
+    }
+
+    bool complete = true;
+    const auto timed = [&](const std::string &program) {
+        const std::optional<double> ms = watcher.timeToMap(program, launcher);
+        if (!ms) {
+            std::fprintf(stderr, "%s showed no window\n", program.c_str());
+            complete = false;
+        }
+        return ms.value_or(0);
+    };
+    // A first start of each fills the caches that every later start finds full.
+    timed(barePath);
+    for (const Case &each : cases)
+        timed(each.program);
+
+    std::printf("start to the window mapped (MapNotify) on Xvfb %s, %d pairs in alternating order\n", display->c_str(),
+                pairs);
+    for (int pair = 0; pair < pairs && complete; ++pair) {
+        for (Case &each : cases) {
+            double program = 0;
+            double bare = 0;
+            if (pair % 2 == 0) {
+                program = timed(each.program);
+                bare = timed(barePath);
+            } else {
+                bare = timed(barePath);
+                program = timed(each.program);
+            }
+            if (!complete)
+                break;
+            each.times.push_back(program);
+            each.bare.push_back(bare);
+            each.ratios.push_back(program / bare);
+            std::printf("  pair %2d  %-12s  program %7.1f ms  bare window %7.1f ms  ratio %.2f\n", pair + 1, each.name,
+                        program, bare, program / bare);
+        }
+    }
+    ::close(terminal);
+    fs::remove_all(folder);
+    if (!complete)
+        return 1;
+
+    // One tab-separated line per figure for bench/run-all.sh's table:
+    // result, measure, value, ratio, reference, target.
+    for (const Case &each : cases) {
+        std::printf("%-12s median %7.1f ms, bare window %7.1f ms, median of the ratios %.2f (target 1.25 or less)\n",
+                    each.name, median(each.times), median(each.bare), median(each.ratios));
+        std::printf("result\tstart to window mapped: %s, median of %d pairs\t%.0f ms\t%.2f\ta bare Qt window (%.0f "
+                    "ms)\t1.25 or less\n",
+                    each.name, pairs, median(each.times), median(each.ratios), median(each.bare));
+    }
+    return 0;
+}
