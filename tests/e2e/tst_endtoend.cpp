@@ -757,7 +757,7 @@ void TestEndToEnd::typeIntoTransponderCell(Session &session, int column, int row
     // current; Enter opens or closes that editor, and the typing goes into
     // the cell either way, as it does for a user who types at once.
     QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
-    QVERIFY2(session.type(text), qPrintable(session.why()));
+    QVERIFY2(session.typeInto(session.window(), text), qPrintable(session.why()));
 }
 
 // Without config.dat the program starts on the defaults and the close writes
@@ -839,7 +839,7 @@ void TestEndToEnd::typedTransponderIsSentAndSaved()
         return;
     // Another cell of the grid closes the editor; typing opens this one's.
     QVERIFY2(session.clickTransponderCell(2, 2), qPrintable(session.why()));
-    QVERIFY2(session.type(QStringLiteral("H")), qPrintable(session.why()));
+    QVERIFY2(session.typeInto(session.window(), QStringLiteral("H")), qPrintable(session.why()));
     QCOMPARE(session.showsCompletion(), std::optional<bool>(false));
     QVERIFY2(session.clickSend(), qPrintable(session.why()));
 
@@ -932,8 +932,9 @@ void TestEndToEnd::fillFromTables(Session &session, int row, const QString &filt
     QVERIFY(desktop_.click(menuArea->center()));
 
     const QString title = QStringLiteral("^Fill SAT%1 from transponder table$").arg(row);
-    QVERIFY2(desktop_.waitForWindow(title, std::nullopt, Session::kTimeoutMs) != 0, "the dialog did not open");
-    QVERIFY2(session.type(filter), qPrintable(session.why()));
+    const std::uint32_t dialog = desktop_.waitForWindow(title, std::nullopt, Session::kTimeoutMs);
+    QVERIFY2(dialog != 0, "the dialog did not open");
+    QVERIFY2(session.typeInto(dialog, filter), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("Down")), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
     // xdotool finds no such window any more once OK has closed it.
@@ -1341,7 +1342,7 @@ void TestEndToEnd::statusLineSaysWhatEachSendDid()
 
     QVERIFY2(session.clickAt(layout::kLnb2LowLof.center()), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("ctrl+a")), qPrintable(session.why()));
-    QVERIFY2(session.type(QStringLiteral("x")), qPrintable(session.why()));
+    QVERIFY2(session.typeInto(session.window(), QStringLiteral("x")), qPrintable(session.why()));
     QVERIFY2(session.clickSend(), qPrintable(session.why()));
     const std::uint32_t box = session.waitForErrorBox();
     QVERIFY2(box != 0, "no error box showed");
@@ -1352,7 +1353,7 @@ void TestEndToEnd::statusLineSaysWhatEachSendDid()
 
     QVERIFY2(session.clickAt(layout::kLnb2LowLof.center()), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("ctrl+a")), qPrintable(session.why()));
-    QVERIFY2(session.type(QStringLiteral("9750")), qPrintable(session.why()));
+    QVERIFY2(session.typeInto(session.window(), QStringLiteral("9750")), qPrintable(session.why()));
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
 }
@@ -1498,10 +1499,12 @@ void TestEndToEnd::typedDeviceIsBoundAndOpenedAtOnce()
     const QString open = QStringLiteral("COM1 (%1): open at 9600 baud").arg(link);
     const auto bindTyped = [&](const QString &device) {
         QVERIFY(desktop_.keyInWindow(session.window(), QStringLiteral("ctrl+l")));
-        QVERIFY2(session.waitForPortsDialog() != 0, "Ctrl+L opened no port dialog");
+        const std::uint32_t dialog = session.waitForPortsDialog();
+        QVERIFY2(dialog != 0, "Ctrl+L opened no port dialog");
+        QVERIFY2(session.waitForKeyboard(dialog), qPrintable(session.why()));
         for (const char *key : {"alt+d", "ctrl+a"})
             QVERIFY2(session.key(QString::fromLatin1(key)), qPrintable(session.why()));
-        QVERIFY2(session.type(device), qPrintable(session.why()));
+        QVERIFY2(session.typeInto(dialog, device), qPrintable(session.why()));
         QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
     };
     bindTyped(link);
