@@ -663,6 +663,9 @@ private:
 
     // Waits for the upload to complete and checks the image the meter got.
     void checkUpload(Session &session, int upload, const Configuration &expected);
+    // Presses Send, checks that upload as checkUpload does, and closes the
+    // window, which ends the program cleanly.
+    void sendCheckAndClose(Session &session, int upload, const Configuration &expected);
     // Fills a satellite's row from the tables through its menu: the
     // satellite whose name the filter finds first.
     void fillFromTables(Session &session, int row, const QString &filter);
@@ -748,6 +751,16 @@ void TestEndToEnd::checkUpload(Session &session, int upload, const Configuration
     QVERIFY2(session.waitForCompletionShown(), qPrintable(session.why()));
     // The meter prints the report a moment before it puts the image in place.
     QTRY_COMPARE_WITH_TIMEOUT(session.image(), imageOf(expected), 5000);
+}
+
+void TestEndToEnd::sendCheckAndClose(Session &session, int upload, const Configuration &expected)
+{
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    checkUpload(session, upload, expected);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
 }
 
 void TestEndToEnd::typeIntoTransponderCell(Session &session, int column, int row, const QString &text)
@@ -841,15 +854,11 @@ void TestEndToEnd::typedTransponderIsSentAndSaved()
     QVERIFY2(session.clickTransponderCell(2, 2), qPrintable(session.why()));
     QVERIFY2(session.typeInto(session.window(), QStringLiteral("H")), qPrintable(session.why()));
     QCOMPARE(session.showsCompletion(), std::optional<bool>(false));
-    QVERIFY2(session.clickSend(), qPrintable(session.why()));
 
     const Configuration expected = defaultsWith([](Configuration &c) { c.tpTable[3][2] = {12345, "H", 24444}; });
-    checkUpload(session, 1, expected);
+    sendCheckAndClose(session, 1, expected);
     if (QTest::currentTestFailed())
         return;
-
-    QVERIFY2(session.requestClose(), qPrintable(session.why()));
-    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
     QVERIFY(session.settings().contains("[TPLIST3]\r\nFREQ1=11919\r\nPOL1=V\r\nBAUD1=24444\r\n"
                                         "FREQ2=12345\r\nPOL2=H\r\nBAUD2=24444\r\n"));
     QVERIFY(settings::Load(toPath(session.settingsPath())).config == asSaved(expected));
@@ -894,21 +903,17 @@ void TestEndToEnd::filledFromTheTransponderTables()
     if (QTest::currentTestFailed())
         return;
 
-    QVERIFY2(session.clickSend(), qPrintable(session.why()));
     const Configuration expected = defaultsWith([](Configuration &c) {
         c.satNames[3] = realtables::kTurksatName;
         for (int t = 1; t <= engine::kTransponderCount; ++t)
             c.tpTable[3][t] = realtables::turksatFour().at(static_cast<std::size_t>(t - 1));
     });
-    checkUpload(session, 1, expected);
+    sendCheckAndClose(session, 1, expected);
     if (QTest::currentTestFailed())
         return;
-    // The meter prints the configuration it received after the line that
-    // says the upload is complete.
+    // The meter, which outlives the program, prints the configuration it
+    // received after the line that says the upload is complete.
     QVERIFY2(session.waitForMeter("\"TURKSAT 42E\""), qPrintable(session.why()));
-
-    QVERIFY2(session.requestClose(), qPrintable(session.why()));
-    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
     const QByteArray saved = session.settings();
     QVERIFY(saved.contains("NO3=TURKSAT 42E\r\n"));
     QVERIFY(saved.contains("[TPLIST3]\r\nFREQ1=10970\r\nPOL1=H\r\nBAUD1=30000\r\nFREQ2=11083\r\nPOL2=V\r\n"
@@ -1283,13 +1288,7 @@ void TestEndToEnd::damagedAcknowledgementWaitsForTheNextSend()
     typeIntoTransponderCell(session, 1, 1, QStringLiteral("12000"));
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(session.clickSend(), qPrintable(session.why()));
-    checkUpload(session, 2, defaultsWith([](Configuration &c) { c.tpTable[1][1].Frequency = 12000; }));
-    if (QTest::currentTestFailed())
-        return;
-
-    QVERIFY2(session.requestClose(), qPrintable(session.why()));
-    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    sendCheckAndClose(session, 2, defaultsWith([](Configuration &c) { c.tpTable[1][1].Frequency = 12000; }));
 }
 
 // The port stored in config.dat has no device and another one is chosen in
@@ -1541,12 +1540,9 @@ void TestEndToEnd::typedDeviceIsBoundAndOpenedAtOnce()
 
     QVERIFY2(session.start(), qPrintable(session.why()));
     QCOMPARE(readable(session.statusLine(), session), open);
-    QVERIFY2(session.clickSend(), qPrintable(session.why()));
-    checkUpload(session, 3, Configuration());
+    sendCheckAndClose(session, 3, Configuration());
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(session.requestClose(), qPrintable(session.why()));
-    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
     QCOMPARE(session.settings(), saved);
 }
 
@@ -1586,12 +1582,7 @@ void TestEndToEnd::lostPortOpensAgain()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(readable(session.statusLine(), session), open);
-    QVERIFY2(session.clickSend(), qPrintable(session.why()));
-    checkUpload(session, 1, Configuration());
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(session.requestClose(), qPrintable(session.why()));
-    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    sendCheckAndClose(session, 1, Configuration());
 }
 
 // An installer's laptop without a serial port of its own, the meter on one
@@ -1625,23 +1616,15 @@ void TestEndToEnd::oneUsbAdapterIsFoundAndBound()
     QVERIFY2(session.waitForNoWindow(QStringLiteral("^Serial ports$")), qPrintable(session.why()));
     const QString opened = QStringLiteral("COM1 (%1): open at 9600 baud").arg(stableName);
     QCOMPARE(readable(session.statusLine(), session), opened);
-    QVERIFY2(session.clickSend(), qPrintable(session.why()));
-    checkUpload(session, 1, Configuration());
+    sendCheckAndClose(session, 1, Configuration());
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(session.requestClose(), qPrintable(session.why()));
-    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
     QVERIFY2(session.settings().endsWith(("[PORTMAP]\r\nCOM1=" + stableName + "\r\n").toLocal8Bit()),
              session.settings().constData());
 
     QVERIFY2(session.start(), qPrintable(session.why()));
     QCOMPARE(readable(session.statusLine(), session), opened);
-    QVERIFY2(session.clickSend(), qPrintable(session.why()));
-    checkUpload(session, 2, Configuration());
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(session.requestClose(), qPrintable(session.why()));
-    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    sendCheckAndClose(session, 2, Configuration());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
