@@ -1416,6 +1416,9 @@ void TestEndToEnd::chooseFromPortMenu(Session &session, int ups)
 
 void TestEndToEnd::checkPortsDialogRows(Session &session, std::uint32_t dialog)
 {
+    // The keys here, and the Escape that closes the dialog afterwards, go to
+    // it once it has the keyboard.
+    QVERIFY2(session.waitForKeyboard(dialog), qPrintable(session.why()));
     const QList<QSerialPortInfo> present = QSerialPortInfo::availablePorts();
     if (present.isEmpty()) {
         QCOMPARE(readable(session.portsDialogMessage(dialog), session),
@@ -1611,7 +1614,9 @@ void TestEndToEnd::oneUsbAdapterIsFoundAndBound()
                             "port list to use it"));
 
     QVERIFY2(session.key(QStringLiteral("ctrl+l")), qPrintable(session.why()));
-    QVERIFY2(session.waitForWindow(QStringLiteral("^Serial ports$")), qPrintable(session.why()));
+    const std::uint32_t dialog = session.waitForWindow(QStringLiteral("^Serial ports$"));
+    QVERIFY2(dialog != 0, "Ctrl+L opened no port dialog");
+    QVERIFY2(session.waitForKeyboard(dialog), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
     QVERIFY2(session.waitForNoWindow(QStringLiteral("^Serial ports$")), qPrintable(session.why()));
     const QString opened = QStringLiteral("COM1 (%1): open at 9600 baud").arg(stableName);
