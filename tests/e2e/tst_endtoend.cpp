@@ -663,6 +663,9 @@ private:
 
     // Waits for the upload to complete and checks the image the meter got.
     void checkUpload(Session &session, int upload, const Configuration &expected);
+    // Presses Send, checks that upload as checkUpload does, and closes the
+    // window, which ends the program cleanly.
+    void sendCheckAndClose(Session &session, int upload, const Configuration &expected);
     // Fills a satellite's row from the tables through its menu: the
     // satellite whose name the filter finds first.
     void fillFromTables(Session &session, int row, const QString &filter);
@@ -751,6 +754,16 @@ void TestEndToEnd::checkUpload(Session &session, int upload, const Configuration
     QTRY_COMPARE_WITH_TIMEOUT(session.image(), imageOf(expected), 5000);
 }
 
+void TestEndToEnd::sendCheckAndClose(Session &session, int upload, const Configuration &expected)
+{
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    checkUpload(session, upload, expected);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+}
+
 void TestEndToEnd::typeIntoTransponderCell(Session &session, int column, int row, const QString &text)
 {
     QVERIFY2(session.clickTransponderCell(column, row), qPrintable(session.why()));
@@ -758,7 +771,7 @@ void TestEndToEnd::typeIntoTransponderCell(Session &session, int column, int row
     // current; Enter opens or closes that editor, and the typing goes into
     // the cell either way, as it does for a user who types at once.
     QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
-    QVERIFY2(session.type(text), qPrintable(session.why()));
+    QVERIFY2(session.typeInto(session.window(), text), qPrintable(session.why()));
 }
 
 // Without config.dat the program starts on the defaults and the close writes
@@ -840,17 +853,13 @@ void TestEndToEnd::typedTransponderIsSentAndSaved()
         return;
     // Another cell of the grid closes the editor; typing opens this one's.
     QVERIFY2(session.clickTransponderCell(2, 2), qPrintable(session.why()));
-    QVERIFY2(session.type(QStringLiteral("H")), qPrintable(session.why()));
+    QVERIFY2(session.typeInto(session.window(), QStringLiteral("H")), qPrintable(session.why()));
     QCOMPARE(session.showsCompletion(), std::optional<bool>(false));
-    QVERIFY2(session.clickSend(), qPrintable(session.why()));
 
     const Configuration expected = defaultsWith([](Configuration &c) { c.tpTable[3][2] = {12345, "H", 24444}; });
-    checkUpload(session, 1, expected);
+    sendCheckAndClose(session, 1, expected);
     if (QTest::currentTestFailed())
         return;
-
-    QVERIFY2(session.requestClose(), qPrintable(session.why()));
-    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
     QVERIFY(session.settings().contains("[TPLIST3]\r\nFREQ1=11919\r\nPOL1=V\r\nBAUD1=24444\r\n"
                                         "FREQ2=12345\r\nPOL2=H\r\nBAUD2=24444\r\n"));
     QVERIFY(settings::Load(toPath(session.settingsPath())).config == asSaved(expected));
@@ -895,21 +904,17 @@ void TestEndToEnd::filledFromTheTransponderTables()
     if (QTest::currentTestFailed())
         return;
 
-    QVERIFY2(session.clickSend(), qPrintable(session.why()));
     const Configuration expected = defaultsWith([](Configuration &c) {
         c.satNames[3] = realtables::kTurksatName;
         for (int t = 1; t <= engine::kTransponderCount; ++t)
             c.tpTable[3][t] = realtables::turksatFour().at(static_cast<std::size_t>(t - 1));
     });
-    checkUpload(session, 1, expected);
+    sendCheckAndClose(session, 1, expected);
     if (QTest::currentTestFailed())
         return;
-    // The meter prints the configuration it received after the line that
-    // says the upload is complete.
+    // The meter, which outlives the program, prints the configuration it
+    // received after the line that says the upload is complete.
     QVERIFY2(session.waitForMeter("\"TURKSAT 42E\""), qPrintable(session.why()));
-
-    QVERIFY2(session.requestClose(), qPrintable(session.why()));
-    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
     const QByteArray saved = session.settings();
     QVERIFY(saved.contains("NO3=TURKSAT 42E\r\n"));
     QVERIFY(saved.contains("[TPLIST3]\r\nFREQ1=10970\r\nPOL1=H\r\nBAUD1=30000\r\nFREQ2=11083\r\nPOL2=V\r\n"
@@ -933,8 +938,9 @@ void TestEndToEnd::fillFromTables(Session &session, int row, const QString &filt
     QVERIFY(desktop_.click(menuArea->center()));
 
     const QString title = QStringLiteral("^Fill SAT%1 from transponder table$").arg(row);
-    QVERIFY2(desktop_.waitForWindow(title, std::nullopt, Session::kTimeoutMs) != 0, "the dialog did not open");
-    QVERIFY2(session.type(filter), qPrintable(session.why()));
+    const std::uint32_t dialog = desktop_.waitForWindow(title, std::nullopt, Session::kTimeoutMs);
+    QVERIFY2(dialog != 0, "the dialog did not open");
+    QVERIFY2(session.typeInto(dialog, filter), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("Down")), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
     // xdotool finds no such window any more once OK has closed it.
@@ -1283,13 +1289,7 @@ void TestEndToEnd::damagedAcknowledgementWaitsForTheNextSend()
     typeIntoTransponderCell(session, 1, 1, QStringLiteral("12000"));
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(session.clickSend(), qPrintable(session.why()));
-    checkUpload(session, 2, defaultsWith([](Configuration &c) { c.tpTable[1][1].Frequency = 12000; }));
-    if (QTest::currentTestFailed())
-        return;
-
-    QVERIFY2(session.requestClose(), qPrintable(session.why()));
-    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    sendCheckAndClose(session, 2, defaultsWith([](Configuration &c) { c.tpTable[1][1].Frequency = 12000; }));
 }
 
 // The port stored in config.dat has no device and another one is chosen in
@@ -1342,7 +1342,7 @@ void TestEndToEnd::statusLineSaysWhatEachSendDid()
 
     QVERIFY2(session.clickAt(layout::kLnb2LowLof.center()), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("ctrl+a")), qPrintable(session.why()));
-    QVERIFY2(session.type(QStringLiteral("x")), qPrintable(session.why()));
+    QVERIFY2(session.typeInto(session.window(), QStringLiteral("x")), qPrintable(session.why()));
     QVERIFY2(session.clickSend(), qPrintable(session.why()));
     const std::uint32_t box = session.waitForErrorBox();
     QVERIFY2(box != 0, "no error box showed");
@@ -1353,7 +1353,7 @@ void TestEndToEnd::statusLineSaysWhatEachSendDid()
 
     QVERIFY2(session.clickAt(layout::kLnb2LowLof.center()), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("ctrl+a")), qPrintable(session.why()));
-    QVERIFY2(session.type(QStringLiteral("9750")), qPrintable(session.why()));
+    QVERIFY2(session.typeInto(session.window(), QStringLiteral("9750")), qPrintable(session.why()));
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
 }
@@ -1417,6 +1417,9 @@ void TestEndToEnd::chooseFromPortMenu(Session &session, int ups)
 
 void TestEndToEnd::checkPortsDialogRows(Session &session, std::uint32_t dialog, const QString &binding)
 {
+    // The keys here, and the Escape that closes the dialog afterwards, go to
+    // it once it has the keyboard.
+    QVERIFY2(session.waitForKeyboard(dialog), qPrintable(session.why()));
     const QList<QSerialPortInfo> present = QSerialPortInfo::availablePorts();
     if (present.isEmpty()) {
         QCOMPARE(readable(session.portsDialogMessage(dialog), session),
@@ -1498,10 +1501,12 @@ void TestEndToEnd::typedDeviceIsBoundAndOpenedAtOnce()
     const QString open = QStringLiteral("COM1 (%1): open at 9600 baud").arg(link);
     const auto bindTyped = [&](const QString &device) {
         QVERIFY(desktop_.keyInWindow(session.window(), QStringLiteral("ctrl+l")));
-        QVERIFY2(session.waitForPortsDialog() != 0, "Ctrl+L opened no port dialog");
+        const std::uint32_t dialog = session.waitForPortsDialog();
+        QVERIFY2(dialog != 0, "Ctrl+L opened no port dialog");
+        QVERIFY2(session.waitForKeyboard(dialog), qPrintable(session.why()));
         for (const char *key : {"alt+d", "ctrl+a"})
             QVERIFY2(session.key(QString::fromLatin1(key)), qPrintable(session.why()));
-        QVERIFY2(session.type(device), qPrintable(session.why()));
+        QVERIFY2(session.typeInto(dialog, device), qPrintable(session.why()));
         QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
     };
     bindTyped(link);
@@ -1538,12 +1543,9 @@ void TestEndToEnd::typedDeviceIsBoundAndOpenedAtOnce()
 
     QVERIFY2(session.start(), qPrintable(session.why()));
     QCOMPARE(readable(session.statusLine(), session), open);
-    QVERIFY2(session.clickSend(), qPrintable(session.why()));
-    checkUpload(session, 3, Configuration());
+    sendCheckAndClose(session, 3, Configuration());
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(session.requestClose(), qPrintable(session.why()));
-    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
     QCOMPARE(session.settings(), saved);
 }
 
@@ -1583,12 +1585,7 @@ void TestEndToEnd::lostPortOpensAgain()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(readable(session.statusLine(), session), open);
-    QVERIFY2(session.clickSend(), qPrintable(session.why()));
-    checkUpload(session, 1, Configuration());
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(session.requestClose(), qPrintable(session.why()));
-    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    sendCheckAndClose(session, 1, Configuration());
 }
 
 // An installer's laptop without a serial port of its own, the meter on one
@@ -1618,28 +1615,23 @@ void TestEndToEnd::oneUsbAdapterIsFoundAndBound()
                             "port list to use it"));
 
     QVERIFY2(session.key(QStringLiteral("ctrl+l")), qPrintable(session.why()));
-    QVERIFY2(session.waitForWindow(QStringLiteral("^Serial ports$")), qPrintable(session.why()));
+    const std::uint32_t dialog = session.waitForWindow(QStringLiteral("^Serial ports$"));
+    QVERIFY2(dialog != 0, "Ctrl+L opened no port dialog");
+    QVERIFY2(session.waitForKeyboard(dialog), qPrintable(session.why()));
+    // The dialog opens on the entry's binding; Down reaches the adapter's row.
     QVERIFY2(session.key(QStringLiteral("Down")) && session.key(QStringLiteral("Return")), qPrintable(session.why()));
     QVERIFY2(session.waitForNoWindow(QStringLiteral("^Serial ports$")), qPrintable(session.why()));
     const QString opened = QStringLiteral("COM1 (%1): open at 9600 baud").arg(stableName);
     QCOMPARE(readable(session.statusLine(), session), opened);
-    QVERIFY2(session.clickSend(), qPrintable(session.why()));
-    checkUpload(session, 1, Configuration());
+    sendCheckAndClose(session, 1, Configuration());
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(session.requestClose(), qPrintable(session.why()));
-    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
     QVERIFY2(session.settings().endsWith(("[PORTMAP]\r\nCOM1=" + stableName + "\r\n").toLocal8Bit()),
              session.settings().constData());
 
     QVERIFY2(session.start(), qPrintable(session.why()));
     QCOMPARE(readable(session.statusLine(), session), opened);
-    QVERIFY2(session.clickSend(), qPrintable(session.why()));
-    checkUpload(session, 2, Configuration());
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(session.requestClose(), qPrintable(session.why()));
-    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    sendCheckAndClose(session, 2, Configuration());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -319,6 +319,73 @@ public:
         return text;
     }
 
+    // The window that has the keyboard focus, as XGetInputFocus tells it
+    // (0 for none, 1 for PointerRoot); nothing when the server cannot be asked.
+    std::optional<std::uint32_t> inputFocus()
+    {
+        int screenNumber = 0;
+        const QByteArray name = display_.toLocal8Bit();
+        xcb_connection_t *connection = xcb_connect(name.constData(), &screenNumber);
+        std::optional<std::uint32_t> focus;
+        if (!xcb_connection_has_error(connection)) {
+            xcb_get_input_focus_reply_t *reply =
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+            if (reply)
+                focus = reply->focus;
+            std::free(reply);
+        }
+        xcb_disconnect(connection);
+        return focus;
+    }
+
+    // Whether keystrokes go to the window now: it or a window inside it has
+    // the focus, or the focus is the root (or PointerRoot), which hands them
+    // to the window under the pointer, and that is this one. A window shows
+    // before its program gives it the focus, and no window manager here
+    // hands it over.
+    bool hasKeyboard(std::uint32_t window)
+    {
+        int screenNumber = 0;
+        const QByteArray name = display_.toLocal8Bit();
+        xcb_connection_t *connection = xcb_connect(name.constData(), &screenNumber);
+        bool has = false;
+        if (!xcb_connection_has_error(connection)) {
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+            xcb_get_input_focus_reply_t *focusReply =
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+            xcb_window_t focus = focusReply ? focusReply->focus : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+            std::free(focusReply);
+            if (focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == root) {
+                xcb_query_pointer_reply_t *pointer =
+                    xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+                focus = pointer ? pointer->child : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+                std::free(pointer);
+            }
+            // Up from the focus to the top-level window it lies in.
+            while (focus != XCB_WINDOW_NONE && focus != root && focus != window) {
+                xcb_query_tree_reply_t *tree =
+                    xcb_query_tree_reply(connection, xcb_query_tree(connection, focus), nullptr);
+                focus = tree ? tree->parent : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+                std::free(tree);
+            }
+            has = focus == window && window != XCB_WINDOW_NONE;
+        }
+        xcb_disconnect(connection);
+        return has;
+    }
+
+    // Waits until keystrokes go to the window; false when they still do not.
+    bool waitForKeyboard(std::uint32_t window, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!hasKeyboard(window)) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+
     // Types text, as the keyboard does, into whatever has the focus.
     bool type(const QString &text)
     {

@@ -131,6 +131,43 @@ public:
     bool clickTransponderCell(int column, int row) { return clickAt(layout::transponderCell(column, row)); }
 
     bool type(const QString &text) { return desktop_.type(text) || fail(QStringLiteral("xdotool could not type")); }
+
+    // Waits until keystrokes go to a window of the program's.
+    bool waitForKeyboard(std::uint32_t window)
+    {
+        if (desktop_.waitForKeyboard(window, timeoutMs_))
+            return true;
+        const std::optional<std::uint32_t> focus = desktop_.inputFocus();
+        return fail(QStringLiteral("window %1 never got the keyboard; the focus is on %2")
+                        .arg(window)
+                        .arg(focus ? QString::number(*focus) : QStringLiteral("nothing the server would tell")));
+    }
+
+    // Types text into the field that has the focus in a window of the
+    // program's and reads the field back: it must then hold the text and
+    // nothing else. On a busy machine a window may still be taking the focus,
+    // or a field may not yet have it, and keystrokes go elsewhere; the whole
+    // field is then selected and typed once more.
+    bool typeInto(std::uint32_t window, const QString &text)
+    {
+        if (!waitForKeyboard(window))
+            return false;
+        if (!type(text))
+            return false;
+        const std::optional<QString> first = fieldText();
+        if (!holds(first, text)) {
+            if (!key(QStringLiteral("ctrl+a")) || !type(text))
+                return false;
+            const std::optional<QString> second = fieldText();
+            if (!holds(second, text))
+                return fail(QStringLiteral("typed \"%1\" into a field, which then held %2, and once more, which left "
+                                           "%3")
+                                .arg(text, quoted(first), quoted(second)));
+        }
+        // The read selected the whole field; the cursor goes back to its end,
+        // where the typing left it.
+        return key(QStringLiteral("End"));
+    }
     bool key(const QString &name)
     {
         return desktop_.key(name) || fail(QStringLiteral("xdotool could not press %1").arg(name));
@@ -258,6 +295,31 @@ protected:
     {
         stopProgram();
         meter_.reset();
+    }
+
+    // What the field with the focus holds, as a user takes it on X: Ctrl+A
+    // selects it whole, which the X selection then holds; nothing when the
+    // selection stays empty, as it does for an empty field.
+    std::optional<QString> fieldText()
+    {
+        if (!desktop_.clearSelection() || !desktop_.key(QStringLiteral("ctrl+a")))
+            return std::nullopt;
+        const std::optional<QByteArray> text = desktop_.selectionText();
+        if (!text)
+            return std::nullopt;
+        return QString::fromUtf8(*text);
+    }
+
+    // Whether a field read back holds the text typed: a masked cell pads
+    // what it holds with blanks to its mask's width.
+    static bool holds(const std::optional<QString> &field, const QString &text)
+    {
+        return field && field->startsWith(text) && field->mid(text.size()).trimmed().isEmpty();
+    }
+
+    static QString quoted(const std::optional<QString> &field)
+    {
+        return field ? QStringLiteral("\"%1\"").arg(*field) : QStringLiteral("nothing that could be selected");
     }
 
     bool fail(const QString &why)
