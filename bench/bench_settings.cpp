@@ -159,6 +159,34 @@ long statusKilobytes(const char *field)
     return -1;
 }
 
+// Runs work() in a child process of its own and hands back what it returned
+// (a plain value), so that nothing the bench holds counts in its memory; a
+// child that fails gives back Result{}.
+template <class Result, class Work> Result inChild(Work work)
+{
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const Result result = work();
+        if (::write(channel[1], &result, sizeof result) != sizeof result)
+            ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    Result result;
+    if (::read(channel[0], &result, sizeof result) != sizeof result)
+        result = Result{};
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return result;
+}
+
 struct LoadMemory {
     bool loaded = false;
     double peakMegabytes = 0;  // resident memory the load added at its peak
@@ -169,14 +197,7 @@ struct LoadMemory {
 // did before counts, and reports how far the load raised its resident memory.
 LoadMemory loadInChild(const fs::path &file)
 {
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        std::perror("pipe");
-        std::exit(1);
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    return inChild<LoadMemory>([&file] {
         // Writing 5 here resets the peak to what is resident now.
         std::ofstream("/proc/self/clear_refs") << "5";
         const long before = statusKilobytes("VmRSS");
@@ -185,19 +206,8 @@ LoadMemory loadInChild(const fs::path &file)
         const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         const long peak = statusKilobytes("VmHWM");
         // A load that fails ends this process before it gets here.
-        const LoadMemory result{true, (peak - before) / 1024.0, milliseconds};
-        if (::write(channel[1], &result, sizeof result) != sizeof result)
-            ::_exit(1);
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    LoadMemory result;
-    if (::read(channel[0], &result, sizeof result) != sizeof result)
-        result = LoadMemory{};
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return result;
+        return LoadMemory{true, (peak - before) / 1024.0, milliseconds};
+    });
 }
 
 struct SaveMemory {
@@ -218,14 +228,7 @@ SaveMemory saveInChild(const fs::path &file, bool inPlace)
     const bool root = ::geteuid() == 0;
     if (inPlace && !root)
         ::chmod(file.parent_path().c_str(), 0555);
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        std::perror("pipe");
-        std::exit(1);
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    SaveMemory result = inChild<SaveMemory>([&file, inPlace, root] {
         if (inPlace && root &&
             (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
              ::mount(file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0))
@@ -246,17 +249,8 @@ SaveMemory saveInChild(const fs::path &file, bool inPlace)
             std::fprintf(stderr, "save: %s\n", error.what());
         }
         result.peakMegabytes = (statusKilobytes("VmHWM") - before) / 1024.0;
-        if (::write(channel[1], &result, sizeof result) != sizeof result)
-            ::_exit(1);
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    SaveMemory result;
-    if (::read(channel[0], &result, sizeof result) != sizeof result)
-        result = SaveMemory{};
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        return result;
+    });
     if (inPlace && !root)
         ::chmod(file.parent_path().c_str(), 0755);
     struct stat after {};
