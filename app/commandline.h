@@ -20,8 +20,8 @@ struct CommandLine {
 
     Action action = Action::Run;
     // The configuration file named on the command line, to open after
-    // start-up; empty when none was named, and the window then works on
-    // config.dat alone.
+    // start-up; none when no file was named, and the window then works on
+    // config.dat alone. The window does not open it yet.
     std::optional<QString> file;
     // What to print for every action but Run: the help, the version line, or
     // the error followed by the usage.
