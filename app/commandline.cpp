@@ -13,11 +13,14 @@ constexpr int usageErrorExitCode = 2;
 
 QString programName(const QStringList &arguments)
 {
-    // The name the user typed, without its folder, as QCommandLineParser
-    // would print it when an application object existed.
+    // The name the program was started by, without its folder and, as Qt
+    // names a Windows program, without ".exe".
     if (arguments.isEmpty() || arguments.constFirst().isEmpty())
         return QStringLiteral("velmora-downloader");
-    return QFileInfo(arguments.constFirst()).fileName();
+    QString name = QFileInfo(arguments.constFirst()).fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
 }
 
 QString usageText(const QCommandLineParser &parser, const QStringList &arguments)

@@ -55,6 +55,9 @@ void TestCommandLine::parse_data()
         << Action::ShowHelp << 0 << QString() << usage;
     QTest::newRow("--version") << QStringList{program, QStringLiteral("--version")} << Action::ShowVersion << 0
                                << QString() << versionLine;
+    QTest::newRow("version names a Windows program without .exe")
+        << QStringList{QStringLiteral("C:/Program Files/Velmora/velmora-downloader.EXE"), QStringLiteral("--version")}
+        << Action::ShowVersion << 0 << QString() << versionLine;
     QTest::newRow("-v") << QStringList{program, QStringLiteral("-v")} << Action::ShowVersion << 0 << QString()
                         << versionLine;
     QTest::newRow("an unknown long option")
