@@ -1,3 +1,5 @@
+#include "app/commandline.h"
+#include "app/console.h"
 #include "serial/commportdriver.h"
 #include "settings/error.h"
 #include "settings/location.h"
@@ -8,10 +10,25 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <filesystem>
 
 int main(int argc, char *argv[])
 {
+    // Read before QApplication is made, which needs a display, so that --help
+    // and --version work in a console or over SSH.
+    const app::CommandLine commandLine = app::parseCommandLine(app::programArguments(argc, argv));
+    if (commandLine.action != app::CommandLine::Action::Run) {
+        app::attachToParentConsole();
+        std::FILE *stream = commandLine.action == app::CommandLine::Action::UsageError ? stderr : stdout;
+        std::fputs(commandLine.text.toLocal8Bit().constData(), stream);
+        std::fflush(stream);
+        return commandLine.exitCode;
+    }
+    // The configuration file named on the command line, kept for the window
+    // to open after start-up once it can open a file other than config.dat.
+    [[maybe_unused]] const std::optional<QString> &fileToOpen = commandLine.file;
+
     QApplication application(argc, argv);
     // Settings live beside the executable, so each copy of the program keeps
     // its own; a program that cannot tell where it is says so and ends,
