@@ -14,6 +14,7 @@ namespace settings {
 namespace {
 
 using namespace engine;
+namespace fs = std::filesystem;
 
 std::string numbered(std::string_view stem, int number)
 {
@@ -48,12 +49,10 @@ void writeLnb(ProfileFile &file, int n, std::string_view name, std::int32_t lowL
     writeInteger(file, section, "HLOF", highLof);
 }
 
-// The keys of a save in their order, each on disk before the next.
-void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs,
-              const PortMapEdits &portMap)
+// The configuration's keys in config.dat's order, each on disk before the
+// next: shared by config.dat and the configuration files.
+void writeConfiguration(ProfileFile &ini, const Configuration &config, LnbSections lnbs)
 {
-    writeInteger(ini, "COMPORT", "PORT", portIndex);
-
     for (int s = 1; s <= kSatelliteCount; ++s)
         ini.writeString("SATLIST", numbered("NO", s), config.satNames[s]);
 
@@ -75,6 +74,14 @@ void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbS
             writeLnb(ini, n, lnb.Name, lnb.LowLof, lnb.SwitchFreq, lnb.HighLof);
         }
     }
+}
+
+// The keys of a save in their order, each on disk before the next.
+void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs,
+              const PortMapEdits &portMap)
+{
+    writeInteger(ini, "COMPORT", "PORT", portIndex);
+    writeConfiguration(ini, config, lnbs);
 
     for (int n = 1; n <= kPortCount; ++n) {
         if (!portMap[n])
@@ -91,6 +98,31 @@ void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbS
             ini.removeKey("PORTMAP", key);
         while (ini.readString("PORTMAP", key));
     }
+}
+
+// Control bytes other than tabs and line breaks, which no text editor
+// writes, before any section: the file is something else named like one.
+bool looksLikeText(std::string_view beforeSections)
+{
+    for (const char c : beforeSections) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t' && c != '\r' && c != '\n') || byte == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool holdsConfigurationSection(const ProfileFile &ini)
+{
+    if (ini.hasSection("SATLIST"))
+        return true;
+    for (int s = 1; s <= kSatelliteCount; ++s)
+        if (ini.hasSection(numbered("TPLIST", s)))
+            return true;
+    for (int n = 1; n <= kLnbCount; ++n)
+        if (ini.hasSection(numbered("LNBLIST", n)))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -161,6 +193,41 @@ void Save(ProfileFile &ini, int portIndex, const Configuration &config, LnbSecti
     if (ini.readFailed() && std::filesystem::status(ini.path(), error).type() != std::filesystem::file_type::not_found)
         throw Error("Unable to write to " + displayPath(ini.path()) + ": it could not be read at start-up");
     saveInto(ini, portIndex, config, lnbs, portMap);
+}
+
+Configuration OpenConfiguration(const std::filesystem::path &file)
+{
+    const auto refused = [&](const fs::path &path, std::string_view reason) {
+        return Error("Unable to open " + displayPath(path) + ": " + std::string(reason));
+    };
+    std::error_code error;
+    fs::path full = fs::absolute(file, error);
+    if (error)
+        full = file;
+    full.make_preferred();
+    const fs::file_status status = fs::status(full, error);
+    if (status.type() == fs::file_type::not_found)
+        throw refused(full, "the file does not exist");
+    if (status.type() == fs::file_type::directory)
+        throw refused(full, "it is a folder");
+
+    const ProfileFile ini(full);
+    if (ini.readFailed())
+        throw refused(full, "the file cannot be read");
+    if (!looksLikeText(ini.textBeforeSections()))
+        throw refused(full, "it is not a text file");
+    if (!holdsConfigurationSection(ini))
+        throw refused(full, "it holds no satellites, transponders or LNBs");
+    return Load(ini).config;
+}
+
+void SaveConfiguration(const std::filesystem::path &file, const Configuration &config)
+{
+    ProfileFile ini(file);
+    std::error_code error;
+    if (ini.readFailed() && fs::status(ini.path(), error).type() != fs::file_type::not_found)
+        throw Error("Unable to write to " + displayPath(ini.path()) + ": it could not be read");
+    writeConfiguration(ini, config, LnbSections::Written);
 }
 
 }  // namespace settings

@@ -59,6 +59,17 @@ std::optional<std::string> ProfileFile::readString(std::string_view section, std
     return std::string(value->substr(0, kMaxValueLength));
 }
 
+bool ProfileFile::hasSection(std::string_view section) const
+{
+    return content_->findSection(section).has_value();
+}
+
+std::string_view ProfileFile::textBeforeSections() const
+{
+    const std::string_view text = content_->text;
+    return text.substr(0, content_->sections.empty() ? text.size() : content_->sections.front());
+}
+
 void ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
     change([&](ProfileText &content) {

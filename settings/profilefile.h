@@ -63,6 +63,14 @@ public:
     // dropped; nothing when the section or the key is missing.
     std::optional<std::string> readString(std::string_view section, std::string_view key) const;
 
+    // Whether the file as read holds a section of that name (names match
+    // without regard to case).
+    bool hasSection(std::string_view section) const;
+
+    // The text as read, in the program's code page, that comes before the
+    // first section line: where a file that is not an INI file shows it.
+    std::string_view textBeforeSections() const;
+
     // Sets key in section and has the whole file on disk before returning,
     // so that a crash leaves either the old or the new content. Only the
     // key's own line changes, in the file's own encoding, as ini::planEdit
