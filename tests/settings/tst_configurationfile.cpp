@@ -151,7 +151,7 @@ void saveToANewFileWritesOnlyTheConfiguration()
 
 void badFilesAreRefused()
 {
-    enum class Setup { Bytes, Missing, Folder, Unreadable };
+    enum class Setup { Bytes, Missing, Folder, Unreadable, TooLarge };
     struct Row {
         const char *name;
         Setup setup;
@@ -163,6 +163,7 @@ void badFilesAreRefused()
         {"missing", Setup::Missing, "", "the file does not exist"},
         {"a folder", Setup::Folder, "", "it is a folder"},
         {"unreadable", Setup::Unreadable, defaultFileText(), "the file cannot be read"},
+        {"too large for the memory at hand", Setup::TooLarge, "[SATLIST]\r\nNO1=ASTRA\r\n", "the file cannot be read"},
         {"NUL before the sections", Setup::Bytes, raw("PK\x03\x04\0\0[SATLIST]\r\nNO1=A\r\n"), "it is not a text file"},
         {"control bytes, no sections", Setup::Bytes, raw("\x7F" "ELF\x02\x01\x01"), "it is not a text file"},
         {"empty", Setup::Bytes, "", "it holds no satellites, transponders or LNBs"},
@@ -178,18 +179,27 @@ void badFilesAreRefused()
         const fs::path path = folder / "roof.dat";
         if (row.setup == Setup::Folder)
             CHECK(fs::create_directory(path));
-        if (row.setup == Setup::Bytes || row.setup == Setup::Unreadable)
+        if (row.setup == Setup::Bytes || row.setup == Setup::Unreadable || row.setup == Setup::TooLarge)
             CHECK(files::writeBytes(path, row.bytes));
+        // The section, then zero bytes, which a file would be read with
+        // if the memory allowed it.
+        constexpr std::uint64_t kLarge = std::uint64_t(128) << 20;
+        if (row.setup == Setup::TooLarge)
+            fs::resize_file(path, kLarge);
         std::optional<std::string> message;
         const auto open = [&] { message = writeError([&] { OpenConfiguration(path); }); };
         if (row.setup == Setup::Unreadable)
             whileUnreadable(path, open);
+        else if (row.setup == Setup::TooLarge)
+            message = errorWithMemoryBelow(kLarge / 4, [&] { OpenConfiguration(path); });
         else
             open();
         CHECK_EQ(message, std::optional("Unable to open " + displayPath(path) + ": " + row.reason));
         // Refusing a file leaves it, and its folder, as they were.
         if (row.setup == Setup::Bytes || row.setup == Setup::Unreadable)
             CHECK_EQ(files::readBytes(path), std::optional(row.bytes));
+        if (row.setup == Setup::TooLarge)
+            CHECK_EQ(fs::file_size(path), kLarge);
         const std::vector<std::u16string> left = files::entries(folder.path());
         if (row.setup == Setup::Missing)
             CHECK(left.empty());
