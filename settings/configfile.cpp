@@ -5,9 +5,12 @@
 #include "settings/location.h"
 #include "settings/profilefile.h"
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace settings {
 
@@ -34,44 +37,43 @@ std::int32_t readInteger(const ProfileFile &file, std::string_view section, std:
     return parseInteger(*text).value_or(fallback);
 }
 
-void writeInteger(ProfileFile &file, std::string_view section, std::string_view key, std::int32_t value)
-{
-    file.writeString(section, key, std::to_string(value));
-}
+// Where the keys of the configuration go, one by one: each on disk in
+// config.dat's save, gathered for one write in a configuration file's.
+using SetKey = std::function<void(std::string_view section, std::string_view key, std::string_view value)>;
 
-void writeLnb(ProfileFile &file, int n, std::string_view name, std::int32_t lowLof, std::int32_t switchFreq,
+void writeLnb(const SetKey &set, int n, std::string_view name, std::int32_t lowLof, std::int32_t switchFreq,
               std::int32_t highLof)
 {
     const std::string section = numbered("LNBLIST", n);
-    file.writeString(section, "NAME", name);
-    writeInteger(file, section, "LLOF", lowLof);
-    writeInteger(file, section, "SW", switchFreq);
-    writeInteger(file, section, "HLOF", highLof);
+    set(section, "NAME", name);
+    set(section, "LLOF", std::to_string(lowLof));
+    set(section, "SW", std::to_string(switchFreq));
+    set(section, "HLOF", std::to_string(highLof));
 }
 
-// The configuration's keys in config.dat's order, each on disk before the
-// next: shared by config.dat and the configuration files.
-void writeConfiguration(ProfileFile &ini, const Configuration &config, LnbSections lnbs)
+// The configuration's keys in config.dat's order: shared by config.dat and
+// the configuration files.
+void writeConfiguration(const SetKey &set, const Configuration &config, LnbSections lnbs)
 {
     for (int s = 1; s <= kSatelliteCount; ++s)
-        ini.writeString("SATLIST", numbered("NO", s), config.satNames[s]);
+        set("SATLIST", numbered("NO", s), config.satNames[s]);
 
     for (int s = 1; s <= kSatelliteCount; ++s) {
         const std::string section = numbered("TPLIST", s);
         for (int t = 1; t <= kTransponderCount; ++t) {
             const Transponder &tp = config.tpTable[s][t];
-            writeInteger(ini, section, numbered("FREQ", t), tp.Frequency);
-            ini.writeString(section, numbered("POL", t), tp.Polarisation);
-            writeInteger(ini, section, numbered("BAUD", t), tp.SymbolRate);
+            set(section, numbered("FREQ", t), std::to_string(tp.Frequency));
+            set(section, numbered("POL", t), tp.Polarisation);
+            set(section, numbered("BAUD", t), std::to_string(tp.SymbolRate));
         }
     }
 
     if (lnbs == LnbSections::Written) {
         // LNB 1 is the fixed universal LNB, whose numbers are the defaults.
-        writeLnb(ini, 1, kLnb1Name, kDefaultLowLof, kDefaultSwitchFreq, kDefaultHighLof);
+        writeLnb(set, 1, kLnb1Name, kDefaultLowLof, kDefaultSwitchFreq, kDefaultHighLof);
         for (int n = 2; n <= kLnbCount; ++n) {
             const LnbSetting &lnb = config.lnbs[n];
-            writeLnb(ini, n, lnb.Name, lnb.LowLof, lnb.SwitchFreq, lnb.HighLof);
+            writeLnb(set, n, lnb.Name, lnb.LowLof, lnb.SwitchFreq, lnb.HighLof);
         }
     }
 }
@@ -80,8 +82,11 @@ void writeConfiguration(ProfileFile &ini, const Configuration &config, LnbSectio
 void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs,
               const PortMapEdits &portMap)
 {
-    writeInteger(ini, "COMPORT", "PORT", portIndex);
-    writeConfiguration(ini, config, lnbs);
+    ini.writeString("COMPORT", "PORT", std::to_string(portIndex));
+    // Each key on disk before the next.
+    writeConfiguration([&](std::string_view section, std::string_view key,
+                           std::string_view value) { ini.writeString(section, key, value); },
+                       config, lnbs);
 
     for (int n = 1; n <= kPortCount; ++n) {
         if (!portMap[n])
@@ -227,7 +232,19 @@ void SaveConfiguration(const std::filesystem::path &file, const Configuration &c
     std::error_code error;
     if (ini.readFailed() && fs::status(ini.path(), error).type() != fs::file_type::not_found)
         throw Error("Unable to write to " + displayPath(ini.path()) + ": it could not be read");
-    writeConfiguration(ini, config, LnbSections::Written);
+    // The keys gathered, then written at once, so that a save cut short or
+    // refused leaves the file as it was.
+    std::vector<std::array<std::string, 3>> keys;
+    writeConfiguration(
+        [&](std::string_view section, std::string_view key, std::string_view value) {
+            keys.push_back({std::string(section), std::string(key), std::string(value)});
+        },
+        config, LnbSections::Written);
+    std::vector<ProfileFile::KeyValue> values;
+    values.reserve(keys.size());
+    for (const std::array<std::string, 3> &key : keys)
+        values.push_back({key[0], key[1], key[2]});
+    ini.writeStrings(values);
 }
 
 }  // namespace settings

@@ -77,13 +77,14 @@ void Save(ProfileFile &file, int portIndex, const engine::Configuration &config,
 engine::Configuration OpenConfiguration(const std::filesystem::path &file);
 
 // Writes the satellites, transponders and LNBs as Save writes them into
-// config.dat, key by key, each line that changes alone, in the file's own
-// encoding, every other line kept; a new file gets only those sections, in
-// config.dat's order. Throws settings::Error "Unable to write to <full
-// path>" as Save does, and, before writing anything, "Unable to write to
-// <full path>: it could not be read" when the file is there but cannot be
-// read, so that keys are never written into a file whose other lines are
-// unknown.
+// config.dat, but all at once (ProfileFile::writeStrings): each line that
+// changes alone, in the file's own encoding, every other line kept byte for
+// byte, and the file on disk with all the keys or, when the save fails,
+// as it was. A new file gets only those sections, in config.dat's order.
+// Throws settings::Error "Unable to write to <full path>" as Save does, and
+// "Unable to write to <full path>: it could not be read" when the file is
+// there but cannot be read, so that keys are never written into a file whose
+// other lines are unknown.
 void SaveConfiguration(const std::filesystem::path &file, const engine::Configuration &config);
 
 }  // namespace settings

@@ -131,6 +131,25 @@ void saveWritesOnlyTheChangedLines()
     });
 }
 
+// A save is one write of the bytes from the first changed line to the last:
+// a UTF-16 line between them with characters the code page lacks keeps them.
+void saveKeepsUtf16LinesBetweenTheChangedOnes()
+{
+    TempFolder folder;
+    const fs::path path = folder / "roof.dat";
+    std::u16string text = widened(defaultConfigurationText());
+    const std::u16string line = u"NO1=TURKSAT\r\n";
+    text.insert(text.find(line) + line.size(), u"; \u2600 \u5929 sunny side\r\n");
+    CHECK(files::writeBytes(path, files::utf16File(text)));
+    Configuration config = OpenConfiguration(path);
+    config.satNames[1] = "EUTELSAT";
+    config.satNames[2] = "HOTBIRD";
+    SaveConfiguration(path, config);
+    text.replace(text.find(u"NO1=TURKSAT"), 11, u"NO1=EUTELSAT");
+    text.replace(text.find(u"NO2=TURKSAT"), 11, u"NO2=HOTBIRD");
+    CHECK_EQ(files::readBytes(path), std::optional(files::utf16File(text)));
+}
+
 // A new file holds the configuration's sections in config.dat's order and
 // nothing else: no port and no port list, even from a file opened with them.
 void saveToANewFileWritesOnlyTheConfiguration()
@@ -279,6 +298,7 @@ int main(int argc, char **argv)
         {"opened and saved back is byte-identical", openedAndSavedBackIsByteIdentical},
         {"open reads the configuration by the load rules", openReadsTheConfigurationByTheLoadRules},
         {"save writes only the changed lines", saveWritesOnlyTheChangedLines},
+        {"save keeps UTF-16 lines between the changed ones", saveKeepsUtf16LinesBetweenTheChangedOnes},
         {"save to a new file writes only the configuration", saveToANewFileWritesOnlyTheConfiguration},
         {"bad files are refused", badFilesAreRefused},
         {"failed save leaves the file", failedSaveLeavesTheFile},
