@@ -5,15 +5,19 @@
 #include "settings/location.h"
 #include "settings/profilefile.h"
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace settings {
 
 namespace {
 
 using namespace engine;
+namespace fs = std::filesystem;
 
 std::string numbered(std::string_view stem, int number)
 {
@@ -33,48 +37,56 @@ std::int32_t readInteger(const ProfileFile &file, std::string_view section, std:
     return parseInteger(*text).value_or(fallback);
 }
 
-void writeInteger(ProfileFile &file, std::string_view section, std::string_view key, std::int32_t value)
-{
-    file.writeString(section, key, std::to_string(value));
-}
+// Where the keys of the configuration go, one by one: each on disk in
+// config.dat's save, gathered for one write in a configuration file's.
+using SetKey = std::function<void(std::string_view section, std::string_view key, std::string_view value)>;
 
-void writeLnb(ProfileFile &file, int n, std::string_view name, std::int32_t lowLof, std::int32_t switchFreq,
+void writeLnb(const SetKey &set, int n, std::string_view name, std::int32_t lowLof, std::int32_t switchFreq,
               std::int32_t highLof)
 {
     const std::string section = numbered("LNBLIST", n);
-    file.writeString(section, "NAME", name);
-    writeInteger(file, section, "LLOF", lowLof);
-    writeInteger(file, section, "SW", switchFreq);
-    writeInteger(file, section, "HLOF", highLof);
+    set(section, "NAME", name);
+    set(section, "LLOF", std::to_string(lowLof));
+    set(section, "SW", std::to_string(switchFreq));
+    set(section, "HLOF", std::to_string(highLof));
+}
+
+// The configuration's keys in config.dat's order: shared by config.dat and
+// the configuration files.
+void writeConfiguration(const SetKey &set, const Configuration &config, LnbSections lnbs)
+{
+    for (int s = 1; s <= kSatelliteCount; ++s)
+        set("SATLIST", numbered("NO", s), config.satNames[s]);
+
+    for (int s = 1; s <= kSatelliteCount; ++s) {
+        const std::string section = numbered("TPLIST", s);
+        for (int t = 1; t <= kTransponderCount; ++t) {
+            const Transponder &tp = config.tpTable[s][t];
+            set(section, numbered("FREQ", t), std::to_string(tp.Frequency));
+            set(section, numbered("POL", t), tp.Polarisation);
+            set(section, numbered("BAUD", t), std::to_string(tp.SymbolRate));
+        }
+    }
+
+    if (lnbs == LnbSections::Written) {
+        // LNB 1 is the fixed universal LNB, whose numbers are the defaults.
+        writeLnb(set, 1, kLnb1Name, kDefaultLowLof, kDefaultSwitchFreq, kDefaultHighLof);
+        for (int n = 2; n <= kLnbCount; ++n) {
+            const LnbSetting &lnb = config.lnbs[n];
+            writeLnb(set, n, lnb.Name, lnb.LowLof, lnb.SwitchFreq, lnb.HighLof);
+        }
+    }
 }
 
 // The keys of a save in their order, each on disk before the next.
 void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs,
               const PortMapEdits &portMap)
 {
-    writeInteger(ini, "COMPORT", "PORT", portIndex);
-
-    for (int s = 1; s <= kSatelliteCount; ++s)
-        ini.writeString("SATLIST", numbered("NO", s), config.satNames[s]);
-
-    for (int s = 1; s <= kSatelliteCount; ++s) {
-        const std::string section = numbered("TPLIST", s);
-        for (int t = 1; t <= kTransponderCount; ++t) {
-            const Transponder &tp = config.tpTable[s][t];
-            writeInteger(ini, section, numbered("FREQ", t), tp.Frequency);
-            ini.writeString(section, numbered("POL", t), tp.Polarisation);
-            writeInteger(ini, section, numbered("BAUD", t), tp.SymbolRate);
-        }
-    }
-
-    if (lnbs == LnbSections::Written) {
-        // LNB 1 is the fixed universal LNB, whose numbers are the defaults.
-        writeLnb(ini, 1, kLnb1Name, kDefaultLowLof, kDefaultSwitchFreq, kDefaultHighLof);
-        for (int n = 2; n <= kLnbCount; ++n) {
-            const LnbSetting &lnb = config.lnbs[n];
-            writeLnb(ini, n, lnb.Name, lnb.LowLof, lnb.SwitchFreq, lnb.HighLof);
-        }
-    }
+    ini.writeString("COMPORT", "PORT", std::to_string(portIndex));
+    // Each key on disk before the next.
+    writeConfiguration([&](std::string_view section, std::string_view key,
+                           std::string_view value) { ini.writeString(section, key, value); },
+                       config, lnbs);
 
     for (int n = 1; n <= kPortCount; ++n) {
         if (!portMap[n])
@@ -91,6 +103,31 @@ void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbS
             ini.removeKey("PORTMAP", key);
         while (ini.readString("PORTMAP", key));
     }
+}
+
+// Control bytes other than tabs and line breaks, which no text editor
+// writes, before any section: the file is something else named like one.
+bool looksLikeText(std::string_view beforeSections)
+{
+    for (const char c : beforeSections) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t' && c != '\r' && c != '\n') || byte == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool holdsConfigurationSection(const ProfileFile &ini)
+{
+    if (ini.hasSection("SATLIST"))
+        return true;
+    for (int s = 1; s <= kSatelliteCount; ++s)
+        if (ini.hasSection(numbered("TPLIST", s)))
+            return true;
+    for (int n = 1; n <= kLnbCount; ++n)
+        if (ini.hasSection(numbered("LNBLIST", n)))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -161,6 +198,53 @@ void Save(ProfileFile &ini, int portIndex, const Configuration &config, LnbSecti
     if (ini.readFailed() && std::filesystem::status(ini.path(), error).type() != std::filesystem::file_type::not_found)
         throw Error("Unable to write to " + displayPath(ini.path()) + ": it could not be read at start-up");
     saveInto(ini, portIndex, config, lnbs, portMap);
+}
+
+Configuration OpenConfiguration(const std::filesystem::path &file)
+{
+    const auto refused = [&](const fs::path &path, std::string_view reason) {
+        return Error("Unable to open " + displayPath(path) + ": " + std::string(reason));
+    };
+    std::error_code error;
+    fs::path full = fs::absolute(file, error);
+    if (error)
+        full = file;
+    full.make_preferred();
+    const fs::file_status status = fs::status(full, error);
+    if (status.type() == fs::file_type::not_found)
+        throw refused(full, "the file does not exist");
+    if (status.type() == fs::file_type::directory)
+        throw refused(full, "it is a folder");
+
+    const ProfileFile ini(full);
+    if (ini.readFailed())
+        throw refused(full, "the file cannot be read");
+    if (!looksLikeText(ini.textBeforeSections()))
+        throw refused(full, "it is not a text file");
+    if (!holdsConfigurationSection(ini))
+        throw refused(full, "it holds no satellites, transponders or LNBs");
+    return Load(ini).config;
+}
+
+void SaveConfiguration(const std::filesystem::path &file, const Configuration &config)
+{
+    ProfileFile ini(file);
+    std::error_code error;
+    if (ini.readFailed() && fs::status(ini.path(), error).type() != fs::file_type::not_found)
+        throw Error("Unable to write to " + displayPath(ini.path()) + ": it could not be read");
+    // The keys gathered, then written at once, so that a save cut short or
+    // refused leaves the file as it was.
+    std::vector<std::array<std::string, 3>> keys;
+    writeConfiguration(
+        [&](std::string_view section, std::string_view key, std::string_view value) {
+            keys.push_back({std::string(section), std::string(key), std::string(value)});
+        },
+        config, LnbSections::Written);
+    std::vector<ProfileFile::KeyValue> values;
+    values.reserve(keys.size());
+    for (const std::array<std::string, 3> &key : keys)
+        values.push_back({key[0], key[1], key[2]});
+    ini.writeStrings(values);
 }
 
 }  // namespace settings

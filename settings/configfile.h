@@ -64,4 +64,27 @@ void Save(const std::filesystem::path &file, int portIndex, const engine::Config
 void Save(ProfileFile &file, int portIndex, const engine::Configuration &config,
           LnbSections lnbs = LnbSections::Written, const PortMapEdits &portMap = {});
 
+// A configuration kept in a file of the user's choosing, in config.dat's
+// format: the satellites, their transponders and the LNBs, never the port
+// or the port list, which belong to this computer.
+//
+// Reads the file by the rules of Load, a missing key taking its default.
+// Throws settings::Error "Unable to open <full path>: <reason>", giving back
+// nothing of the file, when the file is missing, is a folder, cannot be read
+// (no permission, not a regular file, too large for the memory at hand),
+// has control bytes (a NUL, say) before its first section, so is no text,
+// or holds none of the sections SATLIST, TPLIST1 to 8 and LNBLIST1 to 4.
+engine::Configuration OpenConfiguration(const std::filesystem::path &file);
+
+// Writes the satellites, transponders and LNBs as Save writes them into
+// config.dat, but all at once (ProfileFile::writeStrings): each line that
+// changes alone, in the file's own encoding, every other line kept byte for
+// byte, and the file on disk with all the keys or, when the save fails,
+// as it was. A new file gets only those sections, in config.dat's order.
+// Throws settings::Error "Unable to write to <full path>" as Save does, and
+// "Unable to write to <full path>: it could not be read" when the file is
+// there but cannot be read, so that keys are never written into a file whose
+// other lines are unknown.
+void SaveConfiguration(const std::filesystem::path &file, const engine::Configuration &config);
+
 }  // namespace settings

@@ -59,22 +59,42 @@ std::optional<std::string> ProfileFile::readString(std::string_view section, std
     return std::string(value->substr(0, kMaxValueLength));
 }
 
+bool ProfileFile::hasSection(std::string_view section) const
+{
+    return content_->findSection(section).has_value();
+}
+
+std::string_view ProfileFile::textBeforeSections() const
+{
+    const std::string_view text = content_->text;
+    return text.substr(0, content_->sections.empty() ? text.size() : content_->sections.front());
+}
+
 void ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    change([&](ProfileText &content) {
-        return ini::planEdit(content.text, content.firstLine(), content.findSection(section), section, key, value);
+    change([&] {
+        write([&](ProfileText &content) {
+            return ini::planEdit(content.text, content.firstLine(), content.findSection(section), section, key, value);
+        });
     });
+}
+
+void ProfileFile::writeStrings(std::span<const KeyValue> values)
+{
+    change([&] { writeAll(values); });
 }
 
 void ProfileFile::removeKey(std::string_view section, std::string_view key)
 {
-    change([&](ProfileText &content) { return ini::planRemoval(content.text, content.findSection(section), key); });
+    change([&] {
+        write([&](ProfileText &content) { return ini::planRemoval(content.text, content.findSection(section), key); });
+    });
 }
 
-void ProfileFile::change(const PlanEdit &plan)
+void ProfileFile::change(const std::function<void()> &write)
 {
     try {
-        write(plan);
+        write();
     } catch (const std::bad_alloc &) {
         // Whether the key reached the file or not, the text in hand is not
         // known to match it any more: the next key reads the file again.
@@ -83,7 +103,32 @@ void ProfileFile::change(const PlanEdit &plan)
     }
 }
 
-void ProfileFile::write(const PlanEdit &plan)
+namespace {
+
+struct Written {
+    std::optional<durable::Identity> identity;
+    std::int64_t at = 0;
+};
+
+// Has the new bytes on disk: the file replaced, or, where it cannot be, as
+// the Windows profile functions do, the file itself written in place when it
+// may be, which an administrator allows by making it writable for all.
+Written commit(const fs::path &file, const durable::TargetState &state, const durable::NewContent &updated)
+{
+    Written written;
+    written.at = durable::clockNow();
+    durable::Outcome outcome = durable::replaceAtomically(state.target, updated, state, written.identity);
+    if (outcome == durable::Outcome::NotReplaced && state.exists)
+        outcome = durable::writeInPlace(state.target, updated, written.identity) ? durable::Outcome::Written
+                                                                                 : durable::Outcome::Failed;
+    if (outcome != durable::Outcome::Written)
+        throw Error("Unable to write to " + displayPath(file));
+    return written;
+}
+
+}  // namespace
+
+durable::TargetState ProfileFile::prepare()
 {
     // Messages are UTF-8 on every system, whatever the path's native encoding.
     const auto failure = [this] { return Error("Unable to write to " + displayPath(file_)); };
@@ -118,7 +163,13 @@ void ProfileFile::write(const PlanEdit &plan)
             throw failure();
         content = std::move(*read);
     }
+    return state;
+}
 
+void ProfileFile::write(const PlanEdit &plan)
+{
+    const durable::TargetState state = prepare();
+    ProfileText &content = *content_;
     const std::optional<ini::Edit> edit = plan(content);
     if (!edit)
         return;
@@ -130,22 +181,49 @@ void ProfileFile::write(const PlanEdit &plan)
     const std::size_t begin = content.fileOffset(edit->begin), end = content.fileOffset(edit->end);
     const durable::NewContent updated{bytes.substr(0, begin), changed, bytes.substr(end),
                                       bytes.substr(begin, end - begin)};
-    const std::int64_t writing = durable::clockNow();
-    std::optional<durable::Identity> written;
-    durable::Outcome outcome = durable::replaceAtomically(target, updated, state, written);
-    // The file cannot be replaced, or its replacement would change who may
-    // read it: as the Windows profile functions do, the file itself is
-    // written in place when it may be, which an administrator allows by
-    // making it writable for all.
-    if (outcome == durable::Outcome::NotReplaced && state.exists)
-        outcome =
-            durable::writeInPlace(target, updated, written) ? durable::Outcome::Written : durable::Outcome::Failed;
-    if (outcome != durable::Outcome::Written)
-        throw failure();
+    const Written written = commit(file_, state, updated);
 
     content.apply(*edit, changed);
-    content.identity = written;
-    content.seenAt = writing;
+    content.identity = written.identity;
+    content.seenAt = written.at;
+}
+
+void ProfileFile::writeAll(std::span<const KeyValue> values)
+{
+    const durable::TargetState state = prepare();
+    // The keys are set in a copy, which becomes the text in hand once the
+    // file holds it: a file that has room for the keys of a configuration,
+    // not a large one.
+    ProfileText next = *content_;
+    bool changedAny = false;
+    for (const KeyValue &value : values) {
+        const std::optional<ini::Edit> edit = ini::planEdit(
+            next.text, next.firstLine(), next.findSection(value.section), value.section, value.key, value.value);
+        if (!edit)
+            continue;
+        next.apply(*edit, next.encoded(edit->replacement));
+        changedAny = true;
+    }
+    if (!changedAny)
+        return;
+
+    // One write of the bytes from the first difference to the last, so that
+    // the lines between keep their own bytes.
+    const std::string_view old = content_->bytes(), now = next.bytes();
+    std::size_t before = 0;
+    while (before < old.size() && before < now.size() && old[before] == now[before])
+        ++before;
+    std::size_t after = 0;
+    while (after < old.size() - before && after < now.size() - before &&
+           old[old.size() - 1 - after] == now[now.size() - 1 - after])
+        ++after;
+    const durable::NewContent updated{old.substr(0, before), now.substr(before, now.size() - before - after),
+                                      old.substr(old.size() - after), old.substr(before, old.size() - before - after)};
+    const Written written = commit(file_, state, updated);
+
+    next.identity = written.identity;
+    next.seenAt = written.at;
+    *content_ = std::move(next);
 }
 
 }  // namespace settings

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ struct ProfileText;
 
 namespace ini {
 struct Edit;
+}
+
+namespace durable {
+struct TargetState;
 }
 
 class ProfileFile {
@@ -63,6 +68,14 @@ public:
     // dropped; nothing when the section or the key is missing.
     std::optional<std::string> readString(std::string_view section, std::string_view key) const;
 
+    // Whether the file as read holds a section of that name (names match
+    // without regard to case).
+    bool hasSection(std::string_view section) const;
+
+    // The text as read, in the program's code page, that comes before the
+    // first section line: where a file that is not an INI file shows it.
+    std::string_view textBeforeSections() const;
+
     // Sets key in section and has the whole file on disk before returning,
     // so that a crash leaves either the old or the new content. Only the
     // key's own line changes, in the file's own encoding, as ini::planEdit
@@ -88,6 +101,21 @@ public:
     // or too large to be held in memory.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
 
+    // One key of writeStrings.
+    struct KeyValue {
+        std::string_view section;
+        std::string_view key;
+        std::string_view value;
+    };
+
+    // Sets each key in turn as writeString does, but has the file on disk
+    // with all of them or with none: one replacement (or one write in place)
+    // of the bytes from the first changed line to the last, each changed line
+    // alone in the file's own encoding and the lines between kept byte for
+    // byte. Keys that hold their values already cost no write. Throws as
+    // writeString does, leaving the file as it was.
+    void writeStrings(std::span<const KeyValue> values);
+
     // Removes key from section, its whole line going as ini::planRemoval
     // says, and has the file on disk as writeString does, with the same
     // failures. A key, section or file that is missing costs no write, and
@@ -99,8 +127,12 @@ private:
     // on disk; nothing when the file already holds what is asked.
     using PlanEdit = std::function<std::optional<ini::Edit>(ProfileText &)>;
 
-    void change(const PlanEdit &plan);
+    void change(const std::function<void()> &write);
     void write(const PlanEdit &plan);
+    void writeAll(std::span<const KeyValue> values);
+    // Brings the text in hand up to the file on disk, which is where the
+    // state returned says; throws when the file must not be written.
+    durable::TargetState prepare();
 
     std::filesystem::path file_;
     std::unique_ptr<ProfileText> content_;  // as last read or written

@@ -10,3 +10,8 @@ void settingschecks::whileUnreadable(const fs::path &path, const std::function<v
     action();
     CloseHandle(holder);
 }
+
+std::optional<std::string> settingschecks::errorWithMemoryBelow(std::uint64_t, const std::function<void()> &)
+{
+    check::skip("the memory of a process is not limited here");
+}

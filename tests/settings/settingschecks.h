@@ -14,6 +14,7 @@
 #include "settings/profilefile.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -90,6 +91,13 @@ inline std::vector<std::u16string> entriesIfThere(const fs::path &folder)
 // permission on POSIX systems, held open without read sharing by another
 // handle on Windows. The file is readable again when this returns.
 void whileUnreadable(const fs::path &path, const std::function<void()> &action);
+
+// The message of the settings error that action throws in a copy of this
+// process that may take no more than extra bytes of memory beyond what it
+// holds: what a file too large for the memory at hand does. Skipped where
+// memory cannot be limited so (on Windows, and under the sanitizers, which
+// reserve more address space than any limit leaves).
+std::optional<std::string> errorWithMemoryBelow(std::uint64_t extra, const std::function<void()> &action);
 
 // The tests of tst_profilefile that only one kind of system has, from the
 // source file CMake chose for it.
