@@ -1,6 +1,8 @@
 #include "settings/configfile.h"
 
+#include "settings/codepage.h"
 #include "settings/error.h"
+#include "settings/inirules.h"
 #include "settings/integer.h"
 #include "settings/location.h"
 #include "settings/profilefile.h"
@@ -78,9 +80,61 @@ void writeConfiguration(const SetKey &set, const Configuration &config, LnbSecti
     }
 }
 
+// A second key of the name, hidden by the first, would be read once the
+// first is gone: every one goes. Each removal looks at the file on disk first.
+void removeEveryCopy(ProfileFile &ini, std::string_view section, std::string_view key)
+{
+    do
+        ini.removeKey(section, key);
+    while (ini.readString(section, key));
+}
+
+// A path's characters as bytes of the code page; nothing when one of them
+// has no byte, or the path has no characters (a Linux name not in UTF-8).
+std::optional<std::string> codePageBytes(const fs::path &path)
+{
+    std::u16string characters;
+    try {
+        characters = path.u16string();
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(characters.size());
+    for (const char16_t character : characters) {
+        const std::optional<unsigned char> byte = byteOf(character);
+        if (!byte)
+            return std::nullopt;
+        bytes += static_cast<char>(*byte);
+    }
+    return bytes;
+}
+
+// A value read back as a path: read as displayText does, so that a list a
+// user typed in UTF-8 names the same files as the code page's bytes.
+fs::path pathOfValue(std::string_view bytes)
+{
+    const std::string text = displayText(bytes);
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+void saveRecentFiles(ProfileFile &ini, const RecentFiles &recentFiles)
+{
+    int written = 0;
+    for (const fs::path &file : recentFiles) {
+        if (written == kRecentFileCount)
+            break;
+        if (keepableInCodePage(file))
+            ini.writeString("RECENT", numbered("FILE", ++written), *codePageBytes(file));
+    }
+    // A shorter list than the file's must not leave its old tail behind.
+    for (int n = written + 1; n <= kRecentFileCount; ++n)
+        removeEveryCopy(ini, "RECENT", numbered("FILE", n));
+}
+
 // The keys of a save in their order, each on disk before the next.
 void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs,
-              const PortMapEdits &portMap)
+              const PortMapEdits &portMap, const std::optional<RecentFiles> &recentFiles)
 {
     ini.writeString("COMPORT", "PORT", std::to_string(portIndex));
     // Each key on disk before the next.
@@ -96,13 +150,12 @@ void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbS
             ini.writeString("PORTMAP", key, *portMap[n]);
             continue;
         }
-        // A second key of the name, hidden by the first, would be read once
-        // the first is gone: every one goes, so that the entry opens its
-        // default. Each removal looks at the file on disk first.
-        do
-            ini.removeKey("PORTMAP", key);
-        while (ini.readString("PORTMAP", key));
+        // Without any key of its own the entry opens its default.
+        removeEveryCopy(ini, "PORTMAP", key);
     }
+
+    if (recentFiles)
+        saveRecentFiles(ini, *recentFiles);
 }
 
 // Control bytes other than tabs and line breaks, which no text editor
@@ -131,6 +184,19 @@ bool holdsConfigurationSection(const ProfileFile &ini)
 }
 
 }  // namespace
+
+bool keepableInCodePage(const fs::path &path)
+{
+    const std::optional<std::string> bytes = codePageBytes(path);
+    if (!bytes || bytes->empty() || bytes->size() > ProfileFile::kMaxValueLength)
+        return false;
+    if (bytes->find_first_of("\r\n") != std::string::npos)
+        return false;
+    // What the reading drops: the blanks at the ends, then one pair of quotes.
+    if (ini::unquote(ini::trimBlanks(*bytes)) != *bytes)
+        return false;
+    return pathOfValue(*bytes).native() == path.native();
+}
 
 std::string defaultDevicePath(int comNumber)
 {
@@ -182,22 +248,30 @@ LoadedSettings Load(const ProfileFile &ini)
         const std::optional<std::string> device = ini.readString("PORTMAP", numbered("COM", n));
         loaded.portMap[n] = device && !device->empty() ? *device : defaultDevicePath(n);
     }
+
+    // A list edited by hand may leave gaps, which close up.
+    for (int n = 1; n <= kRecentFileCount; ++n) {
+        const std::optional<std::string> file = ini.readString("RECENT", numbered("FILE", n));
+        if (file && !file->empty())
+            loaded.recentFiles.push_back(pathOfValue(*file));
+    }
     return loaded;
 }
 
 void Save(const std::filesystem::path &file, int portIndex, const Configuration &config, LnbSections lnbs,
-          const PortMapEdits &portMap)
+          const PortMapEdits &portMap, const std::optional<RecentFiles> &recentFiles)
 {
     ProfileFile ini(file);
-    saveInto(ini, portIndex, config, lnbs, portMap);
+    saveInto(ini, portIndex, config, lnbs, portMap, recentFiles);
 }
 
-void Save(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs, const PortMapEdits &portMap)
+void Save(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs, const PortMapEdits &portMap,
+          const std::optional<RecentFiles> &recentFiles)
 {
     std::error_code error;
     if (ini.readFailed() && std::filesystem::status(ini.path(), error).type() != std::filesystem::file_type::not_found)
         throw Error("Unable to write to " + displayPath(ini.path()) + ": it could not be read at start-up");
-    saveInto(ini, portIndex, config, lnbs, portMap);
+    saveInto(ini, portIndex, config, lnbs, portMap, recentFiles);
 }
 
 Configuration OpenConfiguration(const std::filesystem::path &file)

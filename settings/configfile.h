@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace settings {
 
@@ -24,10 +25,27 @@ using PortMapEdits = engine::OneBased<std::optional<std::string>, kPortCount>;
 // "\\.\COMn" on Windows; /dev/ttyS(n-1) on other systems.
 std::string defaultDevicePath(int comNumber);
 
+// How many recently used files the list keeps, as FILE1 to FILE8 under
+// [RECENT], the most recent first.
+inline constexpr int kRecentFileCount = 8;
+
+using RecentFiles = std::vector<std::filesystem::path>;
+
+// Whether config.dat can hold path so that it reads back as the same path:
+// every character in the program's code page (settings/codepage.h), none of
+// the blanks, quotes or line breaks a value loses on the way back, and no
+// longer than a value is read. On Linux only a path in UTF-8 qualifies, as
+// a name in another encoding has no characters to map. A save leaves out
+// the paths that do not qualify.
+bool keepableInCodePage(const std::filesystem::path &path);
+
 struct LoadedSettings {
     int portIndex = 0;  // 0 for COM1 ... 7 for COM8; anything else selects nothing
     engine::Configuration config;
     PortMap portMap;  // the optional PORTMAP section over the default paths
+    // FILE1 to FILE8 of [RECENT] in their order, empty and missing keys
+    // skipped: the most recent first.
+    RecentFiles recentFiles;
     // A save of the user's was cut short and the file changed since by
     // someone else: the save was not undone, and its rollback copy dropped
     // (ProfileFile::rollbackDropped), which the window says once.
@@ -50,11 +68,16 @@ enum class LnbSections { Written, Kept };
 // Kept, LNB 1's fixed values and LNBs 2 to 4 from config, and last, whatever
 // lnbs says, the entries of portMap that have a value: COMn=<device> under
 // [PORTMAP], or the key COMn removed when the device is the entry's default,
-// so that it reads as the default again. Each key is on disk before the next
-// is written. Throws settings::Error "Unable to write to <full path>" when a
-// key cannot be written.
+// so that it reads as the default again. Then, when recentFiles is given, its
+// first 8 paths that keepableInCodePage allows, in their order, as FILE1 and
+// on under [RECENT], every key after the last one removed; without it
+// [RECENT] is left as it is. Each key is on disk before the next is written,
+// and one that holds its value already costs no write. Throws
+// settings::Error "Unable to write to <full path>" when a key cannot be
+// written.
 void Save(const std::filesystem::path &file, int portIndex, const engine::Configuration &config,
-          LnbSections lnbs = LnbSections::Written, const PortMapEdits &portMap = {});
+          LnbSections lnbs = LnbSections::Written, const PortMapEdits &portMap = {},
+          const std::optional<RecentFiles> &recentFiles = std::nullopt);
 // The same into the file Load read at start-up, whose text is used again
 // while the file on disk is the one read. A file that was there but could
 // not be read at start-up is not written while it is there, since config
@@ -62,11 +85,12 @@ void Save(const std::filesystem::path &file, int portIndex, const engine::Config
 // "Unable to write to <full path>: it could not be read at start-up" before
 // writing anything. One that was missing is created.
 void Save(ProfileFile &file, int portIndex, const engine::Configuration &config,
-          LnbSections lnbs = LnbSections::Written, const PortMapEdits &portMap = {});
+          LnbSections lnbs = LnbSections::Written, const PortMapEdits &portMap = {},
+          const std::optional<RecentFiles> &recentFiles = std::nullopt);
 
 // A configuration kept in a file of the user's choosing, in config.dat's
-// format: the satellites, their transponders and the LNBs, never the port
-// or the port list, which belong to this computer.
+// format: the satellites, their transponders and the LNBs, never the port,
+// the port list or the recently used files, which belong to this computer.
 //
 // Reads the file by the rules of Load, a missing key taking its default.
 // Throws settings::Error "Unable to open <full path>: <reason>", giving back

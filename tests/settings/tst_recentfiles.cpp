@@ -1,0 +1,237 @@
+// The list of recently used files in config.dat: what a save writes and
+// removes under [RECENT], what it leaves alone, and what a load reads back.
+
+#include "settingschecks.h"
+
+using namespace engine;
+using namespace settings;
+using namespace settingschecks;
+using files::TempFolder;
+
+namespace {
+
+fs::path utf8Path(std::string_view text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+RecentFiles pathsOf(const std::vector<std::string> &texts)
+{
+    RecentFiles paths;
+    for (const std::string &text : texts)
+        paths.push_back(utf8Path(text));
+    return paths;
+}
+
+std::vector<std::string> textsOf(const RecentFiles &paths)
+{
+    std::vector<std::string> texts;
+    for (const fs::path &path : paths)
+        texts.push_back(files::utf8(path));
+    return texts;
+}
+
+std::string recentSection(const std::vector<std::string> &values)
+{
+    std::string text = "[RECENT]\r\n";
+    for (std::size_t n = 0; n < values.size(); ++n)
+        text += "FILE" + std::to_string(n + 1) + "=" + values[n] + "\r\n";
+    return text;
+}
+
+// What a save writes for a list, what the file then holds, and what a load
+// reads back, from a file of the defaults or one not there yet.
+void savedThenLoaded()
+{
+    const std::string plain = defaultFileText();
+    struct Row {
+        const char *name;
+        std::optional<std::string> before;
+        std::vector<std::string> saved;  // UTF-8
+        std::string after;
+        std::vector<std::string> loaded;  // UTF-8
+        PortMapEdits portMap = {};
+    };
+    PortMapEdits bound;
+    bound[2] = "/dev/ttyUSB0";
+    std::vector<std::string> nine, firstEight;
+    for (int n = 1; n <= 9; ++n)
+        nine.push_back("/data/dish" + std::to_string(n) + ".dat");
+    firstEight.assign(nine.begin(), nine.begin() + 8);
+    // clang-format off
+    const Row rows[] = {
+        {"into a file not there yet", std::nullopt, {"/data/roof.dat", "/data/garden.dat"},
+         plain + recentSection({"/data/roof.dat", "/data/garden.dat"}), {"/data/roof.dat", "/data/garden.dat"}},
+        {"Turkish letters in the code page's bytes", plain, {"/veri/\u00E7at\u0131 \u011Fi\u015F.dat"},
+         plain + recentSection({"/veri/\xE7""at\xFD \xF0i\xFE.dat"}), {"/veri/\u00E7at\u0131 \u011Fi\u015F.dat"}},
+        {"after the port list", plain, {"/data/roof.dat"},
+         plain + "[PORTMAP]\r\nCOM2=/dev/ttyUSB0\r\n" + recentSection({"/data/roof.dat"}), {"/data/roof.dat"}, bound},
+        {"an empty list adds no keys", plain, {}, plain, {}},
+        {"no more than eight", plain, nine, plain + recentSection(firstEight), firstEight},
+    };
+    // clang-format on
+    check::forEachRow(rows, [](const Row &row) {
+        TempFolder folder;
+        const fs::path path = folder / "config.dat";
+        if (row.before)
+            CHECK(files::writeBytes(path, *row.before));
+        Save(path, 0, Configuration(), LnbSections::Written, row.portMap, pathsOf(row.saved));
+        CHECK_EQ(files::readBytes(path), std::optional(row.after));
+        CHECK_EQ(textsOf(Load(path).recentFiles), row.loaded);
+    });
+}
+
+// A list saved over the one in the file: changed keys rewritten, keys past
+// the new list's end gone with their lines, everything else byte for byte.
+// An unchanged list writes nothing at all, and a save without a list leaves
+// the section alone.
+void savedOverAList()
+{
+    const std::string plain = defaultFileText();
+    const std::string handWritten = "[RECENT]\r\n; mine\r\n FILE1 = /a.dat \r\nFILE2=/b.dat\r\nFILE3=/c.dat\r\n"
+                                    "FILE4=/d.dat\r\nFILE3=/hidden.dat\r\n";
+    struct Row {
+        const char *name;
+        std::optional<std::vector<std::string>> saved;
+        std::string after;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"unchanged", std::vector<std::string>{"/a.dat", "/b.dat", "/c.dat", "/d.dat"}, plain + handWritten},
+        {"no list given", std::nullopt, plain + handWritten},
+        {"shorter", std::vector<std::string>{"/b.dat", "/a.dat"},
+         plain + "[RECENT]\r\n; mine\r\nFILE1=/b.dat\r\nFILE2=/a.dat\r\n"},
+        {"empty", std::vector<std::string>{}, plain + "[RECENT]\r\n; mine\r\n"},
+        {"longer", std::vector<std::string>{"/new.dat", "/a.dat", "/b.dat", "/c.dat", "/d.dat"},
+         plain + "[RECENT]\r\n; mine\r\nFILE1=/new.dat\r\nFILE2=/a.dat\r\nFILE3=/b.dat\r\nFILE4=/c.dat\r\n"
+                 "FILE3=/hidden.dat\r\nFILE5=/d.dat\r\n"},
+    };
+    // clang-format on
+    check::forEachRow(rows, [&](const Row &row) {
+        TempFolder folder;
+        const fs::path path = folder / "config.dat";
+        CHECK(files::writeBytes(path, plain + handWritten));
+        const auto identity = files::fileIdentity(path);
+        // As the window does: the file read at start-up saved at the close.
+        ProfileFile file(path);
+        const LoadedSettings atStart = Load(file);
+        std::optional<RecentFiles> saved;
+        if (row.saved)
+            saved = pathsOf(*row.saved);
+        Save(file, atStart.portIndex, atStart.config, LnbSections::Written, {}, saved);
+        CHECK_EQ(files::readBytes(path), std::optional(row.after));
+        // A file replaced or written in place would show another identity or
+        // leave a rollback copy; one not written shows neither.
+        if (row.after == plain + handWritten)
+            CHECK(files::fileIdentity(path) == identity);
+        CHECK_EQ(files::entries(folder.path()), kOnlyConfig);
+    });
+}
+
+// What the code page can hold so that it reads back the same; the rest is
+// left out of a save, the others keeping their order.
+void pathsOutsideTheCodePage()
+{
+    struct Row {
+        const char *name;
+        fs::path path;
+        bool keepable;
+    };
+    const Row rows[] = {
+        {"ASCII", utf8Path("/data/roof.dat"), true},
+        {"Turkish letters", utf8Path("/veri/\u0130zmir \u015Fube.dat"), true},
+        {"blanks inside", utf8Path("/my data/roof 2.dat"), true},
+        {"Chinese", utf8Path("/data/\u8A2D\u5B9A.dat"), false},
+        {"Greek", utf8Path("/data/\u03B1.dat"), false},
+        {"outside the basic plane", utf8Path("/data/\U0001F4E1.dat"), false},
+        {"a blank at the end", utf8Path("/data/roof.dat "), false},
+        {"quoted", utf8Path("\"/data/roof.dat\""), false},
+        {"a line break", utf8Path("/data/roof\n.dat"), false},
+        {"empty", fs::path(), false},
+        {"longer than a value", utf8Path("/" + std::string(2047, 'a')), false},
+        {"as long as a value", utf8Path("/" + std::string(2046, 'a')), true},
+#ifndef _WIN32
+        // A name from an 8-bit system: bytes without characters.
+        {"not UTF-8", fs::path(std::string("/veri/\xDD" "zmir.dat")), false},
+#endif
+        // Code-page bytes that happen to be UTF-8 would read back as other characters.
+        {"reads back as UTF-8", utf8Path("/data/\u00C3\u00A7.dat"), false},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        CHECK_EQ(keepableInCodePage(row.path), row.keepable);
+        TempFolder folder;
+        const fs::path path = folder / "config.dat";
+        Save(path, 0, Configuration(), LnbSections::Written, {},
+             RecentFiles{utf8Path("/first.dat"), row.path, utf8Path("/last.dat")});
+        std::vector<std::string> expected{"/first.dat", "/last.dat"};
+        if (row.keepable)
+            expected.insert(expected.begin() + 1, files::utf8(row.path));
+        CHECK_EQ(textsOf(Load(path).recentFiles), expected);
+    });
+}
+
+// A list edited by hand: gaps and empty keys close up, names match in any
+// case, and a list typed in UTF-8 names the same files.
+void handEditedListLoads()
+{
+    struct Row {
+        const char *name;
+        std::string section;
+        std::vector<std::string> loaded;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"gaps", "[RECENT]\r\nFILE3=/c.dat\r\nFILE1=/a.dat\r\nFILE6=/f.dat\r\n", {"/a.dat", "/c.dat", "/f.dat"}},
+        {"empty and blank keys", "[RECENT]\r\nFILE1=\r\nFILE2=  \r\nFILE3=/c.dat\r\nFILE4=\"\"\r\n", {"/c.dat"}},
+        {"names in any case, quotes dropped", "[recent]\r\nfile2 = \"/my data/b.dat\"\r\nFile1=/a.dat\r\n",
+         {"/a.dat", "/my data/b.dat"}},
+        {"past FILE8 is not read", "[RECENT]\r\nFILE8=/h.dat\r\nFILE9=/i.dat\r\nFILE0=/z.dat\r\n", {"/h.dat"}},
+        {"code page and UTF-8", "[RECENT]\r\nFILE1=/\xDDzmir.dat\r\nFILE2=/\xC4\xB0zmir.dat\r\n",
+         {"/\u0130zmir.dat", "/\u0130zmir.dat"}},
+        {"no section", "", {}},
+    };
+    // clang-format on
+    check::forEachRow(rows, [](const Row &row) {
+        TempFolder folder;
+        const fs::path path = folder / "config.dat";
+        CHECK(files::writeBytes(path, defaultFileText() + row.section));
+        CHECK_EQ(textsOf(Load(path).recentFiles), row.loaded);
+    });
+}
+
+// A configuration file belongs to no computer: saving one keeps the list
+// that was in it and never starts one.
+void configurationFilesKeepNoList()
+{
+    TempFolder folder;
+    const fs::path kept = folder / "kept.dat";
+    const std::string withList = defaultFileText() + recentSection({"/a.dat"});
+    CHECK(files::writeBytes(kept, withList));
+    Configuration config = OpenConfiguration(kept);
+    config.satNames[1] = "HOTBIRD";
+    SaveConfiguration(kept, config);
+    std::string expected = withList;
+    replaceOnce(expected, "NO1=TURKSAT", "NO1=HOTBIRD");
+    CHECK_EQ(files::readBytes(kept), std::optional(expected));
+
+    const fs::path made = folder / "new.dat";
+    SaveConfiguration(made, config);
+    CHECK(files::readBytes(made)->find("[RECENT]") == std::string::npos);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    files::setCacheFolder(cacheFolder().path());
+    // clang-format off
+    const check::Test tests[] = {
+        {"saved then loaded", savedThenLoaded},
+        {"saved over a list", savedOverAList},
+        {"paths outside the code page", pathsOutsideTheCodePage},
+        {"hand-edited list loads", handEditedListLoads},
+        {"configuration files keep no list", configurationFilesKeepNoList},
+    };
+    // clang-format on
+    return check::runAll(tests, argc, argv);
+}
