@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "text/version.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -40,7 +42,7 @@ QString usageText(const QCommandLineParser &parser, const QStringList &arguments
 
 QString programVersion()
 {
-    return QStringLiteral(VELMORA_VERSION);
+    return QString::fromLatin1(text::kProgramVersion);
 }
 
 CommandLine parseCommandLine(const QStringList &arguments)
