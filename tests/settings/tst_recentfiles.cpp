@@ -161,6 +161,8 @@ void pathsOutsideTheCodePage()
         CHECK_EQ(keepableInCodePage(row.path), row.keepable);
         TempFolder folder;
         const fs::path path = folder / "config.dat";
+        // The defaults there already, so that only the list costs writes.
+        CHECK(files::writeBytes(path, defaultFileText()));
         Save(path, 0, Configuration(), LnbSections::Written, {},
              RecentFiles{utf8Path("/first.dat"), row.path, utf8Path("/last.dat")});
         std::vector<std::string> expected{"/first.dat", "/last.dat"};
