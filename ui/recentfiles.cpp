@@ -1,5 +1,6 @@
 #include "ui/recentfiles.h"
 
+#include "settings/configfile.h"
 #include "settings/location.h"
 
 #include <QAction>
@@ -9,6 +10,8 @@
 #include <algorithm>
 
 namespace ui {
+
+static_assert(RecentFiles::kMaxCount == settings::kRecentFileCount, "the menu lists what config.dat keeps");
 
 namespace {
 
@@ -71,6 +74,9 @@ void RecentFiles::add(const std::filesystem::path &file)
 {
     if (file.empty())
         return;
+    if (!settings::keepableInCodePage(file) && reportedNotKept_.insert(file).second)
+        emit notKept(tr("%1 is not kept in the recent files: config.dat cannot hold the characters of its name")
+                         .arg(shownPath(file)));
     std::erase_if(files_, [&](const std::filesystem::path &kept) { return samePath(kept, file); });
     files_.insert(files_.begin(), file);
     if (files_.size() > kMaxCount)
