@@ -39,15 +39,16 @@ QString licenceLocation(const std::filesystem::path &programFolder)
 QString aboutText(const AboutFacts &facts)
 {
     const QString inUse = facts.fileInUse.empty() ? AboutBox::tr("config.dat") : shownPath(facts.fileInUse);
-    return AboutBox::tr("Velmora Downloader %1\n"
-              "Prepares the configuration of a satellite meter and loads it into the meter over a serial port.\n"
-              "\n"
-              "Qt %2\n"
-              "\n"
-              "Settings: %3\n"
-              "Configuration in use: %4\n"
-              "\n"
-              "The licence texts of Qt and the libraries the program uses are in %5.")
+    return AboutBox::tr(
+               "Velmora Downloader %1\n"
+               "Prepares the configuration of a satellite meter and loads it into the meter over a serial port.\n"
+               "\n"
+               "Qt %2\n"
+               "\n"
+               "Settings: %3\n"
+               "Configuration in use: %4\n"
+               "\n"
+               "The licence texts of Qt and the libraries the program uses are in %5.")
         .arg(QString::fromLatin1(text::kProgramVersion), QString::fromLatin1(qVersion()), shownPath(facts.configDat),
              inUse, facts.licences);
 }

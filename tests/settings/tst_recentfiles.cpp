@@ -152,7 +152,7 @@ void pathsOutsideTheCodePage()
         {"as long as a value", utf8Path("/" + std::string(2046, 'a')), true},
 #ifndef _WIN32
         // A name from an 8-bit system: bytes without characters.
-        {"not UTF-8", fs::path(std::string("/veri/\xDD" "zmir.dat")), false},
+        {"not UTF-8", fs::path(std::string("/veri/\xDDzmir.dat")), false},
 #endif
         // Code-page bytes that happen to be UTF-8 would read back as other characters.
         {"reads back as UTF-8", utf8Path("/data/\u00C3\u00A7.dat"), false},

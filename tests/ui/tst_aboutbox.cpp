@@ -15,7 +15,8 @@ private slots:
 void TestAboutBox::namesVersionsFilesAndLicences()
 {
     const ui::AboutFacts facts{std::filesystem::path("/opt/velmora/config.dat"),
-                               std::filesystem::path("/home/u/<b>roof</b> & more.dat"), QStringLiteral("/licence/here")};
+                               std::filesystem::path("/home/u/<b>roof</b> & more.dat"),
+                               QStringLiteral("/licence/here")};
     const std::unique_ptr<QMessageBox> box = ui::makeAboutBox(nullptr, facts);
     QCOMPARE(box->windowTitle(), QStringLiteral("About Velmora Downloader"));
     QCOMPARE(box->textFormat(), Qt::PlainText);

@@ -41,35 +41,34 @@ void TestRecentMenu::listKeepsTheMostRecentFirst_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<std::vector<std::string>>("expected");
 
-    QTest::newRow("added, most recent first") << QStringList{"+/a.dat", "+/b.dat", "+/c.dat"}
-                                              << std::vector<std::string>{"/c.dat", "/b.dat", "/a.dat"};
-    QTest::newRow("added again moves to the front")
-        << QStringList{"+/a.dat", "+/b.dat", "+/c.dat", "+/a.dat"}
-        << std::vector<std::string>{"/a.dat", "/c.dat", "/b.dat"};
+    QTest::newRow("added, most recent first")
+        << QStringList{"+/a.dat", "+/b.dat", "+/c.dat"} << std::vector<std::string>{"/c.dat", "/b.dat", "/a.dat"};
+    QTest::newRow("added again moves to the front") << QStringList{"+/a.dat", "+/b.dat", "+/c.dat", "+/a.dat"}
+                                                    << std::vector<std::string>{"/a.dat", "/c.dat", "/b.dat"};
     QTest::newRow("the same file spelt another way") << QStringList{"+/x/a.dat", "+/b.dat", "+/x/./y/../a.dat"}
                                                      << std::vector<std::string>{"/x/./y/../a.dat", "/b.dat"};
 #ifdef _WIN32
-    QTest::newRow("case does not tell files apart") << QStringList{"+C:/Data/A.dat", "+c:/data/a.DAT"}
-                                                    << std::vector<std::string>{"c:/data/a.DAT"};
+    QTest::newRow("case does not tell files apart")
+        << QStringList{"+C:/Data/A.dat", "+c:/data/a.DAT"} << std::vector<std::string>{"c:/data/a.DAT"};
 #else
-    QTest::newRow("case tells files apart") << QStringList{"+/data/A.dat", "+/data/a.dat"}
-                                            << std::vector<std::string>{"/data/a.dat", "/data/A.dat"};
+    QTest::newRow("case tells files apart")
+        << QStringList{"+/data/A.dat", "+/data/a.dat"} << std::vector<std::string>{"/data/a.dat", "/data/A.dat"};
 #endif
     QStringList nine;
     for (int n = 1; n <= 9; ++n)
         nine << QStringLiteral("+/%1.dat").arg(n);
     QTest::newRow("the ninth pushes the first out")
-        << nine << std::vector<std::string>{"/9.dat", "/8.dat", "/7.dat", "/6.dat", "/5.dat", "/4.dat", "/3.dat",
-                                            "/2.dat"};
+        << nine
+        << std::vector<std::string>{"/9.dat", "/8.dat", "/7.dat", "/6.dat", "/5.dat", "/4.dat", "/3.dat", "/2.dat"};
     QTest::newRow("removed") << QStringList{"+/a.dat", "+/b.dat", "+/c.dat", "-/b.dat"}
                              << std::vector<std::string>{"/c.dat", "/a.dat"};
-    QTest::newRow("removing a file not listed") << QStringList{"+/a.dat", "-/b.dat"}
-                                                << std::vector<std::string>{"/a.dat"};
+    QTest::newRow("removing a file not listed")
+        << QStringList{"+/a.dat", "-/b.dat"} << std::vector<std::string>{"/a.dat"};
     QTest::newRow("loaded: duplicates and past eight dropped")
         << QStringList{"=/a.dat,/b.dat,/a.dat,/c.dat,/d.dat,/e.dat,/f.dat,/g.dat,/h.dat,/i.dat"}
         << std::vector<std::string>{"/a.dat", "/b.dat", "/c.dat", "/d.dat", "/e.dat", "/f.dat", "/g.dat", "/h.dat"};
-    QTest::newRow("loaded replaces the list") << QStringList{"+/z.dat", "=/a.dat"}
-                                              << std::vector<std::string>{"/a.dat"};
+    QTest::newRow("loaded replaces the list")
+        << QStringList{"+/z.dat", "=/a.dat"} << std::vector<std::string>{"/a.dat"};
 }
 
 void TestRecentMenu::listKeepsTheMostRecentFirst()
@@ -126,7 +125,7 @@ void TestRecentMenu::menuEntriesAreNumberedBeforeTheGivenAction()
     for (int n = 1; n <= 9; ++n)
         recent.add(fs::path(QStringLiteral("/data/%1.dat").arg(n).toStdString()));
     QCOMPARE(visibleTexts().mid(2, 8), (QStringList{"&1 9.dat", "&2 8.dat", "&3 7.dat", "&4 6.dat", "&5 5.dat",
-                                                   "&6 4.dat", "&7 3.dat", "&8 2.dat"}));
+                                                    "&6 4.dat", "&7 3.dat", "&8 2.dat"}));
 
     recent.setFiles({});
     QCOMPARE(visibleTexts(), (QStringList{"Open", "--", "Exit"}));
