@@ -33,8 +33,10 @@ void UploadTransfer::Abandon()
 {
     const bool running = uploadState_ != kIdle;
     tellDiscarded();
-    if (rxCount_ > 0) {
-        const std::span<const std::uint8_t> held(rxBuf_.data(), static_cast<std::size_t>(rxCount_));
+    // The rest of a damaged frame or echo was told when it was seen.
+    if (rxCount_ > discardSpanLeft_) {
+        const std::span<const std::uint8_t> held(rxBuf_.data() + discardSpanLeft_,
+                                                 static_cast<std::size_t>(rxCount_ - discardSpanLeft_));
         tell([held](TransferObserver &o) { o.discarded(held, Discard::HeldWhenAbandoned); });
     }
     discardSpanLeft_ = 0;
@@ -64,32 +66,35 @@ void UploadTransfer::tellDiscarded()
 {
     if (discard_.empty())
         return;
-    tell([this](TransferObserver &o) { o.discarded(discard_, discardReason_); });
+    tell([this](TransferObserver &o) { o.discarded(discard_, Discard::NotAnAcknowledgement); });
     discard_.clear();
 }
 
 // The byte at the head of the buffer begins no acknowledgement: it goes, and
-// observers learn what it was part of.
+// observers learn what it was part of. A damaged acknowledgement or an echo
+// is told as soon as it is seen, since the meter may send nothing after it;
+// it is cut short where an acknowledgement could begin, so that no byte told
+// as passed over can turn out to be part of one.
 void UploadTransfer::passOver()
 {
-    if (!observers_.empty()) {
-        if (discardSpanLeft_ == 0) {
-            const std::uint8_t *head = rxBuf_.data();
-            Discard reason = Discard::NotAnAcknowledgement;
-            if (isUploadFrame(head))
-                reason = Discard::EchoOfFrame;
-            else if (head[0] == kFrameLead && head[1] == kAckCommand)
-                reason = Discard::DamagedChecksum;
-            // Noise bytes in a row make one run; each frame-like thing is told on its own.
-            if (reason != Discard::NotAnAcknowledgement || discardReason_ != reason)
-                tellDiscarded();
-            discardReason_ = reason;
-            discardSpanLeft_ = reason == Discard::NotAnAcknowledgement ? 1 : kFrameSize;
-        }
-        discard_.push_back(rxBuf_[0]);
-        if (--discardSpanLeft_ == 0 && discardReason_ != Discard::NotAnAcknowledgement)
+    if (!observers_.empty() && discardSpanLeft_ == 0) {
+        const std::uint8_t *head = rxBuf_.data();
+        if (isUploadFrame(head) || (head[0] == kFrameLead && head[1] == kAckCommand)) {
+            const Discard reason = head[1] == kAckCommand ? Discard::DamagedChecksum : Discard::EchoOfFrame;
+            int length = 1;
+            while (length < kFrameSize &&
+                   !(head[length] == kFrameLead && (length + 1 >= rxCount_ || head[length + 1] == kAckCommand)))
+                ++length;
             tellDiscarded();
+            const std::span<const std::uint8_t> frame(head, static_cast<std::size_t>(length));
+            tell([frame, reason](TransferObserver &o) { o.discarded(frame, reason); });
+            discardSpanLeft_ = length;
+        } else {
+            discard_.push_back(head[0]);
+        }
     }
+    if (discardSpanLeft_ > 0)
+        --discardSpanLeft_;
     consume(1);  // noise: slide one byte to find the next frame boundary
 }
 
@@ -119,9 +124,7 @@ void UploadTransfer::CPDReceiveData(const std::uint8_t *data, int size)
             continue;
         }
         if (!observers_.empty()) {
-            // A damaged frame or echo that an acknowledgement cuts short ends here.
             tellDiscarded();
-            discardSpanLeft_ = 0;
             const std::span<const std::uint8_t> ack(rxBuf_.data(), kFrameSize);
             tell([ack](TransferObserver &o) { o.acknowledged(ack); });
         }
@@ -135,10 +138,8 @@ void UploadTransfer::CPDReceiveData(const std::uint8_t *data, int size)
         if (uploadState_ != kIdle)
             SendPacket(uploadState_ + 1);
     }
-    // A run of noise ends with its poll; a frame passed over only in part
-    // waits for the rest of it.
-    if (discardReason_ == Discard::NotAnAcknowledgement)
-        tellDiscarded();
+    // A run of noise ends with its poll.
+    tellDiscarded();
 }
 
 }  // namespace engine

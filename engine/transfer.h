@@ -46,7 +46,7 @@ public:
     // Also one that arrives while no run waits for it.
     virtual void acknowledged(std::span<const std::uint8_t> /*frame*/) {}
     // Noise is told one run per poll; a damaged acknowledgement or an echo
-    // once it has been passed over whole, or cut short by an acknowledgement.
+    // as soon as it is seen, before the transfer has slid past all of it.
     virtual void discarded(std::span<const std::uint8_t> /*bytes*/, Discard /*reason*/) {}
     // The acknowledgement of slot 63 arrived.
     virtual void completed() {}
@@ -109,10 +109,9 @@ private:
     LnbOutBlock lnbOutBlock_{};
 
     std::vector<TransferObserver *> observers_;
-    // Bytes passed over and not yet told, what they are, and how many more
-    // bytes of the damaged acknowledgement or echo they begin still follow.
+    // Noise passed over and not yet told, and how many bytes at the head of
+    // the buffer are the rest of a damaged frame or echo already told.
     std::vector<std::uint8_t> discard_;
-    Discard discardReason_ = Discard::NotAnAcknowledgement;
     int discardSpanLeft_ = 0;
 };
 
