@@ -46,11 +46,11 @@ struct LogRecord {
     std::int64_t sinceSendMs = 0;
     int upload = 0;  // 1 for the first Send's upload; 0 before any Send
     std::vector<std::uint8_t> bytes;
-    int slot = -1;            // Frame
-    Discard reason{};         // Discarded
-    PortEvent port{};         // Port
-    std::string text;         // Port: what the port's owner said of it, UTF-8
-    UploadSummary summary;    // Summary
+    int slot = -1;          // Frame
+    Discard reason{};       // Discarded
+    PortEvent port{};       // Port
+    std::string text;       // Port: what the port's owner said of it, UTF-8
+    UploadSummary summary;  // Summary
 
     Direction direction() const;
 };

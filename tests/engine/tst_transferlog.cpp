@@ -64,7 +64,9 @@ struct Fixture {
         case LogRecord::Kind::Frame: text += " slot " + std::to_string(record.slot); break;
         case LogRecord::Kind::Acknowledgement: text += " ack"; break;
         case LogRecord::Kind::Discarded: text += std::string(" ") + kReasons[static_cast<int>(record.reason)]; break;
-        case LogRecord::Kind::Port: text += std::string(" ") + kPorts[static_cast<int>(record.port)] + " " + record.text; break;
+        case LogRecord::Kind::Port:
+            text += std::string(" ") + kPorts[static_cast<int>(record.port)] + " " + record.text;
+            break;
         case LogRecord::Kind::Summary: {
             const UploadSummary &s = record.summary;
             text += std::string(" ") + kEndings[static_cast<int>(s.ending)] + ", " + std::to_string(s.framesSent) +
@@ -193,8 +195,9 @@ void runningSummaryIsStillWaiting()
     fixture.now += 3s;
     const std::optional<LogRecord> running = fixture.log.runningSummary();
     CHECK(running.has_value());
-    CHECK_EQ(Fixture::describe(*running),
-             std::string("1 3100 ms summary still waiting, 2 frames, 1 acks, 10 bytes discarded, 3100 ms, last slot 1"));
+    CHECK_EQ(
+        Fixture::describe(*running),
+        std::string("1 3100 ms summary still waiting, 2 frames, 1 acks, 10 bytes discarded, 3100 ms, last slot 1"));
     CHECK_EQ(fixture.log.records().back().kind, LogRecord::Kind::Discarded);
 
     for (int slot = 1; slot < kSlotCount; ++slot)
