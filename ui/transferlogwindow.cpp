@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -163,13 +164,15 @@ TransferLogWindow::TransferLogWindow(engine::TransferLog &log, QWidget *parent)
 
     for (const engine::LogRecord &record : log_.records())
         append(record);
-    log_.onRecord = [this](const engine::LogRecord &record) { append(record); };
+    // Guarded rather than undone in the destructor: a child window is deleted
+    // after its owner's members, the log among them, are gone.
+    log_.onRecord = [window = QPointer<TransferLogWindow>(this)](const engine::LogRecord &record) {
+        if (window)
+            window->append(record);
+    };
 }
 
-TransferLogWindow::~TransferLogWindow()
-{
-    log_.onRecord = nullptr;
-}
+TransferLogWindow::~TransferLogWindow() = default;
 
 void TransferLogWindow::setSavePathChooser(SavePathChooser chooser)
 {

@@ -2,8 +2,9 @@
 
 // The transfer log beside the main window: what went over the line, line by
 // line as the upload runs, to read, copy or save when an upload does not go
-// through. It follows an engine::TransferLog, which outlives it, through the
-// log's onRecord, which it holds while it lives.
+// through. It follows an engine::TransferLog through the log's onRecord,
+// which it takes; the two may go in either order, and a window gone leaves
+// the log's onRecord doing nothing.
 
 #include "engine/transferlog.h"
 

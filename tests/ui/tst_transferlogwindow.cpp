@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -60,6 +61,7 @@ private slots:
     void copyTakesTheLines();
     void saveWritesTheWholeLog();
     void failedSaveSaysWhyAndKeepsTheLog();
+    void windowAndLogGoInEitherOrder();
 };
 
 void TestTransferLogWindow::stallText_data()
@@ -230,6 +232,22 @@ void TestTransferLogWindow::failedSaveSaysWhyAndKeepsTheLog()
     QFile file(answer);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(file.readAll()).startsWith(before.join(u'\n') + u'\n'));
+}
+
+// A window closed and deleted while uploads go on, and a window that outlives
+// its log, as a child window outlives its owner's members.
+void TestTransferLogWindow::windowAndLogGoInEitherOrder()
+{
+    Session session;
+    delete new ui::TransferLogWindow(session.log);
+    session.transfer.Start();
+    session.poll(kAck);
+    QCOMPARE(session.log.records().size(), std::size_t(3));
+
+    auto log = std::make_unique<engine::TransferLog>();
+    auto window = std::make_unique<ui::TransferLogWindow>(*log);
+    log.reset();
+    window.reset();
 }
 
 QTEST_MAIN(TestTransferLogWindow)
