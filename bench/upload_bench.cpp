@@ -1,13 +1,17 @@
 // Times whole uploads of the default configuration through the serial
 // component to the virtual meter at 9600-baud wire timing, and sets each time
-// against the pace of the 50 ms poll and against the wire itself.
+// against the pace of the 50 ms poll and against the wire itself; then the
+// same uploads with the transfer log fed and its window showing the lines,
+// against those without, taken in turn in the same run.
 
 #include "engine/image.h"
 #include "engine/model.h"
 #include "engine/transfer.h"
+#include "engine/transferlog.h"
 #include "serial/commportdriver.h"
+#include "ui/transferlogwindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
@@ -15,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -31,11 +36,47 @@ void report(const char *label, double seconds)
                 seconds / kWireLimitSeconds);
 }
 
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+class NullLink : public engine::SerialLink {
+public:
+    void send(const std::uint8_t *, std::size_t) override {}
+};
+
+// The work the log and its window add to one upload, without the wire: 64
+// frames and acknowledgements back to back, each recorded and shown as a line.
+double logWorkPerUploadSeconds(engine::TransferLog &log)
+{
+    constexpr int kUploads = 200;
+    const engine::Configuration config;
+    NullLink link;
+    engine::UploadTransfer transfer(config, link);
+    transfer.addObserver(log);
+    const engine::Frame ack = engine::AckFrame();
+    QElapsedTimer clock;
+    clock.start();
+    for (int upload = 0; upload < kUploads; ++upload) {
+        transfer.Start();
+        for (int slot = 0; slot < engine::kSlotCount; ++slot)
+            transfer.CPDReceiveData(ack);
+    }
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9 / kUploads;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The log window draws as it would in the program; without a display,
+    // on the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     int runs = 5;
     if (argc == 3 && QByteArray(argv[1]) == "--runs")
         runs = std::max(1, QByteArray(argv[2]).toInt());
@@ -63,26 +104,51 @@ int main(int argc, char **argv)
     std::printf("%d uploads of the default configuration, 9600-baud wire timing\n", runs);
     std::printf("poll pace 64 x 50 ms = %.2f s (target: 1.03 or less), wire limit %.3f s\n", kPollPaceSeconds,
                 kWireLimitSeconds);
-    std::vector<double> times;
-    for (int run = 1; run <= runs; ++run) {
+    engine::TransferLog log;
+    ui::TransferLogWindow window(log);
+    window.show();
+    auto upload = [&]() -> std::optional<double> {
         QEventLoop loop;
         transfer.onComplete = [&loop] { loop.quit(); };
         QTimer::singleShot(kUploadTimeoutMs, &loop, [&loop] { loop.exit(1); });
         QElapsedTimer clock;
         clock.start();
         transfer.Start();
-        if (loop.exec() != 0) {
-            std::fprintf(stderr, "upload %d did not complete (stopped at slot %d)\n", run, transfer.UploadState());
-            return 1;
+        if (loop.exec() != 0)
+            return std::nullopt;
+        return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    };
+
+    // Each run is an upload without the log, then one with it, so that both
+    // meet the same state of the machine.
+    std::vector<double> times;
+    std::vector<double> loggedTimes;
+    for (int run = 1; run <= runs; ++run) {
+        for (const bool logged : {false, true}) {
+            if (logged)
+                transfer.addObserver(log);
+            const std::optional<double> seconds = upload();
+            transfer.removeObserver(log);
+            if (!seconds) {
+                std::fprintf(stderr, "upload %d%s did not complete (stopped at slot %d)\n", run,
+                             logged ? " with the log" : "", transfer.UploadState());
+                return 1;
+            }
+            (logged ? loggedTimes : times).push_back(*seconds);
+            report(qPrintable(QString::fromLatin1(logged ? "logged %1" : "run %1").arg(run)), *seconds);
         }
-        times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        report(qPrintable(QStringLiteral("run %1").arg(run)), times.back());
     }
 
     std::sort(times.begin(), times.end());
     report("best", times.front());
     report("median", times[times.size() / 2]);
     report("worst", times.back());
+    const double loggedMedian = median(loggedTimes);
+    report("logged", loggedMedian);
+    const std::size_t recordsPerUpload = log.records().size() / static_cast<std::size_t>(runs);
+    const double workSeconds = logWorkPerUploadSeconds(log);
+    std::printf("log and window: %zu records a logged upload, %.3f ms of work per upload without the wire\n",
+                recordsPerUpload, workSeconds * 1e3);
     // One tab-separated line per figure for bench/run-all.sh's table:
     // result, measure, value, ratio, reference, target.
     const double medianSeconds = times[times.size() / 2];
@@ -90,6 +156,11 @@ int main(int argc, char **argv)
                 medianSeconds, medianSeconds / kPollPaceSeconds, kPollPaceSeconds);
     std::printf("result\tupload, median of %d\t%.3f s\t%.2f\t9600-baud wire limit (%.3f s)\t-\n", runs, medianSeconds,
                 medianSeconds / kWireLimitSeconds, kWireLimitSeconds);
+    std::printf("result\tupload with the transfer log and its window, median of %d\t%.3f s\t%.3f\tupload without "
+                "them (%.3f s)\t1.02 or less\n",
+                runs, loggedMedian, loggedMedian / medianSeconds, medianSeconds);
+    std::printf("result\ttransfer log and window, work per upload\t%.3f ms\t%.5f\tupload without them (%.3f s)\t-\n",
+                workSeconds * 1e3, workSeconds / medianSeconds, medianSeconds);
 
     driver.Disconnect();
     meter.terminate();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -23,6 +24,34 @@ class SerialLink {
 public:
     virtual ~SerialLink() = default;
     virtual void send(const std::uint8_t *data, std::size_t size) = 0;
+};
+
+// Why received bytes were passed over rather than taken as an acknowledgement.
+enum class Discard {
+    NotAnAcknowledgement,  // bytes that begin no frame: line noise, a stray byte
+    DamagedChecksum,       // an acknowledgement whose checksum does not hold
+    EchoOfFrame,           // one of our own upload frames coming back, as a looped line returns it
+    NoRoom,                // a poll's bytes larger than the buffer's free room, dropped whole
+    HeldWhenAbandoned,     // part of a frame still waiting for its rest when the run ended with its line
+};
+
+// Told what the transfer does, as it does it, for a trace or a notice; it
+// only looks, and nothing it does changes the transfer.
+class TransferObserver {
+public:
+    virtual ~TransferObserver() = default;
+    // A Start, before its first frame; a run still going is left for it.
+    virtual void started() {}
+    virtual void frameSent(int /*slot*/, std::span<const std::uint8_t> /*frame*/) {}
+    // Also one that arrives while no run waits for it.
+    virtual void acknowledged(std::span<const std::uint8_t> /*frame*/) {}
+    // Noise is told one run per poll; a damaged acknowledgement or an echo
+    // as soon as it is seen, before the transfer has slid past all of it.
+    virtual void discarded(std::span<const std::uint8_t> /*bytes*/, Discard /*reason*/) {}
+    // The acknowledgement of slot 63 arrived.
+    virtual void completed() {}
+    // A run ended by Abandon.
+    virtual void abandoned() {}
 };
 
 class UploadTransfer {
@@ -47,6 +76,11 @@ public:
     void CPDReceiveData(std::span<const std::uint8_t> bytes);
     void CPDReceiveData(const std::uint8_t *data, int size);
 
+    // Observers are told in the order they were added; each must outlive
+    // the transfer or be removed first.
+    void addObserver(TransferObserver &observer);
+    void removeObserver(TransferObserver &observer);
+
     int UploadState() const { return uploadState_; }
     void setUploadState(int state) { uploadState_ = state; }
     int RxCount() const { return rxCount_; }
@@ -55,6 +89,15 @@ public:
 
 private:
     void consume(int count);
+    void passOver();
+    void tellDiscarded();
+
+    template <typename Call>
+    void tell(Call call)
+    {
+        for (TransferObserver *observer : observers_)
+            call(*observer);
+    }
 
     const Configuration &model_;
     Configuration sent_;
@@ -64,6 +107,12 @@ private:
     int rxCount_ = 0;
     std::string satNameBlock_ = std::string(kSatNameBlockSize, ' ');
     LnbOutBlock lnbOutBlock_{};
+
+    std::vector<TransferObserver *> observers_;
+    // Noise passed over and not yet told, and how many bytes at the head of
+    // the buffer are the rest of a damaged frame or echo already told.
+    std::vector<std::uint8_t> discard_;
+    int discardSpanLeft_ = 0;
 };
 
 }  // namespace engine

@@ -52,6 +52,9 @@ const char kUsage[] = "Usage: virtual-meter [options]\n"
                       "  --split             send each acknowledgement in two writes, 20 ms apart\n"
                       "  --damage-every N    give every Nth acknowledgement a bad checksum, and say so\n"
                       "  --silent-after N    answer the first N frames, then no more\n"
+                      "  --pause-after N     answer the first N frames, then hold the next one's\n"
+                      "                      acknowledgement for the time --pause-for gives (once)\n"
+                      "  --pause-for SECONDS how long --pause-after holds that acknowledgement\n"
                       "  --hangup-after N    answer the first N frames, then hang up at the next one\n"
                       "                      as a pulled-out cable does\n"
                       "  --help              show this text\n"
@@ -69,6 +72,8 @@ struct Options {
     int damageEvery = 0;
     std::optional<int> silentAfter;
     std::optional<int> hangupAfter;
+    std::optional<int> pauseAfter;
+    std::optional<int> pauseForSeconds;
 };
 
 // The signal handler only writes one byte here; the main loop watches the other end.
@@ -150,6 +155,10 @@ std::optional<int> parseOptions(int argc, char **argv, Options &options)
             ok = optionalCount(options.silentAfter);
         } else if (name == "--hangup-after") {
             ok = optionalCount(options.hangupAfter);
+        } else if (name == "--pause-after") {
+            ok = optionalCount(options.pauseAfter);
+        } else if (name == "--pause-for") {
+            ok = optionalCount(options.pauseForSeconds);
         } else {
             std::fprintf(stderr, "virtual-meter: unknown option %s\n", argv[index]);
             ok = false;
@@ -158,6 +167,12 @@ std::optional<int> parseOptions(int argc, char **argv, Options &options)
             std::fputs("Try virtual-meter --help\n", stderr);
             return 2;
         }
+    }
+    if (options.pauseAfter.has_value() != options.pauseForSeconds.has_value()) {
+        std::fputs("virtual-meter: --pause-after and --pause-for go together\n"
+                   "Try virtual-meter --help\n",
+                   stderr);
+        return 2;
     }
     return std::nullopt;
 }
@@ -379,6 +394,16 @@ private:
                 std::fflush(stdout);
             }
             return;
+        }
+        if (options_.pauseAfter && framesReceived_ == *options_.pauseAfter + 1) {
+            // Said as it happens, so that whoever watches knows the program is now left waiting.
+            std::printf("pausing %d s before answering frame %d (slot %d)\n", *options_.pauseForSeconds,
+                        framesReceived_, slot);
+            std::fflush(stdout);
+            if (!waitUntil(Clock::now() + std::chrono::seconds(*options_.pauseForSeconds)))
+                return;
+            std::printf("answering again\n");
+            std::fflush(stdout);
         }
         acknowledge(frame);
 

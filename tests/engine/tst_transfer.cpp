@@ -2,6 +2,7 @@
 #include "tests/support/check.h"
 #include "tests/support/hex.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -319,6 +320,154 @@ void abandonEndsTheRun()
     CHECK_EQ(fixture.link.frames.size(), std::size_t(11 + kSlotCount));
 }
 
+const char *nameOf(Discard reason)
+{
+    switch (reason) {
+    case Discard::NotAnAcknowledgement: return "noise";
+    case Discard::DamagedChecksum: return "damaged";
+    case Discard::EchoOfFrame: return "echo";
+    case Discard::NoRoom: return "no room";
+    case Discard::HeldWhenAbandoned: return "held";
+    }
+    return "?";
+}
+
+// Writes down what the transfer tells, one line per call.
+class RecordingObserver : public TransferObserver {
+public:
+    void started() override { events.push_back("started"); }
+    void frameSent(int slot, std::span<const std::uint8_t> frame) override
+    {
+        events.push_back("sent " + std::to_string(slot) + ": " + hex::of(frame.data(), frame.size()));
+    }
+    void acknowledged(std::span<const std::uint8_t> frame) override
+    {
+        events.push_back("ack: " + hex::of(frame.data(), frame.size()));
+    }
+    void discarded(std::span<const std::uint8_t> bytes, Discard reason) override
+    {
+        events.push_back(std::string(nameOf(reason)) + ": " + hex::of(bytes.data(), bytes.size()));
+    }
+    void completed() override { events.push_back("completed"); }
+    void abandoned() override { events.push_back("abandoned"); }
+    std::vector<std::string> events;
+};
+
+// One thing done to the transfer: Start, Abandon, or the bytes of one poll.
+struct Step {
+    enum class Kind { Start, Abandon, Poll } kind;
+    std::string bytes;
+};
+const Step kStart{Step::Kind::Start, {}};
+const Step kAbandon{Step::Kind::Abandon, {}};
+Step poll(const std::string &bytes)
+{
+    return {Step::Kind::Poll, bytes};
+}
+
+void run(Fixture &fixture, const std::vector<Step> &steps)
+{
+    for (const Step &step : steps) {
+        if (step.kind == Step::Kind::Start)
+            fixture.transfer.Start();
+        else if (step.kind == Step::Kind::Abandon)
+            fixture.transfer.Abandon();
+        else
+            fixture.receive(step.bytes);
+    }
+}
+
+// What an observer is told, in order; and the transfer with an observer does
+// exactly what it does without one.
+void observerIsToldWhatHappens()
+{
+    const std::string slot0 = "sent 0: FA 10 00 2E 8F 5F 7C 92";
+    const std::string slot1 = "sent 1: FA 10 04 2E 8F 5F 7C 96";
+    const std::string slot2 = "sent 2: FA 10 08 2E 8F 5F 7C 9A";
+    const std::string ack = "ack: FA 11 00 00 00 00 00 11";
+    const std::string echo = hex::bytes("FA 10 00 2E 8F 5F 7C 92");
+    struct Row {
+        const char *name;
+        std::vector<Step> steps;
+        std::vector<std::string> events;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"whole acknowledgement", {kStart, poll(kAck)}, {"started", slot0, ack, slot1}},
+        {"acknowledgement split over two polls", {kStart, poll(kAck.substr(0, 3)), poll(kAck.substr(3))},
+         {"started", slot0, ack, slot1}},
+        {"noise before an acknowledgement is one run", {kStart, poll(hex::bytes("00 55 FF") + kAck)},
+         {"started", slot0, "noise: 00 55 FF", ack, slot1}},
+        {"noise in two polls is two runs", {kStart, poll(hex::bytes("00 01 02 03 04 05 06 07 08")), poll(kAck)},
+         {"started", slot0, "noise: 00 01", "noise: 02 03 04 05 06 07 08", ack, slot1}},
+        {"damaged acknowledgement, whole", {kStart, poll(kDamagedAck + kAck)},
+         {"started", slot0, "damaged: FA 11 00 00 00 00 00 12", ack, slot1}},
+        {"damaged acknowledgement over two polls", {kStart, poll(kDamagedAck.substr(0, 5)), poll(kDamagedAck.substr(5)),
+         poll(kAck)}, {"started", slot0, "damaged: FA 11 00 00 00 00 00 12", ack, slot1}},
+        {"acknowledgement cuts a damaged one short", {kStart, poll(hex::bytes("FA 11 FA 11") + kAck.substr(2))},
+         {"started", slot0, "damaged: FA 11", ack, slot1}},
+        {"damaged acknowledgement told before the rest is passed over", {kStart, poll(kDamagedAck)},
+         {"started", slot0, "damaged: FA 11 00 00 00 00 00 12"}},
+        {"damaged frame ending where an acknowledgement may begin",
+         {kStart, poll(hex::bytes("FA 11 00 00 00 00 00 FA")), poll(kAck.substr(1))},
+         {"started", slot0, "damaged: FA 11 00 00 00 00 00", ack, slot1}},
+        {"echo told once, as it is seen", {kStart, poll(echo), poll(kAck)},
+         {"started", slot0, "echo: FA 10 00 2E 8F 5F 7C 92", ack, slot1}},
+        {"noise then an echo", {kStart, poll(hex::bytes("00") + echo + kAck)},
+         {"started", slot0, "noise: 00", "echo: FA 10 00 2E 8F 5F 7C 92", ack, slot1}},
+        {"chunk without room", {kStart, poll(kAck.substr(0, 5)), poll(std::string(95, '\x55')), poll(kAck.substr(5))},
+         {"started", slot0, "no room: " + hex::of(std::string(95, '\x55')), ack, slot1}},
+        {"acknowledgement while idle", {poll(kAck)}, {ack}},
+        {"abandon tells the bytes held", {kStart, poll(acks(2) + kAck.substr(0, 5)), kAbandon},
+         {"started", slot0, ack, slot1, ack, slot2, "held: FA 11 00 00 00", "abandoned"}},
+        {"abandon does not tell a damaged frame twice", {kStart, poll(kDamagedAck), kAbandon},
+         {"started", slot0, "damaged: FA 11 00 00 00 00 00 12", "abandoned"}},
+        {"abandon while idle tells nothing", {kAbandon}, {}},
+        {"start during a run", {kStart, poll(kAck), kStart}, {"started", slot0, ack, slot1, "started", slot0}},
+    };
+    // clang-format on
+    check::forEachRow(rows, [](const Row &row) {
+        Fixture watched;
+        RecordingObserver observer;
+        watched.transfer.addObserver(observer);
+        run(watched, row.steps);
+        CHECK_EQ(observer.events, row.events);
+
+        Fixture plain;
+        run(plain, row.steps);
+        CHECK_EQ(watched.link.frames, plain.link.frames);
+        CHECK_EQ(watched.progress, plain.progress);
+        CHECK_EQ(watched.transfer.RxCount(), plain.transfer.RxCount());
+        CHECK_EQ(watched.transfer.UploadState(), plain.transfer.UploadState());
+    });
+}
+
+// A whole run tells 64 frames and 64 acknowledgements, then its end once;
+// an observer removed hears no more.
+void observerFollowsAWholeUpload()
+{
+    Fixture fixture;
+    RecordingObserver observer;
+    fixture.transfer.addObserver(observer);
+    fixture.transfer.Start();
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        fixture.receive(kAck);
+    const auto count = [&](const std::string &prefix) {
+        return std::count_if(observer.events.begin(), observer.events.end(),
+                             [&](const std::string &event) { return event.starts_with(prefix); });
+    };
+    CHECK_EQ(count("sent "), kSlotCount);
+    CHECK_EQ(count("ack"), kSlotCount);
+    CHECK_EQ(observer.events.back(), std::string("completed"));
+    CHECK_EQ(observer.events.at(observer.events.size() - 3), std::string("sent 63: FA 10 FC 45 52 53 20 88"));
+
+    fixture.transfer.removeObserver(observer);
+    const std::size_t before = observer.events.size();
+    fixture.transfer.Start();
+    fixture.receive(kAck);
+    CHECK_EQ(observer.events.size(), before);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -331,6 +480,8 @@ int main(int argc, char **argv)
         {"startDuringUploadRestarts", startDuringUploadRestarts},
         {"changesAfterStartWaitForTheNextStart", changesAfterStartWaitForTheNextStart},
         {"abandonEndsTheRun", abandonEndsTheRun},
+        {"observerIsToldWhatHappens", observerIsToldWhatHappens},
+        {"observerFollowsAWholeUpload", observerFollowsAWholeUpload},
     };
     // clang-format on
     return check::runAll(tests, argc, argv);

@@ -43,13 +43,13 @@ public:
         return ::write(fd_, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
     }
 
-    // Exactly count bytes, or fewer if none come for a long while.
-    QByteArray read(int count)
+    // Exactly count bytes, or fewer if none come for waitMs.
+    QByteArray read(int count, int waitMs = 10000)
     {
         QByteArray bytes;
         while (bytes.size() < count) {
             pollfd watched{fd_, POLLIN, 0};
-            if (poll(&watched, 1, 10000) <= 0)
+            if (poll(&watched, 1, waitMs) <= 0)
                 break;
             char buffer[64];
             const ssize_t got = ::read(fd_, buffer, static_cast<size_t>(qMin<qsizetype>(count - bytes.size(), 64)));
@@ -76,6 +76,7 @@ class TestVirtualMeter : public QObject {
 private slots:
     void answersValidFramesOnceThenExits();
     void saysWhichAcknowledgementItDamaged();
+    void pausesOnceThenAnswersAgain();
     void stopsCleanlyOnSignal_data();
     void stopsCleanlyOnSignal();
     void rejectsBadOptions_data();
@@ -149,6 +150,41 @@ void TestVirtualMeter::saysWhichAcknowledgementItDamaged()
     QVERIFY(!meter.output().contains("damaged acknowledgement 3 "));
 }
 
+// A meter that stops answering for a while and then answers the frame it
+// held, once, and goes on as before.
+void TestVirtualMeter::pausesOnceThenAnswersAgain()
+{
+    MeterProcess meter;
+    QVERIFY(meter.start(
+        {QStringLiteral("--pause-after"), QStringLiteral("2"), QStringLiteral("--pause-for"), QStringLiteral("3")}));
+    RawLine line(meter.device());
+    QVERIFY(line.isValid());
+
+    const Configuration config;
+    const std::string names = SatNameBlock(config.satNames);
+    const LnbOutBlock lnbOut = buildLnbOutBlock(config.lnbs);
+    auto send = [&](int slot) {
+        return line.write(bytesOf(UploadFrame(slot, buildSlot(slot, config.tpTable, names, lnbOut))));
+    };
+    for (int slot = 0; slot < 2; ++slot) {
+        QVERIFY(send(slot));
+        QCOMPARE(line.read(kFrameSize).size(), kFrameSize);
+    }
+    QVERIFY(send(2));
+    // Well inside the pause: nothing yet, however slow the machine.
+    QCOMPARE(line.read(kFrameSize, 1000), QByteArray());
+    QTRY_VERIFY_WITH_TIMEOUT(meter.output().contains("pausing 3 s before answering frame 3 (slot 2)\n"), 5000);
+    const QByteArray held = line.read(kFrameSize);
+    QCOMPARE(held.size(), kFrameSize);
+    QVERIFY(isAcknowledgement(reinterpret_cast<const std::uint8_t *>(held.constData())));
+    QCOMPARE(static_cast<std::uint8_t>(held.at(2)), static_cast<std::uint8_t>(2 * kSlotSize));
+    QTRY_VERIFY_WITH_TIMEOUT(meter.output().contains("answering again\n"), 5000);
+
+    QVERIFY(send(3));
+    QCOMPARE(line.read(kFrameSize).size(), kFrameSize);
+    QCOMPARE(meter.output().count("pausing"), 1);
+}
+
 void TestVirtualMeter::stopsCleanlyOnSignal_data()
 {
     // clang-format off
@@ -185,6 +221,9 @@ void TestVirtualMeter::rejectsBadOptions_data()
     QTest::newRow("not a number") << QStringList{"--latency", "5ms"};
     QTest::newRow("negative") << QStringList{"--silent-after", "-1"};
     QTest::newRow("damage every zeroth") << QStringList{"--damage-every", "0"};
+    QTest::newRow("pause without its length") << QStringList{"--pause-after", "3"};
+    QTest::newRow("pause length alone") << QStringList{"--pause-for", "3"};
+    QTest::newRow("pause length not a number") << QStringList{"--pause-after", "3", "--pause-for", "2s"};
     // clang-format on
 }
 
