@@ -13,13 +13,13 @@ std::filesystem::path FileInUse::name() const
 
 Steps FileInUse::onOpen(std::optional<Answer> answer) const
 {
-    if (!mustAsk())
+    if (!mustAskBeforeReplacing())
         return {Step::ReadFile};
     if (!answer)
         return {Step::AskToSave};
     switch (*answer) {
     case Answer::Save:
-        return {Step::SaveFileInUse, Step::ReadFile};
+        return {isConfigDat() ? Step::SaveConfigDat : Step::SaveFileInUse, Step::ReadFile};
     case Answer::DontSave:
         return {Step::ReadFile};
     case Answer::Cancel:

@@ -43,9 +43,13 @@ public:
     bool isModified() const { return modified_; }
     void setModified(bool modified) { modified_ = modified; }
 
-    // Whether Open, a drop and the close ask first: only changes to another
-    // file can be lost, since the close writes config.dat anyway.
+    // Whether the close asks first: only changes to another file can be
+    // lost there, since the close writes config.dat anyway.
     bool mustAsk() const { return !isConfigDat() && modified_; }
+    // Whether Open and a drop ask first: the file opened replaces whatever
+    // the window shows, and the close would then write it into config.dat,
+    // so unsaved changes to config.dat are asked about too.
+    bool mustAskBeforeReplacing() const { return modified_; }
 
     // What each command does. The answer is needed only when mustAsk(); without
     // one the decision is to ask.

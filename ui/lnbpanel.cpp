@@ -82,8 +82,13 @@ LnbPanel::LnbPanel(int number, QWidget *parent) : QGroupBox(QStringLiteral("LNB%
         connect(box, &QCheckBox::toggled, this, [this, k] { MduClick(k); });
     }
 
-    for (QLineEdit *edit : {name_, lowLof_, switchFreq_, highLof_})
+    for (QLineEdit *edit : {name_, lowLof_, switchFreq_, highLof_}) {
         edit->setFrame(true);
+        connect(edit, &QLineEdit::textChanged, this, &LnbPanel::changed);
+    }
+    connect(tone22k_, &QComboBox::currentTextChanged, this, &LnbPanel::changed);
+    for (QCheckBox *box : presetBoxes_)
+        connect(box, &QCheckBox::toggled, this, &LnbPanel::changed);
     if (number == 1)
         showFixed();
 }
@@ -121,6 +126,14 @@ QList<QWidget *> LnbPanel::tabChain() const
             presetBoxes_[2],
             presetBoxes_[3],
             name_};
+}
+
+QStringList LnbPanel::shownTexts() const
+{
+    QStringList texts{name_->text(), lowLof_->text(), switchFreq_->text(), highLof_->text(), tone22k_->currentText()};
+    for (const QCheckBox *box : presetBoxes_)
+        texts << (box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    return texts;
 }
 
 void LnbPanel::showValueFields(bool visible)

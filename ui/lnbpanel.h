@@ -8,6 +8,7 @@
 
 #include <QGroupBox>
 #include <QList>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -47,6 +48,12 @@ public:
 
     // The panel and its inputs in their tab order.
     QList<QWidget *> tabChain() const;
+    // What the panel shows, field by field, to tell whether it changed.
+    QStringList shownTexts() const;
+
+signals:
+    // A field, the 22 kHz mode or a preset box changed, by the user or the program.
+    void changed();
 
 private:
     // The click handler of preset box Lnb<n>_Mdu<k>, k = 1 to 4; it also

@@ -4,11 +4,13 @@
 #include "scantables/scantable.h"
 #include "serial/commportdriver.h"
 #include "ui/codepage.h"
+#include "ui/configurationfiles.h"
 #include "ui/errorbox.h"
 #include "ui/failedsave.h"
 #include "ui/fields.h"
 #include "ui/fillfromtable.h"
 #include "ui/lnbpanel.h"
+#include "ui/menubar.h"
 #include "ui/meterlimits.h"
 #include "ui/portmenu.h"
 #include "ui/statusline.h"
@@ -17,7 +19,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -30,6 +40,27 @@ namespace {
 
 constexpr int kProgressMax = 61;
 
+const QString kCaption = QStringLiteral("VELMORA DOWNLOADER Ver.2.1 (08/07/2013)");
+// The client area's size and the window's place on a screen that holds it.
+constexpr QSize kClientSize(507, 668);
+constexpr QPoint kPlace(498, 177);
+// The title bar and borders the window manager adds, until it says what
+// they are: about what most draw at 100 %.
+constexpr QMargins kUsualFrame(8, 31, 8, 8);
+
+// The local files a drag carries, in its order.
+std::vector<std::filesystem::path> localFiles(const QMimeData *data)
+{
+    std::vector<std::filesystem::path> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            files.push_back(ui::ConfigurationFiles::pathOf(url.toLocalFile()));
+    }
+    return files;
+}
+
 }  // namespace
 
 TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, QWidget *parent,
@@ -40,15 +71,35 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
       portInUse_(*cpd, portBindings_, std::move(presentPorts))
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("VELMORA DOWNLOADER Ver.2.1 (08/07/2013)"));
-    setFont(ui::fontOf(QStringLiteral("Verdana"), QFont::SansSerif, 11));
+    setWindowTitle(kCaption);
     // The palette's window colour is the system's button-face colour.
     setBackgroundRole(QPalette::Window);
-    // The client area of a 523 x 706 window with the usual frame.
-    resize(507, 668);
-    move(498, 177);
+    setAcceptDrops(true);
+
+    // The client area of a 523 x 706 window with the usual frame, below the
+    // menu bar; the menu bar keeps the system's menu font.
+    client_ = new QWidget;
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    client_->setFixedSize(kClientSize);
+    client_->setFont(ui::fontOf(QStringLiteral("Verdana"), QFont::SansSerif, 11));
+    client_->setBackgroundRole(QPalette::Window);
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setObjectName(QStringLiteral("ClientScrollArea"));
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setBackgroundRole(QPalette::Window);
+    scrollArea_->setWidget(client_);
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(QStringLiteral("MenuBar"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setMenuBar(menuBar_);
+    column->addWidget(scrollArea_);
 
     createControls();
+    createMenus();
+    setMaximumSize(kClientSize.grownBy(QMargins(0, menuBar_->sizeHint().height(), 0, 0)));
+    fitToScreen(kUsualFrame);
 
     transfer_.onProgress = [this](int slot) {
         PB_Upload->setValue(std::min(slot, kProgressMax));
@@ -81,7 +132,7 @@ TForm1::~TForm1()
 
 void TForm1::createControls()
 {
-    ComboBox1 = ui::placed(new QComboBox(this), QStringLiteral("ComboBox1"), 24, 8, 81, 21);
+    ComboBox1 = ui::placed(new QComboBox(client_), QStringLiteral("ComboBox1"), 24, 8, 81, 21);
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     for (int number = 1; number <= settings::kPortCount; ++number)
@@ -89,10 +140,10 @@ void TForm1::createControls()
     ComboBox1->setCurrentIndex(0);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm1::ComboBox1Change);
 
-    Button6 = ui::placed(new QPushButton(QStringLiteral("Send"), this), QStringLiteral("Button6"), 120, 8, 75, 25);
+    Button6 = ui::placed(new QPushButton(QStringLiteral("Send"), client_), QStringLiteral("Button6"), 120, 8, 75, 25);
     connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
 
-    Label17 = ui::placed(new QLabel(QStringLiteral("Download Successful"), this), QStringLiteral("Label17"), 216, 12,
+    Label17 = ui::placed(new QLabel(QStringLiteral("Download Successful"), client_), QStringLiteral("Label17"), 216, 12,
                          152, 16);
     Label17->setFont(ui::fontOf(QStringLiteral("Verdana"), QFont::SansSerif, 13, true));
     QPalette green = Label17->palette();
@@ -101,13 +152,13 @@ void TForm1::createControls()
     // The nearest match for Verdana may be wider; the caption is never cut.
     Label17->resize(std::max(152, Label17->sizeHint().width()), 16);
 
-    PB_Upload = ui::placed(new QProgressBar(this), QStringLiteral("PB_Upload"), 24, 40, 361, 17);
+    PB_Upload = ui::placed(new QProgressBar(client_), QStringLiteral("PB_Upload"), 24, 40, 361, 17);
     PB_Upload->setRange(0, kProgressMax);
     PB_Upload->setValue(0);
     PB_Upload->setTextVisible(false);
 
     const QFont gridFont = ui::fontOf(QStringLiteral("Courier New"), QFont::TypeWriter, 11);
-    SG_SatList = ui::placed(new TStringGrid(2, 9, this), QStringLiteral("SG_SatList"), 24, 64, 153, 161);
+    SG_SatList = ui::placed(new TStringGrid(2, 9, client_), QStringLiteral("SG_SatList"), 24, 64, 153, 161);
     SG_SatList->setFont(gridFont);
     SG_SatList->SetDefaultRowHeight(16);
     SG_SatList->setColumnWidth(1, 105);
@@ -118,12 +169,14 @@ void TForm1::createControls()
         if (row == CurrentSat)
             SG_SatListSelectCell(1, row);
         noteChangeDuringUpload();
+        noteEdit();
     };
     fillFromTable_ = new ui::FillFromTableMenu(SG_SatList, model_.tpTable,
                                                scantables::tableFolders(settingsFile_.parent_path()), filled, this);
     connect(SG_SatList, &QTableWidget::cellChanged, this, &TForm1::noteChangeDuringUpload);
+    connect(SG_SatList, &QTableWidget::cellChanged, this, &TForm1::noteEdit);
 
-    SG_TPList = ui::placed(new TStringGrid(4, 5, this), QStringLiteral("SG_TPList"), 184, 64, 313, 161);
+    SG_TPList = ui::placed(new TStringGrid(4, 5, client_), QStringLiteral("SG_TPList"), 184, 64, 313, 161);
     SG_TPList->setFont(gridFont);
     SG_TPList->SetDefaultRowHeight(18);
     SG_TPList->setColumnWidth(1, 87);
@@ -135,17 +188,19 @@ void TForm1::createControls()
         noteChangeDuringUpload();  // a failed conversion may have stored some cells
         return taken;
     };
+    connect(SG_TPList, &QTableWidget::cellChanged, this, &TForm1::noteEdit);
 
     const std::array<QPoint, engine::kLnbCount> lnbPlaces{{{24, 232}, {210, 232}, {24, 416}, {210, 416}}};
     for (int n = 1; n <= engine::kLnbCount; ++n) {
-        auto *panel = new ui::LnbPanel(n, this);
+        auto *panel = new ui::LnbPanel(n, client_);
         panel->move(lnbPlaces[static_cast<std::size_t>(n - 1)]);
         // A preset names its LNB in the model at once, the fixed LNB 1 included.
         panel->onPresetChosen = [this, n](const std::string &label) { model_.lnbs[n].Name = label; };
+        connect(panel, &ui::LnbPanel::changed, this, &TForm1::noteEdit);
         Lnb[static_cast<std::size_t>(n)] = panel;
     }
 
-    StatusLine = new ui::StatusLine(this);
+    StatusLine = new ui::StatusLine(client_);
     portMenu_ = new ui::PortMenu(ComboBox1, portInUse_, this);
     connect(portMenu_, &ui::PortMenu::reported, this, &TForm1::showPortReport);
 
@@ -164,6 +219,47 @@ void TForm1::createControls()
     // has the keyboard focus, as Space does; Qt does so only in dialogs.
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(true);
+    // A file dropped on a field opens as on the rest of the window, not as text.
+    for (QLineEdit *field : client_->findChildren<QLineEdit *>())
+        field->setAcceptDrops(false);
+}
+
+void TForm1::createMenus()
+{
+    const ui::MainMenus menus = ui::buildMenus(menuBar_, this, *portMenu_);
+    ui::ConfigurationFiles::Window window;
+    window.takeEdits = [this] { return takeEdits(); };
+    window.configuration = [this]() -> const engine::Configuration & { return model_; };
+    window.show = [this](const engine::Configuration &config) { showConfiguration(config); };
+    window.saveConfigDat = [this] { return saveConfigDat(); };
+    window.markSaved = [this] { savedTexts_ = shownTexts(); };
+    window.report = [this](const QString &what) { showStatus(what); };
+    files_ = new ui::ConfigurationFiles(this, settingsFile_, std::move(window));
+    connect(files_, &ui::ConfigurationFiles::fileInUseChanged, this, &TForm1::showCaption);
+    connect(menus.open, &QAction::triggered, files_, &ui::ConfigurationFiles::open);
+    connect(menus.save, &QAction::triggered, files_, &ui::ConfigurationFiles::save);
+    connect(menus.saveAs, &QAction::triggered, files_, &ui::ConfigurationFiles::saveAs);
+    connect(menus.resetToDefaults, &QAction::triggered, files_, &ui::ConfigurationFiles::resetToDefaults);
+    connect(menus.exit, &QAction::triggered, this, &QWidget::close);
+}
+
+void TForm1::fitToScreen(const QMargins &frame)
+{
+    const QSize natural = maximumSize();
+    const QRect available = screen()->availableGeometry();
+    // Too small a screen: the window takes what there is, and its controls scroll.
+    const QSize size = natural.boundedTo(available.size().shrunkBy(frame));
+    resize(size);
+    const QSize outer = size.grownBy(frame);
+    QPoint place = kPlace;
+    place.setX(std::max(available.left(), std::min(place.x(), available.right() + 1 - outer.width())));
+    place.setY(std::max(available.top(), std::min(place.y(), available.bottom() + 1 - outer.height())));
+    move(place);
+}
+
+void TForm1::openFile(const std::filesystem::path &file)
+{
+    files_->openFile(file);
 }
 
 void TForm1::setTransponderTableFolders(std::vector<std::filesystem::path> folders)
@@ -217,6 +313,7 @@ void TForm1::FormCreate()
     Timer1->stop();
     Label17->hide();
     SG_SatList->setFocus();
+    savedTexts_ = shownTexts();
 }
 
 void TForm1::ComboBox1Change()
@@ -289,6 +386,12 @@ void TForm1::afterFirstPaint()
     // rendered sizes take a while to read and hand over; the window's boxes
     // and dialogs take it from here.
     setWindowIcon(ui::programIcon());
+    // Now that the window manager has framed the window, a window that does
+    // not fit the screen with its real frame is fitted again.
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    if (!frame.isNull() && !screen()->availableGeometry().contains(frameGeometry()))
+        fitToScreen(frame);
     // The line names the ports present now, unless it has said something
     // else since it told what became of the port (and what the load found).
     const QString started = startNote_.isEmpty() ? CPD->StateText() : tr("%1; %2").arg(CPD->StateText(), startNote_);
@@ -310,6 +413,9 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 bool TForm1::FormClose()
 {
+    // Unsaved changes to a file other than config.dat are asked about first.
+    if (!files_->beforeClose())
+        return false;
     // Edits still open in the transponder grid are taken first, so that
     // closing never drops what was typed since the grid last lost the focus.
     if (!ui::guarded(this, [this] { SG_TPListExit(); }))
@@ -345,6 +451,100 @@ bool TForm1::FormClose()
     CPD->SetDTR(false);
     CPD->Disconnect();
     return true;
+}
+
+// ---- Configuration files --------------------------------------------------------
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!localFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const std::vector<std::filesystem::path> files = localFiles(event->mimeData());
+    if (files.empty())
+        return;
+    event->acceptProposedAction();
+    // The drag's source waits for the drop to end; the file opens after it.
+    QTimer::singleShot(0, this, [this, files] { files_->drop(files); });
+}
+
+QStringList TForm1::shownTexts() const
+{
+    QStringList texts;
+    for (int s = 1; s <= engine::kSatelliteCount; ++s)
+        texts << SG_SatList->Cells(1, s);
+    // The transponder grid shows the current satellite's, which the model
+    // takes only when the grid is left.
+    for (int s = 1; s <= engine::kSatelliteCount; ++s) {
+        for (int t = 1; t <= engine::kTransponderCount; ++t) {
+            if (s == CurrentSat) {
+                texts << SG_TPList->Cells(1, t) << SG_TPList->Cells(2, t) << SG_TPList->Cells(3, t);
+                continue;
+            }
+            const engine::Transponder &tp = model_.tpTable[s][t];
+            texts << QString::number(tp.Frequency) << ui::fromBytes(tp.Polarisation)
+                  << QString::number(tp.SymbolRate);
+        }
+    }
+    for (int n = 2; n <= engine::kLnbCount; ++n)
+        texts << Lnb[static_cast<std::size_t>(n)]->shownTexts();
+    return texts;
+}
+
+void TForm1::noteEdit()
+{
+    // Before the load has filled the window there is nothing to compare.
+    if (files_ && !savedTexts_.isEmpty())
+        files_->setModified(shownTexts() != savedTexts_);
+}
+
+bool TForm1::takeEdits()
+{
+    if (!ui::guarded(this, [this] { SG_TPListExit(); }))
+        return false;
+    copySatNamesFromGrid();
+    return ui::guarded(this, [this] { CollectLnbSettings(); });
+}
+
+void TForm1::showConfiguration(const engine::Configuration &config)
+{
+    // What an editor holds is replaced with the rest.
+    SG_SatList->closeEditor();
+    SG_TPList->closeEditor();
+    model_ = config;
+    for (int s = 1; s <= engine::kSatelliteCount; ++s)
+        SG_SatList->SetCells(1, s, ui::fromBytes(model_.satNames[s]));
+    for (int n = 1; n <= engine::kLnbCount; ++n)
+        Lnb[static_cast<std::size_t>(n)]->showLnb(model_.lnbs[n]);
+    SG_SatListSelectCell(1, CurrentSat);
+    noteChangeDuringUpload();
+    noteEdit();
+}
+
+bool TForm1::saveConfigDat()
+{
+    return ui::guarded(this, [this] {
+        settings::Save(*loadedFile_, ComboBox1->currentIndex(), model_, settings::LnbSections::Written,
+                       portBindings_.edits());
+    });
+}
+
+void TForm1::showCaption()
+{
+    const documents::FileInUse &inUse = files_->fileInUse();
+    if (inUse.isConfigDat()) {
+        setWindowTitle(kCaption);
+        setWindowModified(false);
+        return;
+    }
+    // "[*]" in a name would read as the marker's place.
+    QString name = ui::ConfigurationFiles::displayPath(inUse.name());
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(QStringLiteral("%1[*] - %2").arg(name, kCaption));
+    setWindowModified(inUse.isModified());
 }
 
 // ---- Grids ------------------------------------------------------------------

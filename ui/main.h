@@ -2,9 +2,9 @@
 
 // Controls and handlers keep form-designer names (Button6, Label17, CPD) on purpose; new code uses the project's style.
 
-// The program's one window: the port choice, Send, the progress bar and the
-// completion label along the top, the satellite and transponder grids, and
-// the four LNB panels. It owns the configuration, the upload transfer and the
+// The program's one window: the menu bar, then the port choice, Send, the
+// progress bar and the completion label along the top, the satellite and
+// transponder grids, and the four LNB panels. It owns the configuration, the upload transfer and the
 // blink timer, and drives the serial-port component it is given, whose
 // received bytes go straight to the transfer.
 
@@ -15,6 +15,7 @@
 #include "settings/configfile.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -25,6 +26,8 @@
 
 class QComboBox;
 class QLabel;
+class QMenuBar;
+class QScrollArea;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -32,6 +35,7 @@ class TCommPortDriver;
 class TStringGrid;
 
 namespace ui {
+class ConfigurationFiles;
 class FillFromTableMenu;
 class LnbPanel;
 class PortMenu;
@@ -55,12 +59,35 @@ public:
     // config.dat, then the system's.
     void setTransponderTableFolders(std::vector<std::filesystem::path> folders);
 
+    // Opens a configuration file as the file in use, as File > Open does;
+    // the file named on the command line is opened so once the window shows.
+    void openFile(const std::filesystem::path &file);
+    // Where the window's controls are laid out: below the menu bar, in an
+    // area that scrolls when the screen is too small for the window.
+    QWidget *clientArea() const { return client_; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createControls();
+    void createMenus();
+    // Within the screen's available area, at the window's own place when it
+    // fits there; frame is the title bar and borders around the client area.
+    void fitToScreen(const QMargins &frame);
+
+    // The configuration files: what the window shows, field by field, which
+    // tells whether it differs from the file in use; taking the edits in
+    // hand; showing an opened configuration; saving config.dat now.
+    QStringList shownTexts() const;
+    void noteEdit();
+    bool takeEdits();
+    void showConfiguration(const engine::Configuration &config);
+    bool saveConfigDat();
+    void showCaption();
 
     void FormCreate();
     // What the window need not draw to show, done once it is on screen.
@@ -110,6 +137,13 @@ private:
     // What the load found, said after the port's state until the first frame.
     QString startNote_;
     bool changedDuringUpload_ = false;
+
+    QMenuBar *menuBar_ = nullptr;
+    QScrollArea *scrollArea_ = nullptr;
+    QWidget *client_ = nullptr;
+    ui::ConfigurationFiles *files_ = nullptr;
+    // What the window showed when the file in use was last opened or saved.
+    QStringList savedTexts_;
 
     QComboBox *ComboBox1 = nullptr;
     QPushButton *Button6 = nullptr;

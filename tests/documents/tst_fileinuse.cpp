@@ -87,10 +87,13 @@ void TestFileInUse::decide_data()
                                         << QString::fromLatin1(answer) << QString::fromLatin1(steps);
     };
 
-    // config.dat in use: nothing is ever asked, since the close writes it.
+    // config.dat in use: the close never asks, since it writes config.dat;
+    // Open asks about its changes, which the file opened would replace.
     row("", false, "open", "", "ReadFile");
-    row("", true, "open", "", "ReadFile");
-    row("", true, "open", "Cancel", "ReadFile");
+    row("", true, "open", "", "AskToSave");
+    row("", true, "open", "Save", "SaveConfigDat ReadFile");
+    row("", true, "open", "DontSave", "ReadFile");
+    row("", true, "open", "Cancel", "KeepWindow");
     row("", false, "close", "", "SaveConfigDat CloseWindow");
     row("", true, "close", "", "SaveConfigDat CloseWindow");
     row("", true, "close", "Cancel", "SaveConfigDat CloseWindow");

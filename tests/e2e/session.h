@@ -135,7 +135,7 @@ public:
     {
         // Clicks soon after the last ones would count on from them.
         QThread::msleep(500);
-        const std::optional<QRect> where = geometry();
+        const std::optional<QRect> where = clientGeometry();
         if (!desktop_.clearSelection()) {
             fail(QStringLiteral("the X selection could not be emptied"));
             return std::nullopt;
@@ -167,7 +167,7 @@ public:
     // area to another.
     std::optional<QString> selectByDragging(QPoint from, QPoint to)
     {
-        const std::optional<QRect> where = geometry();
+        const std::optional<QRect> where = clientGeometry();
         if (!desktop_.clearSelection()) {
             fail(QStringLiteral("the X selection could not be emptied"));
             return std::nullopt;

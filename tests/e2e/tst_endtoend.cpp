@@ -925,7 +925,7 @@ void TestEndToEnd::filledFromTheTransponderTables()
 
 void TestEndToEnd::fillFromTables(Session &session, int row, const QString &filter)
 {
-    const std::optional<QRect> where = desktop_.geometry(session.window());
+    const std::optional<QRect> where = session.clientGeometry();
     QVERIFY(where);
     const QPoint cell = where->topLeft() + layout::satelliteCell(row);
     QVERIFY(desktop_.click(cell, 3));
@@ -1406,7 +1406,7 @@ void TestEndToEnd::longLnbNameShowsItsBeginning()
 
 void TestEndToEnd::chooseFromPortMenu(Session &session, int ups)
 {
-    const std::optional<QRect> where = desktop_.geometry(session.window());
+    const std::optional<QRect> where = session.clientGeometry();
     QVERIFY(where);
     QVERIFY(desktop_.click(where->topLeft() + layout::kPortListText, 3));
     QVERIFY2(waitForOtherWindow(session.window()) != 0, "no menu opened at the right-click");

@@ -114,12 +114,22 @@ public:
     }
 
     std::optional<QRect> geometry() { return desktop_.geometry(window_); }
+    // The area the controls are laid out in, below the menu bar, at the
+    // display's scaling: the menu bar takes what the window has beyond it.
+    std::optional<QRect> clientGeometry(double scale = 1.0)
+    {
+        const std::optional<QRect> where = geometry();
+        if (!where)
+            return std::nullopt;
+        const int height = static_cast<int>(std::lround(layout::kClientSize.height() * scale));
+        return QRect(where->left(), where->bottom() + 1 - height, where->width(), height);
+    }
 
     // A click at a point of the window's client area at 100 %, scaled by
     // the display's scaling, found from where the window is now.
     bool clickAt(QPoint client, double scale = 1.0)
     {
-        const std::optional<QRect> where = desktop_.geometry(window_);
+        const std::optional<QRect> where = clientGeometry(scale);
         if (!where)
             return fail(QStringLiteral("the window has no geometry"));
         const QPoint scaled(static_cast<int>(std::lround(client.x() * scale)),
@@ -177,8 +187,13 @@ public:
     // so it is shown half of the time while an upload is complete.
     std::optional<bool> showsCompletion()
     {
-        const std::optional<int> green =
-            desktop_.countPixels(window_, layout::kCompletionLabel, layout::kCompletionGreen);
+        const std::optional<QRect> window = geometry();
+        const std::optional<QRect> client = clientGeometry();
+        if (!window || !client)
+            return std::nullopt;
+        const std::optional<int> green = desktop_.countPixels(
+            window_, layout::kCompletionLabel.translated(client->topLeft() - window->topLeft()),
+            layout::kCompletionGreen);
         if (!green)
             return std::nullopt;
         // Bold text leaves far more than a few whole pixels in its own colour.

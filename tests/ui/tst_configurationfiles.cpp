@@ -1,0 +1,447 @@
+// The window's configuration files as a user meets them: the menu bar, Open,
+// Save and Save As through their dialogs, the question about unsaved changes,
+// a drop, bad files and a failed save, Reset to defaults.
+
+#include "serial/commportdriver.h"
+#include "ui/configurationfiles.h"
+#include "ui/main.h"
+#include "ui/stringgrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QByteArray crlf(QByteArray lines)
+{
+    return lines.replace("\n", "\r\n");
+}
+
+// A configuration file as a colleague hands it over: a comment, a key of
+// another program's, and a few of ours.
+const QByteArray kSite = crlf("; hotel MDU set\n[SATLIST]\nNO1=ASTRA\nNO2=HOTBIRD\n[TPLIST1]\nFREQ1=12188\nPOL1=H\n"
+                              "[OTHER]\nKEY=kept\n");
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Runs answer on each modal window as it opens, in turn, until none is left.
+class ModalAnswers : public QObject {
+public:
+    explicit ModalAnswers(QList<std::function<void(QWidget *)>> answers) : answers_(std::move(answers))
+    {
+        connect(&timer_, &QTimer::timeout, this, &ModalAnswers::look);
+        timer_.start(10);
+    }
+    QStringList texts;  // each message box's text
+    bool done() const { return answers_.isEmpty(); }
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == last_)
+            return;
+        last_ = modal;
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            texts << box->text();
+        if (answers_.isEmpty()) {
+            // One more than expected: noted, and closed so the test goes on.
+            texts << QStringLiteral("unexpected %1").arg(QString::fromLatin1(modal->metaObject()->className()));
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            return;
+        }
+        answers_.takeFirst()(modal);
+    }
+    QList<std::function<void(QWidget *)>> answers_;
+    QPointer<QWidget> last_;
+    QTimer timer_;
+};
+
+// Clicks the button of a message box whose text is given.
+std::function<void(QWidget *)> pressButton(const QString &text)
+{
+    return [text](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY2(box, "no message box opened");
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text().remove(QLatin1Char('&')) == text) {
+                button->click();
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no button %1").arg(text)));
+    };
+}
+
+const QString kCaption = QStringLiteral("VELMORA DOWNLOADER Ver.2.1 (08/07/2013)");
+
+}  // namespace
+
+class TestConfigurationFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void menuBarEntriesAndKeys_data();
+    void menuBarEntriesAndKeys();
+    void openSaveAndSaveAs();
+    void askAboutUnsavedChanges_data();
+    void askAboutUnsavedChanges();
+    void dropOpensTheFirstFile();
+    void badFilesLeaveTheWindowAlone_data();
+    void badFilesLeaveTheWindowAlone();
+    void failedSaveKeepsTheChanges();
+    void resetToDefaults();
+
+private:
+    void start();
+    QAction *action(const char *name) const { return form->findChild<QAction *>(QString::fromLatin1(name)); }
+    TStringGrid *satellites() const { return form->findChild<TStringGrid *>(QStringLiteral("SG_SatList")); }
+    QString status() const { return form->findChild<QLabel *>(QStringLiteral("StatusLine"))->text(); }
+    // Runs command while the answers answer what it opens.
+    QStringList answering(QList<std::function<void(QWidget *)>> answers, const std::function<void()> &command);
+    // The file dialogs the next commands open answer these paths in turn.
+    void choosing(QStringList paths);
+    QStringList choices;
+    QStringList captions;
+    void openSite();
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TCommPortDriver> cpd;
+    std::unique_ptr<TForm1> form;
+    QString configDat;
+    QString site;
+};
+
+void TestConfigurationFiles::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    configDat = dir->filePath(QStringLiteral("config.dat"));
+    site = dir->filePath(QStringLiteral("site.dat"));
+    // No meter here: the port in use leads nowhere.
+    writeFile(configDat, crlf("[PORTMAP]\nCOM1=/nonexistent/velmora-meter\n"));
+    writeFile(site, kSite);
+    cpd = std::make_unique<TCommPortDriver>();
+}
+
+void TestConfigurationFiles::cleanup()
+{
+    form.reset();
+    cpd.reset();
+    dir.reset();
+}
+
+void TestConfigurationFiles::start()
+{
+    form = std::make_unique<TForm1>(configDat, cpd.get(), nullptr,
+                                    [] { return std::vector<serial::PortInfo>{}; });
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *files = form->findChild<ui::ConfigurationFiles *>(QStringLiteral("ConfigurationFiles"));
+    QVERIFY(files);
+    files->chooseFile = [this](const QString &caption, const QString &, bool) {
+        captions << caption;
+        return choices.isEmpty() ? QString() : choices.takeFirst();
+    };
+}
+
+QStringList TestConfigurationFiles::answering(QList<std::function<void(QWidget *)>> answers,
+                                              const std::function<void()> &command)
+{
+    ModalAnswers answerer(std::move(answers));
+    command();
+    QCoreApplication::processEvents();
+    if (!answerer.done())
+        qWarning("not every expected dialog opened");
+    return answerer.texts;
+}
+
+void TestConfigurationFiles::openSite()
+{
+    choices = {site};
+    action("OpenAction")->trigger();
+    QCOMPARE(satellites()->Cells(1, 1), QStringLiteral("ASTRA"));
+}
+
+void TestConfigurationFiles::menuBarEntriesAndKeys_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("File") << QStringLiteral("&File")
+                          << QStringList{QStringLiteral("&Open...|Ctrl+O"), QStringLiteral("&Save|Ctrl+S"),
+                                         QStringLiteral("Save &As...|Ctrl+Shift+S"), QStringLiteral("-"),
+                                         QStringLiteral("-"), QStringLiteral("&Reset to defaults...|"),
+                                         QStringLiteral("-"), QStringLiteral("E&xit|Ctrl+Q")};
+    QTest::newRow("Port") << QStringLiteral("&Port")
+                          << QStringList{QStringLiteral("Serial ports...|Ctrl+L"), QStringLiteral("Open again|F5")};
+    QTest::newRow("Help") << QStringLiteral("&Help") << QStringList{QStringLiteral("&About|")};
+}
+
+void TestConfigurationFiles::menuBarEntriesAndKeys()
+{
+    QFETCH(QString, menu);
+    QFETCH(QStringList, entries);
+    start();
+    auto *bar = form->findChild<QMenuBar *>();
+    QVERIFY(bar);
+    QMenu *found = nullptr;
+    for (QAction *title : bar->actions()) {
+        if (title->text() == menu)
+            found = title->menu();
+    }
+    QVERIFY2(found, qPrintable(menu));
+    QStringList shown;
+    for (QAction *entry : found->actions())
+        shown << (entry->isSeparator() ? QStringLiteral("-")
+                                       : entry->text() + QLatin1Char('|') + entry->shortcut().toString());
+    QCOMPARE(shown, entries);
+    // The controls stay where they were, below the menu bar.
+    auto *send = form->findChild<QPushButton *>(QStringLiteral("Button6"));
+    QCOMPARE(send->geometry(), QRect(120, 8, 75, 25));
+    QVERIFY(send->mapTo(form.get(), QPoint()).y() >= bar->height());
+}
+
+void TestConfigurationFiles::openSaveAndSaveAs()
+{
+    start();
+    QCOMPARE(form->windowTitle(), kCaption);
+    // Ctrl+O opens the dialog; the file chosen is the file in use.
+    choices = {site};
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(captions, QStringList{QStringLiteral("Open configuration")});
+    QCOMPARE(satellites()->Cells(1, 1), QStringLiteral("ASTRA"));
+    QCOMPARE(satellites()->Cells(1, 3), QStringLiteral("TURKSAT"));  // missing keys take their defaults
+    QCOMPARE(form->windowTitle(), QStringLiteral("site.dat[*] - ") + kCaption);
+    QVERIFY(!form->isWindowModified());
+    QVERIFY2(status().contains(QStringLiteral("opened ") + QDir::toNativeSeparators(site)), qPrintable(status()));
+
+    // An edit marks it; Ctrl+S writes that one line and keeps the rest.
+    satellites()->SetCells(1, 2, QStringLiteral("EUTELSAT"));
+    QVERIFY(form->isWindowModified());
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(!form->isWindowModified(), qPrintable(status()));
+    // The keys the file lacked are added; its own lines stay as they were.
+    const QByteArray saved = readAll(site);
+    QVERIFY(saved.startsWith(crlf("; hotel MDU set\n[SATLIST]\nNO1=ASTRA\nNO2=EUTELSAT\nNO3=TURKSAT\n")));
+    QVERIFY(saved.contains(crlf("[TPLIST1]\nFREQ1=12188\nPOL1=H\n")));
+    QVERIFY(saved.contains(crlf("[OTHER]\nKEY=kept\n")));
+    // Saved again, only the line edited changes.
+    satellites()->SetCells(1, 8, QStringLiteral("HISPASAT"));
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readAll(site), QByteArray(saved).replace("NO8=TURKSAT", "NO8=HISPASAT"));
+    satellites()->SetCells(1, 8, QStringLiteral("TURKSAT"));
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readAll(site), saved);
+    // Taking the edit back and forth leaves it unmarked once it matches again.
+    satellites()->SetCells(1, 2, QStringLiteral("X"));
+    QVERIFY(form->isWindowModified());
+    satellites()->SetCells(1, 2, QStringLiteral("EUTELSAT"));
+    QVERIFY(!form->isWindowModified());
+
+    // Save As writes a new file with the configuration keys only.
+    const QString copy = dir->filePath(QStringLiteral("copy.dat"));
+    choices = {copy};
+    action("SaveAsAction")->trigger();
+    const QByteArray written = readAll(copy);
+    QVERIFY(written.startsWith("[SATLIST]\r\nNO1=ASTRA\r\nNO2=EUTELSAT\r\n"));
+    QVERIFY(!written.contains("PORT"));
+    QVERIFY(written.contains("[LNBLIST4]"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("copy.dat[*] - ") + kCaption);
+    // config.dat is untouched until the close.
+    QCOMPARE(readAll(configDat), crlf("[PORTMAP]\nCOM1=/nonexistent/velmora-meter\n"));
+    QVERIFY(form->close());
+    QVERIFY(readAll(configDat).contains("NO2=EUTELSAT"));
+    QVERIFY(readAll(configDat).contains("COM1=/nonexistent/velmora-meter"));
+}
+
+void TestConfigurationFiles::askAboutUnsavedChanges_data()
+{
+    QTest::addColumn<bool>("siteInUse");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("fileInUseSaved");
+    QTest::addColumn<bool>("windowStays");
+
+    QTest::newRow("close, Save") << true << "close" << "Save" << "Save the changes to site.dat?" << true << false;
+    QTest::newRow("close, Don't Save") << true << "close" << "Don't Save" << "Save the changes to site.dat?" << false
+                                       << false;
+    QTest::newRow("close, Cancel") << true << "close" << "Cancel" << "Save the changes to site.dat?" << false << true;
+    QTest::newRow("open, Save") << true << "open" << "Save" << "Save the changes to site.dat?" << true << true;
+    QTest::newRow("open, Cancel") << true << "open" << "Cancel" << "Save the changes to site.dat?" << false << true;
+    QTest::newRow("config.dat, open, Save") << false << "open" << "Save" << "Save the changes to config.dat?" << true
+                                            << true;
+    QTest::newRow("config.dat, open, Don't Save")
+        << false << "open" << "Don't Save" << "Save the changes to config.dat?" << false << true;
+}
+
+void TestConfigurationFiles::askAboutUnsavedChanges()
+{
+    QFETCH(bool, siteInUse);
+    QFETCH(QString, command);
+    QFETCH(QString, answer);
+    QFETCH(QString, question);
+    QFETCH(bool, fileInUseSaved);
+    QFETCH(bool, windowStays);
+    const QString other = dir->filePath(QStringLiteral("other.dat"));
+    writeFile(other, crlf("[SATLIST]\nNO1=OTHER\n"));
+    start();
+    if (siteInUse)
+        openSite();
+    const QString inUse = siteInUse ? site : configDat;
+    const QByteArray before = readAll(inUse);
+    satellites()->SetCells(1, 4, QStringLiteral("CHANGED"));
+
+    choices = {other};
+    const QStringList asked = answering({pressButton(answer)}, [&] {
+        if (command == QLatin1String("open"))
+            action("OpenAction")->trigger();
+        else
+            form->close();
+    });
+    QCOMPARE(asked, QStringList{question});
+    QCOMPARE(readAll(inUse).contains("NO4=CHANGED"), fileInUseSaved);
+    if (!fileInUseSaved && siteInUse)
+        QCOMPARE(readAll(site), before);
+    QCOMPARE(form->isVisible(), windowStays);
+    const bool opened = command == QLatin1String("open") && answer != QLatin1String("Cancel");
+    QCOMPARE(satellites()->Cells(1, 1), opened ? QStringLiteral("OTHER") : siteInUse ? QStringLiteral("ASTRA")
+                                                                                      : QStringLiteral("TURKSAT"));
+    // A close that was cancelled writes nothing, config.dat included.
+    if (windowStays && command == QLatin1String("close"))
+        QVERIFY(!readAll(configDat).contains("CHANGED"));
+    if (!windowStays)
+        QVERIFY(readAll(configDat).contains("NO4=CHANGED"));
+}
+
+void TestConfigurationFiles::dropOpensTheFirstFile()
+{
+    start();
+    const QString other = dir->filePath(QStringLiteral("other.dat"));
+    writeFile(other, crlf("[SATLIST]\nNO1=OTHER\n"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(site), QUrl::fromLocalFile(other)});
+    QWidget *target = satellites()->viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(satellites()->Cells(1, 1), QStringLiteral("ASTRA"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("site.dat[*] - ") + kCaption);
+    QVERIFY2(status().endsWith(QStringLiteral(": opened %1; the other file dropped was not opened")
+                                   .arg(QDir::toNativeSeparators(site))),
+             qPrintable(status()));
+}
+
+void TestConfigurationFiles::badFilesLeaveTheWindowAlone_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");  // null: no file; "folder": a folder
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing") << "gone.dat" << QByteArray() << "the file does not exist";
+    QTest::newRow("folder") << "folder.dat" << QByteArray("folder") << "it is a folder";
+    QTest::newRow("binary") << "image.dat" << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0[SATLIST]\n", 20)
+                            << "it is not a text file";
+    QTest::newRow("none of our sections") << "notes.ini" << QByteArray("[Fonts]\r\nSize=9\r\n")
+                                          << "it holds no satellites, transponders or LNBs";
+}
+
+void TestConfigurationFiles::badFilesLeaveTheWindowAlone()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = dir->filePath(name);
+    if (bytes == "folder")
+        QVERIFY(QDir(dir->path()).mkdir(name));
+    else if (!bytes.isNull())
+        writeFile(path, bytes);
+    start();
+    openSite();
+    satellites()->SetCells(1, 5, QStringLiteral("KEPT"));
+    const QByteArray configBefore = readAll(configDat);
+
+    const QStringList boxes = answering({pressButton(QStringLiteral("Don't Save")),
+                                         [](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->accept(); }},
+                                        [&] { form->openFile(path.toStdString()); });
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(boxes.at(1).contains(QDir::toNativeSeparators(path)) && boxes.at(1).contains(reason),
+             qPrintable(boxes.at(1)));
+    QCOMPARE(satellites()->Cells(1, 5), QStringLiteral("KEPT"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("site.dat[*] - ") + kCaption);
+    QVERIFY(form->isWindowModified());
+    QCOMPARE(readAll(configDat), configBefore);
+    QCOMPARE(readAll(site), kSite);
+}
+
+void TestConfigurationFiles::failedSaveKeepsTheChanges()
+{
+    start();
+    openSite();
+    satellites()->SetCells(1, 1, QStringLiteral("NEW"));
+
+    // A folder where the file in use was: no one, root included, can write it.
+    QVERIFY(QFile::remove(site));
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("site.dat")));
+    const QStringList failed = answering({[](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->accept(); }},
+                                         [this] { action("SaveAction")->trigger(); });
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed.at(0).contains(QStringLiteral("Unable to write to")), qPrintable(failed.at(0)));
+    QVERIFY(form->isWindowModified());
+    QCOMPARE(satellites()->Cells(1, 1), QStringLiteral("NEW"));
+}
+
+void TestConfigurationFiles::resetToDefaults()
+{
+    start();
+    openSite();
+    const QStringList cancelled =
+        answering({pressButton(QStringLiteral("Cancel"))}, [this] { action("ResetToDefaultsAction")->trigger(); });
+    QCOMPARE(cancelled.size(), 1);
+    QCOMPARE(satellites()->Cells(1, 1), QStringLiteral("ASTRA"));
+    answering({pressButton(QStringLiteral("Reset"))}, [this] { action("ResetToDefaultsAction")->trigger(); });
+    QCOMPARE(satellites()->Cells(1, 1), QStringLiteral("TURKSAT"));
+    QCOMPARE(satellites()->Cells(1, 2), QStringLiteral("TURKSAT"));
+    QVERIFY(form->isWindowModified());
+    QCOMPARE(readAll(site), kSite);  // written only when saved
+}
+
+QTEST_MAIN(TestConfigurationFiles)
+#include "tst_configurationfiles.moc"

@@ -1,0 +1,35 @@
+#pragma once
+
+// The window's menu bar: File, Port and Help, their entries, access keys and
+// shortcuts. The entries' actions belong to the window, so their keys work
+// anywhere in it; what they do is connected by the window.
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace ui {
+
+class PortMenu;
+
+struct MainMenus {
+    QMenu *file = nullptr;
+    QAction *open = nullptr;
+    QAction *save = nullptr;
+    QAction *saveAs = nullptr;
+    // The separator the recently used files are listed before.
+    QAction *recentFilesEnd = nullptr;
+    QAction *resetToDefaults = nullptr;
+    QAction *exit = nullptr;
+
+    QMenu *port = nullptr;
+
+    QMenu *help = nullptr;
+    QAction *about = nullptr;
+};
+
+// Fills menuBar; the Port menu holds the port list menu's own actions.
+MainMenus buildMenus(QMenuBar *menuBar, QWidget *window, const PortMenu &portMenu);
+
+}  // namespace ui
