@@ -8,6 +8,9 @@
 #include "ui/programicon.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -25,9 +28,6 @@ int main(int argc, char *argv[])
         std::fflush(stream);
         return commandLine.exitCode;
     }
-    // The configuration file named on the command line, kept for the window
-    // to open after start-up once it can open a file other than config.dat.
-    [[maybe_unused]] const std::optional<QString> &fileToOpen = commandLine.file;
 
     QApplication application(argc, argv);
     // Settings live beside the executable, so each copy of the program keeps
@@ -45,5 +45,12 @@ int main(int argc, char *argv[])
     TCommPortDriver CPD;
     TForm1 form(settingsFile, &CPD);
     form.show();
+    // The file named on the command line opens once config.dat is loaded and
+    // the window shows, as File > Open would open it.
+    if (commandLine.file) {
+        const std::filesystem::path file(
+            QDir::toNativeSeparators(QFileInfo(*commandLine.file).absoluteFilePath()).toStdU16String());
+        QTimer::singleShot(0, &form, [&form, file] { form.openFile(file); });
+    }
     return application.exec();
 }

@@ -69,7 +69,7 @@ bool ConfigurationFiles::open()
     return run(steps, pathOf(chosen));
 }
 
-bool ConfigurationFiles::openFile(const std::filesystem::path &file)
+bool ConfigurationFiles::openFile(std::filesystem::path file)
 {
     documents::Steps steps = fileInUse_.onOpen();
     if (steps.front() == documents::Step::AskToSave)

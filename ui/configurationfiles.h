@@ -45,7 +45,9 @@ public:
     // The dialogs and questions of each command; each returns whether it did
     // what it was asked.
     bool open();
-    bool openFile(const std::filesystem::path &file);
+    // Takes its own copy: the recent files' list that may name it changes
+    // while it opens.
+    bool openFile(std::filesystem::path file);
     bool save();
     bool saveAs();
     void resetToDefaults();

@@ -3,6 +3,7 @@
 
 #include "scantables/scantable.h"
 #include "serial/commportdriver.h"
+#include "ui/aboutbox.h"
 #include "ui/codepage.h"
 #include "ui/configurationfiles.h"
 #include "ui/errorbox.h"
@@ -13,8 +14,11 @@
 #include "ui/menubar.h"
 #include "ui/meterlimits.h"
 #include "ui/portmenu.h"
+#include "ui/recentfiles.h"
+#include "ui/stallnotice.h"
 #include "ui/statusline.h"
 #include "ui/stringgrid.h"
+#include "ui/transferlogwindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -111,6 +115,10 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
         showStatus(tr("download complete"));
     };
     CPD->OnReceiveData = [this](std::span<const std::uint8_t> bytes) { transfer_.CPDReceiveData(bytes); };
+    transfer_.addObserver(stallWatch_);
+    transfer_.addObserver(transferLog_);
+    // The port's record comes before the summary of the upload it ends.
+    connect(CPD, &TCommPortDriver::stateChanged, this, &TForm1::logPortState);
     connect(CPD, &TCommPortDriver::stateChanged, this, &TForm1::endUploadWithItsLine);
     connect(CPD, &TCommPortDriver::stateChanged, this, &TForm1::showPortState);
 
@@ -128,6 +136,9 @@ TForm1::~TForm1()
 {
     // The component outlives the window, and with it the transfer.
     CPD->OnReceiveData = nullptr;
+    transfer_.removeObserver(stallWatch_);
+    transfer_.removeObserver(transferLog_);
+    delete transferLogWindow_;
 }
 
 void TForm1::createControls()
@@ -204,6 +215,11 @@ void TForm1::createControls()
     portMenu_ = new ui::PortMenu(ComboBox1, portInUse_, this);
     connect(portMenu_, &ui::PortMenu::reported, this, &TForm1::showPortReport);
 
+    // The stall notice counts on each second while an upload waits.
+    stallTimer_ = new QTimer(this);
+    stallTimer_->setInterval(250);
+    connect(stallTimer_, &QTimer::timeout, this, &TForm1::showStall);
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(250);
@@ -241,6 +257,20 @@ void TForm1::createMenus()
     connect(menus.saveAs, &QAction::triggered, files_, &ui::ConfigurationFiles::saveAs);
     connect(menus.resetToDefaults, &QAction::triggered, files_, &ui::ConfigurationFiles::resetToDefaults);
     connect(menus.exit, &QAction::triggered, this, &QWidget::close);
+    connect(menus.transferLog, &QAction::triggered, this, &TForm1::showTransferLog);
+    connect(menus.about, &QAction::triggered, this, [this] {
+        ui::showAbout(this, {settingsFile_, files_->fileInUse().path(), ui::licenceLocation(settingsFile_.parent_path())});
+    });
+
+    recentFiles_ = new ui::RecentFiles(menus.file, menus.recentFilesEnd, this);
+    connect(recentFiles_, &ui::RecentFiles::chosen, files_, &ui::ConfigurationFiles::openFile);
+    connect(recentFiles_, &ui::RecentFiles::notKept, this, &TForm1::showStatus);
+    files_->onFileUsed = [this](const std::filesystem::path &file) { recentFiles_->add(file); };
+    files_->onFileGone = [this](std::filesystem::path file) {
+        recentFiles_->remove(file);
+        showStatus(tr("%1 is no longer there; it was taken off the recent files")
+                       .arg(ui::ConfigurationFiles::displayPath(file)));
+    };
 }
 
 void TForm1::fitToScreen(const QMargins &frame)
@@ -257,9 +287,9 @@ void TForm1::fitToScreen(const QMargins &frame)
     move(place);
 }
 
-void TForm1::openFile(const std::filesystem::path &file)
+void TForm1::openFile(std::filesystem::path file)
 {
-    files_->openFile(file);
+    files_->openFile(std::move(file));
 }
 
 void TForm1::setTransponderTableFolders(std::vector<std::filesystem::path> folders)
@@ -283,6 +313,7 @@ void TForm1::FormCreate()
     const settings::LoadedSettings loaded = settings::Load(*loadedFile_);
     portBindings_ = ports::PortBindings(loaded.portMap);
     model_ = loaded.config;
+    recentFiles_->setFiles(loaded.recentFiles);
 
     const bool known = loaded.portIndex >= 0 && loaded.portIndex < settings::kPortCount;
     {
@@ -351,6 +382,7 @@ void TForm1::Button6Click()
     copySatNamesFromGrid();
     changedDuringUpload_ = false;  // this Send takes every edit made so far
     transfer_.Start();             // says which slot went out, when the port is open
+    stallTimer_->start();
     if (!CPD->Connected())
         showStatus(tr("not open (%1); nothing was sent; %2").arg(CPD->StateText(), portInUse_.presentPortsHint()));
 }
@@ -435,7 +467,7 @@ bool TForm1::FormClose()
     // A save that fails asks whether to try again, to end without saving or to stay.
     for (;;) {
         try {
-            settings::Save(*loadedFile_, portIndex, model_, lnbs, portBindings_.edits());
+            settings::Save(*loadedFile_, portIndex, model_, lnbs, portBindings_.edits(), recentFiles_->files());
         } catch (const std::exception &failure) {
             const ui::FailedSaveAnswer answer = ui::askAfterFailedSave(this, QString::fromUtf8(failure.what()));
             if (answer == ui::FailedSaveAnswer::Retry)
@@ -528,7 +560,7 @@ bool TForm1::saveConfigDat()
 {
     return ui::guarded(this, [this] {
         settings::Save(*loadedFile_, ComboBox1->currentIndex(), model_, settings::LnbSections::Written,
-                       portBindings_.edits());
+                       portBindings_.edits(), recentFiles_->files());
     });
 }
 
@@ -545,6 +577,44 @@ void TForm1::showCaption()
     name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     setWindowTitle(QStringLiteral("%1[*] - %2").arg(name, kCaption));
     setWindowModified(inUse.isModified());
+}
+
+// ---- Transfer log and stall notice ------------------------------------------------
+
+void TForm1::showTransferLog()
+{
+    if (!transferLogWindow_) {
+        transferLogWindow_ = new ui::TransferLogWindow(transferLog_, this);
+        transferLogWindow_->setObjectName(QStringLiteral("TransferLogWindow"));
+    }
+    transferLogWindow_->show();
+    transferLogWindow_->raise();
+    transferLogWindow_->activateWindow();
+}
+
+void TForm1::logPortState(TCommPortDriver::PortState state, const QString &text)
+{
+    engine::PortEvent event = engine::PortEvent::Closed;
+    switch (state) {
+    case TCommPortDriver::PortState::Open:
+        event = portOpenedBefore_ ? engine::PortEvent::OpenedAgain : engine::PortEvent::Opened;
+        portOpenedBefore_ = true;
+        break;
+    case TCommPortDriver::PortState::OpenFailed: event = engine::PortEvent::OpenFailed; break;
+    case TCommPortDriver::PortState::Lost: event = engine::PortEvent::Lost; break;
+    case TCommPortDriver::PortState::Closed: break;
+    }
+    transferLog_.portEvent(event, text.toStdString());
+}
+
+void TForm1::showStall()
+{
+    if (transfer_.UploadState() == engine::UploadTransfer::kIdle || !CPD->Connected()) {
+        stallTimer_->stop();
+        return;
+    }
+    if (const std::optional<engine::Stall> stall = stallWatch_.stall())
+        showStatus(ui::stallText(*stall));
 }
 
 // ---- Grids ------------------------------------------------------------------

@@ -9,9 +9,12 @@
 // received bytes go straight to the transfer.
 
 #include "engine/model.h"
+#include "engine/stallwatch.h"
+#include "engine/transferlog.h"
 #include "engine/transfer.h"
 #include "ports/portbindings.h"
 #include "ports/portinuse.h"
+#include "serial/commportdriver.h"
 #include "settings/configfile.h"
 
 #include <QString>
@@ -31,12 +34,13 @@ class QScrollArea;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-class TCommPortDriver;
 class TStringGrid;
 
 namespace ui {
 class ConfigurationFiles;
 class FillFromTableMenu;
+class RecentFiles;
+class TransferLogWindow;
 class LnbPanel;
 class PortMenu;
 class StatusLine;
@@ -61,7 +65,7 @@ public:
 
     // Opens a configuration file as the file in use, as File > Open does;
     // the file named on the command line is opened so once the window shows.
-    void openFile(const std::filesystem::path &file);
+    void openFile(std::filesystem::path file);
     // Where the window's controls are laid out: below the menu bar, in an
     // area that scrolls when the screen is too small for the window.
     QWidget *clientArea() const { return client_; }
@@ -88,6 +92,10 @@ private:
     void showConfiguration(const engine::Configuration &config);
     bool saveConfigDat();
     void showCaption();
+    void showTransferLog();
+    // Says how long the meter has not answered while an upload waits.
+    void showStall();
+    void logPortState(TCommPortDriver::PortState state, const QString &text);
 
     void FormCreate();
     // What the window need not draw to show, done once it is on screen.
@@ -142,6 +150,12 @@ private:
     QScrollArea *scrollArea_ = nullptr;
     QWidget *client_ = nullptr;
     ui::ConfigurationFiles *files_ = nullptr;
+    ui::RecentFiles *recentFiles_ = nullptr;
+    engine::StallWatch stallWatch_;
+    engine::TransferLog transferLog_;
+    ui::TransferLogWindow *transferLogWindow_ = nullptr;
+    QTimer *stallTimer_ = nullptr;
+    bool portOpenedBefore_ = false;
     // What the window showed when the file in use was last opened or saved.
     QStringList savedTexts_;
 

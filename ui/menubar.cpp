@@ -39,7 +39,6 @@ MainMenus buildMenus(QMenuBar *menuBar, QWidget *window, const PortMenu &portMen
     menus.save = entry(menus.file, window, tr("&Save"), QStringLiteral("SaveAction"), QKeySequence::Save);
     menus.saveAs = entry(menus.file, window, tr("Save &As..."), QStringLiteral("SaveAsAction"),
                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    menus.file->addSeparator();
     menus.recentFilesEnd = menus.file->addSeparator();
     menus.resetToDefaults =
         entry(menus.file, window, tr("&Reset to defaults..."), QStringLiteral("ResetToDefaultsAction"));
@@ -50,6 +49,9 @@ MainMenus buildMenus(QMenuBar *menuBar, QWidget *window, const PortMenu &portMen
     menus.port->setObjectName(QStringLiteral("PortMenuBarMenu"));
     menus.port->addAction(portMenu.choosePort);
     menus.port->addAction(portMenu.openAgain);
+    menus.port->addSeparator();
+    menus.transferLog = entry(menus.port, window, tr("&Transfer log..."), QStringLiteral("TransferLogAction"),
+                              QKeySequence(Qt::CTRL | Qt::Key_J));
 
     menus.help = menuBar->addMenu(tr("&Help"));
     menus.help->setObjectName(QStringLiteral("HelpMenu"));

@@ -18,12 +18,13 @@ struct MainMenus {
     QAction *open = nullptr;
     QAction *save = nullptr;
     QAction *saveAs = nullptr;
-    // The separator the recently used files are listed before.
+    // The entry the recently used files are listed before.
     QAction *recentFilesEnd = nullptr;
     QAction *resetToDefaults = nullptr;
     QAction *exit = nullptr;
 
     QMenu *port = nullptr;
+    QAction *transferLog = nullptr;
 
     QMenu *help = nullptr;
     QAction *about = nullptr;

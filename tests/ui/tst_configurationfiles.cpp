@@ -124,6 +124,7 @@ private slots:
     void badFilesLeaveTheWindowAlone();
     void failedSaveKeepsTheChanges();
     void resetToDefaults();
+    void recentFilesAreKeptAndOpened();
 
 private:
     void start();
@@ -203,10 +204,11 @@ void TestConfigurationFiles::menuBarEntriesAndKeys_data()
     QTest::newRow("File") << QStringLiteral("&File")
                           << QStringList{QStringLiteral("&Open...|Ctrl+O"), QStringLiteral("&Save|Ctrl+S"),
                                          QStringLiteral("Save &As...|Ctrl+Shift+S"), QStringLiteral("-"),
-                                         QStringLiteral("-"), QStringLiteral("&Reset to defaults...|"),
+                                         QStringLiteral("&Reset to defaults...|"),
                                          QStringLiteral("-"), QStringLiteral("E&xit|Ctrl+Q")};
     QTest::newRow("Port") << QStringLiteral("&Port")
-                          << QStringList{QStringLiteral("Serial ports...|Ctrl+L"), QStringLiteral("Open again|F5")};
+                          << QStringList{QStringLiteral("Serial ports...|Ctrl+L"), QStringLiteral("Open again|F5"),
+                                         QStringLiteral("-"), QStringLiteral("&Transfer log...|Ctrl+J")};
     QTest::newRow("Help") << QStringLiteral("&Help") << QStringList{QStringLiteral("&About|")};
 }
 
@@ -224,9 +226,12 @@ void TestConfigurationFiles::menuBarEntriesAndKeys()
     }
     QVERIFY2(found, qPrintable(menu));
     QStringList shown;
-    for (QAction *entry : found->actions())
+    for (QAction *entry : found->actions()) {
+        if (!entry->isVisible())
+            continue;  // the recent files' entries, while there are none
         shown << (entry->isSeparator() ? QStringLiteral("-")
                                        : entry->text() + QLatin1Char('|') + entry->shortcut().toString());
+    }
     QCOMPARE(shown, entries);
     // The controls stay where they were, below the menu bar.
     auto *send = form->findChild<QPushButton *>(QStringLiteral("Button6"));
@@ -441,6 +446,42 @@ void TestConfigurationFiles::resetToDefaults()
     QCOMPARE(satellites()->Cells(1, 2), QStringLiteral("TURKSAT"));
     QVERIFY(form->isWindowModified());
     QCOMPARE(readAll(site), kSite);  // written only when saved
+}
+
+void TestConfigurationFiles::recentFilesAreKeptAndOpened()
+{
+    const QString gone = dir->filePath(QStringLiteral("gone.dat"));
+    writeFile(gone, crlf("[SATLIST]\nNO1=GONE\n"));
+    start();
+    form->openFile(gone.toStdString());
+    openSite();
+    QVERIFY(form->close());
+    QVERIFY2(readAll(configDat).contains(crlf(QStringLiteral("[RECENT]\nFILE1=%1\nFILE2=%2\n").arg(site, gone).toUtf8())),
+             readAll(configDat).constData());
+
+    // The next start lists them, most recent first, and opens the one chosen.
+    QVERIFY(QFile::remove(gone));
+    form.reset();
+    start();
+    QStringList listed;
+    QList<QAction *> entries;
+    for (QAction *entry : form->findChild<QMenu *>(QStringLiteral("FileMenu"))->actions()) {
+        if (entry->isVisible() && entry->text().startsWith(QLatin1Char('&')) && entry->text().at(1).isDigit()) {
+            listed << entry->text();
+            entries << entry;
+        }
+    }
+    QCOMPARE(listed, (QStringList{QStringLiteral("&1 site.dat"), QStringLiteral("&2 gone.dat")}));
+    entries.at(0)->trigger();
+    QCOMPARE(satellites()->Cells(1, 1), QStringLiteral("ASTRA"));
+    // A file that is gone says so and leaves the list.
+    const QStringList boxes = answering({[](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->accept(); }},
+                                        [&] { entries.at(1)->trigger(); });
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.at(0).contains(QStringLiteral("the file does not exist")));
+    QVERIFY2(status().contains(QStringLiteral("no longer there")), qPrintable(status()));
+    QVERIFY(form->close());
+    QVERIFY(!readAll(configDat).contains("gone.dat"));
 }
 
 QTEST_MAIN(TestConfigurationFiles)
