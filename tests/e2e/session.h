@@ -31,7 +31,7 @@ class Session : public ProgramSession {
 public:
     static constexpr int kTimeoutMs = 30000;
 
-    explicit Session(Desktop &desktop) : ProgramSession(desktop, kTimeoutMs, QStringLiteral("^VELMORA DOWNLOADER"))
+    explicit Session(Desktop &desktop) : ProgramSession(desktop, kTimeoutMs, QStringLiteral("VELMORA DOWNLOADER Ver"))
     {
         QDir root(root_.path());
         root.mkdir(QStringLiteral("app"));
@@ -73,7 +73,7 @@ public:
     // after it ended. An
     // unprivileged program runs as nobody when the test runs as root, who
     // may write anywhere.
-    bool launch(bool unprivileged = false)
+    bool launch(bool unprivileged = false, const QStringList &arguments = {})
     {
         const QString program = folder() + QStringLiteral("/velmora-downloader");
         QFile::remove(program);  // from an earlier start of this session
@@ -92,7 +92,7 @@ public:
         endsWithTheTest(program_);
 
         QStringList command = wrapper_;
-        command << program;
+        command << program << arguments;
         if (!unprivileged || ::geteuid() != 0) {
             program_.start(command.first(), command.mid(1));
         } else {
@@ -121,7 +121,10 @@ public:
     bool waitForWindow() { return waitForMainWindow(); }
     using ProgramSession::waitForWindow;
 
-    bool start(bool unprivileged = false) { return launch(unprivileged) && waitForWindow(); }
+    bool start(bool unprivileged = false, const QStringList &arguments = {})
+    {
+        return launch(unprivileged, arguments) && waitForWindow();
+    }
 
     // Places the window's client area at a point of the screen.
     bool moveWindow(QPoint topLeft)

@@ -647,6 +647,9 @@ private slots:
     void portsDialogListsThePortsPresent();
     void typedDeviceIsBoundAndOpenedAtOnce();
     void lostPortOpensAgain();
+    void configurationFilesByTheKeyboard();
+    void fileNamedOnTheCommandLineOpens();
+    void stalledUploadIsSaidAndLogged();
     void oneUsbAdapterIsFoundAndBound();
 
 private:
@@ -1635,4 +1638,158 @@ void TestEndToEnd::oneUsbAdapterIsFoundAndBound()
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
+// A colleague's configuration opened with Ctrl+O and a path typed into the
+// file dialog: Send loads it into the meter; a name changed and Ctrl+S
+// changes that line of the file alone; Ctrl+Shift+S writes a new file; the
+// close writes config.dat with its port map as it was and both files as recent.
+void TestEndToEnd::configurationFilesByTheKeyboard()
+{
+    Session session(desktop_);
+    QVERIFY2(session.startMeter(), qPrintable(session.why()));
+    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    const Configuration region = defaultsWith([](Configuration &c) {
+        c.satNames[1] = "ASTRA";
+        c.tpTable[1][1] = {12188, "H", 27500};
+        c.lnbs[2] = {"SINGLE", 9750, 11700, 9750};
+    });
+    const QString site = QFileInfo(session.folder()).dir().filePath(QStringLiteral("western-europe.dat"));
+    settings::SaveConfiguration(toPath(site), region);
+    QByteArray original = "; from a colleague\r\n" + readBytes(site);
+    QVERIFY(writeBytes(site, original));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+
+    // No window manager here gives the window the focus; a click does.
+    QVERIFY2(session.clickSatellite(1), qPrintable(session.why()));
+    QVERIFY2(session.waitForKeyboard(session.window()), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("ctrl+o")), qPrintable(session.why()));
+    std::uint32_t dialog = session.waitForWindow(QStringLiteral("^Open configuration"));
+    QVERIFY2(dialog != 0, "no file dialog opened at Ctrl+O");
+    QVERIFY2(session.typeInto(dialog, site), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    QVERIFY2(session.waitForWindow(QStringLiteral("^western-europe.dat - VELMORA")) != 0, "the caption names no file");
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    checkUpload(session, 1, region);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(session.clickSatellite(2), qPrintable(session.why()));
+    // Typing on a selected cell edits it; the name's mask shows its free places.
+    QVERIFY2(session.type(QStringLiteral("HOTBIRD")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("ctrl+s")), qPrintable(session.why()));
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(site), QByteArray(original).replace("NO2=TURKSAT", "NO2=HOTBIRD    "), 5000);
+
+    const QString copy = QFileInfo(session.folder()).dir().filePath(QStringLiteral("hotel.dat"));
+    QVERIFY2(session.key(QStringLiteral("ctrl+shift+s")), qPrintable(session.why()));
+    dialog = session.waitForWindow(QStringLiteral("^Save configuration as"));
+    QVERIFY2(dialog != 0, "no file dialog opened at Ctrl+Shift+S");
+    QVERIFY2(session.typeInto(dialog, copy), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    QVERIFY2(session.waitForWindow(QStringLiteral("^hotel.dat - VELMORA")) != 0, "Save As left the caption");
+    const Configuration edited = defaultsWith([&](Configuration &c) {
+        c = region;
+        c.satNames[2] = "HOTBIRD";  // read back without the blanks of the name's mask
+    });
+    QVERIFY(settings::OpenConfiguration(toPath(copy)) == asSaved(edited));
+    QVERIFY(!readBytes(copy).contains("PORT"));
+
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    const QByteArray saved = session.settings();
+    QVERIFY2(saved.contains(session.withMeterDevice(kPortMap)), saved.constData());
+    QVERIFY2(saved.contains(QStringLiteral("[RECENT]\r\nFILE1=%1\r\nFILE2=%2\r\n")
+                                .arg(copy, site)
+                                .toUtf8()),
+             saved.constData());
+    QVERIFY(settings::Load(toPath(session.settingsPath())).config == asSaved(edited));
+}
+
+// velmora-downloader FILE: config.dat loads as at every start, then FILE
+// opens as the file in use, and Send loads it.
+void TestEndToEnd::fileNamedOnTheCommandLineOpens()
+{
+    Session session(desktop_);
+    QVERIFY2(session.startMeter(), qPrintable(session.why()));
+    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    const Configuration region = defaultsWith([](Configuration &c) { c.satNames[3] = "NILESAT"; });
+    const QString file = QFileInfo(session.folder()).dir().filePath(QStringLiteral("north-africa.dat"));
+    settings::SaveConfiguration(toPath(file), region);
+    QVERIFY2(session.start(false, {file}), qPrintable(session.why()));
+    QVERIFY2(session.waitForWindow(QStringLiteral("^north-africa.dat - VELMORA")) != 0, "the file did not open");
+    sendCheckAndClose(session, 1, region);
+}
+
+// The meter stops answering after slot 12 for six seconds: the status line
+// says so within four, the upload then completes, and the transfer log saved
+// through its dialog holds the 64 frames the meter received, in order, with
+// times that never go back, and a summary that says complete.
+void TestEndToEnd::stalledUploadIsSaidAndLogged()
+{
+    Session session(desktop_);
+    QVERIFY2(session.startMeter({QStringLiteral("--pause-after"), QStringLiteral("12"), QStringLiteral("--pause-for"),
+                                 QStringLiteral("6")}),
+             qPrintable(session.why()));
+    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    QVERIFY2(session.waitForMeter("pausing"), qPrintable(session.why()));
+    QElapsedTimer waited;
+    waited.start();
+    QString shown;
+    while (!shown.contains(QStringLiteral("no answer from the meter for")) && waited.elapsed() < 4000)
+        shown = session.statusLine().value_or(QString());
+    QVERIFY2(shown.contains(QStringLiteral("sending slot 12 of 63: no answer from the meter for ")) &&
+                 shown.contains(QStringLiteral("check the cable and the meter, then press Send to start over")),
+             qPrintable(shown));
+    checkUpload(session, 1, Configuration());
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(session.waitForKeyboard(session.window()), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("ctrl+j")), qPrintable(session.why()));
+    const std::uint32_t logWindow = session.waitForWindow(QStringLiteral("^Transfer log"));
+    QVERIFY2(logWindow != 0, "no transfer log at Ctrl+J");
+    QVERIFY2(session.waitForKeyboard(logWindow), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("alt+s")), qPrintable(session.why()));
+    const std::uint32_t dialog = session.waitForWindow(QStringLiteral("^Save transfer log"));
+    QVERIFY2(dialog != 0, "no file dialog at Alt+S");
+    const QString logFile = QFileInfo(session.folder()).dir().filePath(QStringLiteral("support.txt"));
+    QVERIFY2(session.typeInto(dialog, logFile), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(logFile), 5000);
+
+    const QStringList lines = QString::fromUtf8(readBytes(logFile)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QByteArray image = imageOf(Configuration());
+    int slot = 0;
+    qint64 before = -1;
+    QString summary;
+    for (const QString &line : lines) {
+        const qint64 ms = line.section(QLatin1Char(' '), 0, 0).toLongLong();
+        QVERIFY2(ms >= before, qPrintable(line));
+        before = ms;
+        const int at = line.indexOf(QStringLiteral("frame of slot "));
+        if (at >= 0) {
+            QCOMPARE(line.mid(at).section(QLatin1Char(':'), 0, 0), QStringLiteral("frame of slot %1").arg(slot));
+            engine::Slot bytes{};
+            for (int index = 0; index < engine::kSlotSize; ++index)
+                bytes[static_cast<std::size_t>(index)] =
+                    static_cast<std::uint8_t>(image.at(slot * engine::kSlotSize + index));
+            const engine::Frame frame = engine::UploadFrame(slot, bytes);
+            QStringList hex;
+            for (std::uint8_t byte : frame)
+                hex << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+            QVERIFY2(line.endsWith(hex.join(QLatin1Char(' '))), qPrintable(line));
+            ++slot;
+        }
+        if (line.contains(QStringLiteral("frames sent")))
+            summary = line;
+    }
+    QCOMPARE(slot, 64);
+    QVERIFY2(summary.contains(QStringLiteral("64 frames sent, 64 acknowledgements")) &&
+                 summary.contains(QStringLiteral("complete")),
+             qPrintable(summary));
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+}
+
 #include "tst_endtoend.moc"
