@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-serialport-dev
     fonts-dejavu-core   # text metrics for the offscreen GUI tests
     xvfb xdotool libxcb1-dev   # the end-to-end tests: a private X server, input events, the close message
+    openbox   # a window manager for the end-to-end test of a small, scaled screen
     desktop-file-utils   # checks the Linux desktop entry
     dtv-scan-tables   # the satellites and transponders the fill dialog offers (/usr/share/dvb/dvb-s/)
     "$@"

@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <optional>
 
 class Session : public ProgramSession {
@@ -73,6 +74,9 @@ public:
     // after it ended. An
     // unprivileged program runs as nobody when the test runs as root, who
     // may write anywhere.
+    // A variable the program is started with, besides the session's own.
+    void setEnvironment(const QString &name, const QString &value) { extraEnvironment_[name] = value; }
+
     bool launch(bool unprivileged = false, const QStringList &arguments = {})
     {
         const QString program = folder() + QStringLiteral("/velmora-downloader");
@@ -83,6 +87,8 @@ public:
         QProcessEnvironment environment = desktop_.environment();
         environment.insert(QStringLiteral("HOME"), root_.filePath(QStringLiteral("home")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root_.filePath(QStringLiteral("runtime")));
+        for (const auto &[name, value] : extraEnvironment_)
+            environment.insert(name, value);
         program_.setProcessEnvironment(environment);
         program_.setWorkingDirectory(root_.filePath(QStringLiteral("home")));
         // A file, not a pipe nobody reads while the test waits, which a
@@ -131,6 +137,9 @@ public:
     {
         return desktop_.moveWindow(window(), topLeft) || fail(QStringLiteral("the window did not move"));
     }
+
+    // What the program put into the X selection after a click of the test's own.
+    std::optional<QString> selectedText() { return selection(); }
 
     // What the status line says, taken as a user takes it on X: a triple
     // click selects the whole text, which the X selection then holds.
@@ -287,4 +296,5 @@ private:
 
     QTemporaryDir root_;
     QStringList wrapper_;
+    std::map<QString, QString> extraEnvironment_;
 };

@@ -650,6 +650,7 @@ private slots:
     void configurationFilesByTheKeyboard();
     void fileNamedOnTheCommandLineOpens();
     void stalledUploadIsSaidAndLogged();
+    void smallScreenScrollsToTheStatusLine();
     void oneUsbAdapterIsFoundAndBound();
 
 private:
@@ -1788,6 +1789,57 @@ void TestEndToEnd::stalledUploadIsSaidAndLogged()
     QVERIFY2(summary.contains(QStringLiteral("64 frames sent, 64 acknowledgements")) &&
                  summary.contains(QStringLiteral("complete")),
              qPrintable(summary));
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+}
+
+// A 1920 x 1080 laptop screen scaled to 175 %, less its taskbar: 1920 x
+// 1040 pixels with a window manager. The window opens within the screen, and
+// the status line, below the fold, is reached with the mouse wheel.
+void TestEndToEnd::smallScreenScrollsToTheStatusLine()
+{
+    constexpr double scale = 1.75;
+    constexpr QSize screen(1920, 1040);
+    Desktop small;
+    QString failure = small.start(screen);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    failure = small.startWindowManager();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    Session session(small);
+    session.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    QVERIFY2(session.startMeter(), qPrintable(session.why()));
+    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+
+    // The window manager frames the window; give it a moment to place it.
+    std::optional<QRect> client;
+    QDeadlineTimer settled(5000);
+    do {
+        QThread::msleep(200);
+        client = session.geometry();
+    } while (client && client->top() < 10 && !settled.hasExpired());
+    QVERIFY(client);
+    // The client area with room for the title bar above it, all on the screen.
+    const QString where = QStringLiteral("%1,%2 %3x%4").arg(client->x()).arg(client->y()).arg(client->width()).arg(
+        client->height());
+    QVERIFY2(client->top() >= 10 && client->left() >= 0 && client->right() < screen.width() &&
+                 client->bottom() < screen.height(),
+             qPrintable(where));
+    QVERIFY2(client->height() < (layout::kClientSize.height() + 20) * scale, qPrintable(where));
+
+    // The wheel over an LNB panel's labels, which take no wheel themselves.
+    const QPoint overLnb3 = client->topLeft() + QPoint(static_cast<int>(40 * scale), client->height() / 2);
+    QVERIFY(small.wheel(overLnb3, 15));
+    // Scrolled to the end, the status line's first line of text sits this
+    // far above the bottom of the client area.
+    const QPoint statusText(client->left() + static_cast<int>(layout::kStatusLineText.x() * scale),
+                            client->bottom() -
+                                static_cast<int>((layout::kClientSize.height() - layout::kStatusLineText.y()) * scale));
+    QThread::msleep(500);
+    QVERIFY(small.clearSelection());
+    QVERIFY(small.tripleClick(statusText));
+    const std::optional<QString> shown = session.selectedText();
+    QVERIFY2(shown && shown->startsWith(QStringLiteral("COM1 (")), qPrintable(shown.value_or(session.why())));
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
 }

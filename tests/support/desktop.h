@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QPoint>
+#include <QSize>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -38,7 +39,7 @@ public:
 
     // Starts Xvfb on a display number it finds free itself. Returns why not,
     // or nothing.
-    QString start()
+    QString start(QSize screen = QSize(kScreenWidth, kScreenHeight))
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
@@ -57,7 +58,7 @@ public:
         server_.setStandardErrorFile(log_.fileName());
         endsWithTheTest(server_);
         server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                             QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
+                             QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
                              QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
                              QStringLiteral("tcp"), QStringLiteral("-ac"), QStringLiteral("-noreset")});
         if (!server_.waitForStarted(10000))
@@ -76,8 +77,47 @@ public:
         return {};
     }
 
+    // Starts Openbox, a window manager that frames windows with a title bar
+    // and borders and keeps them on the screen's free area, and waits until
+    // it manages the screen. Returns why not, or nothing.
+    QString startWindowManager()
+    {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            return QStringLiteral("Openbox is not installed (Debian package openbox)");
+        windowManager_.setProcessEnvironment(environment());
+        windowManager_.setStandardOutputFile(QProcess::nullDevice());
+        windowManager_.setStandardErrorFile(QProcess::nullDevice());
+        endsWithTheTest(windowManager_);
+        windowManager_.start(openbox, {});
+        if (!windowManager_.waitForStarted(10000))
+            return QStringLiteral("Openbox did not start: %1").arg(windowManager_.errorString());
+        // A window manager that tells the number of desktops manages the screen.
+        QDeadlineTimer deadline(30000);
+        while (!xdotool({QStringLiteral("get_num_desktops")})) {
+            if (deadline.hasExpired())
+                return QStringLiteral("Openbox did not take the screen");
+            QThread::msleep(100);
+        }
+        return {};
+    }
+
+    // Turns the mouse wheel at a point of the screen, down or up.
+    bool wheel(QPoint point, int steps, bool down = true)
+    {
+        return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                        QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(steps),
+                        QStringLiteral("--delay"), QStringLiteral("50"), down ? QStringLiteral("5") : QStringLiteral("4")})
+            .has_value();
+    }
+
     void stop()
     {
+        if (windowManager_.state() != QProcess::NotRunning) {
+            windowManager_.terminate();
+            if (!windowManager_.waitForFinished(5000))
+                windowManager_.kill();
+        }
         if (server_.state() == QProcess::NotRunning)
             return;
         server_.terminate();
@@ -495,6 +535,7 @@ private:
 
     QTemporaryFile log_;
     QProcess server_;
+    QProcess windowManager_;
     QString xdotool_;
     QString display_;
 };
