@@ -13,6 +13,7 @@
 #include "tests/support/desktop.h"
 #include "tests/support/fakeusbadapter.h"
 #include "tests/support/qtfiles.h"
+#include "tests/support/transferlogfile.h"
 
 #include <QSerialPortInfo>
 #include <QtTest>
@@ -1759,36 +1760,8 @@ void TestEndToEnd::stalledUploadIsSaidAndLogged()
     QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(logFile), 5000);
 
-    const QStringList lines = QString::fromUtf8(readBytes(logFile)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QByteArray image = imageOf(Configuration());
-    int slot = 0;
-    qint64 before = -1;
-    QString summary;
-    for (const QString &line : lines) {
-        const qint64 ms = line.section(QLatin1Char(' '), 0, 0).toLongLong();
-        QVERIFY2(ms >= before, qPrintable(line));
-        before = ms;
-        const int at = line.indexOf(QStringLiteral("frame of slot "));
-        if (at >= 0) {
-            QCOMPARE(line.mid(at).section(QLatin1Char(':'), 0, 0), QStringLiteral("frame of slot %1").arg(slot));
-            engine::Slot bytes{};
-            for (int index = 0; index < engine::kSlotSize; ++index)
-                bytes[static_cast<std::size_t>(index)] =
-                    static_cast<std::uint8_t>(image.at(slot * engine::kSlotSize + index));
-            const engine::Frame frame = engine::UploadFrame(slot, bytes);
-            QStringList hex;
-            for (std::uint8_t byte : frame)
-                hex << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
-            QVERIFY2(line.endsWith(hex.join(QLatin1Char(' '))), qPrintable(line));
-            ++slot;
-        }
-        if (line.contains(QStringLiteral("frames sent")))
-            summary = line;
-    }
-    QCOMPARE(slot, 64);
-    QVERIFY2(summary.contains(QStringLiteral("64 frames sent, 64 acknowledgements")) &&
-                 summary.contains(QStringLiteral("complete")),
-             qPrintable(summary));
+    const QString fault = transferLogFault(readBytes(logFile), imageOf(Configuration()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
 }

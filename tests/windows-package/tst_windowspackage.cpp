@@ -12,6 +12,7 @@
 #include "settings/configfile.h"
 #include "tests/support/desktop.h"
 #include "tests/support/qtfiles.h"
+#include "tests/support/transferlogfile.h"
 #include "tests/support/windowlayout.h"
 #include "tests/windows-package/wineprefix.h"
 #include "tests/windows-package/winesession.h"
@@ -63,6 +64,8 @@ private slots:
     void portBoundFromTheWindowOpensAtOnceAndAtTheNextStart();
     void fillsFromTheTablesBesideTheProgram();
     void scalesWithDisplayScaling();
+    void configurationFileOpenedAndSavedAs();
+    void transferLogSavedAfterAnUpload();
 
 private:
     std::unique_ptr<WineSession> newSession() { return newSession(com1Link_); }
@@ -430,6 +433,84 @@ void TestWindowsPackage::scalesWithDisplayScaling()
     QVERIFY2(session->clickAt(layout::kSend, 1.5), qPrintable(session->why()));
     QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));
     QVERIFY2(session->waitForStatus(QStringLiteral("download complete"), 1.5), qPrintable(session->why()));
+    QVERIFY2(session->requestClose(), qPrintable(session->why()));
+    QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
+}
+
+// Ctrl+O in Wine's own file dialog, a Windows path typed and Enter: Send
+// loads the file's configuration byte for byte; Save As writes a new file.
+void TestWindowsPackage::configurationFileOpenedAndSavedAs()
+{
+    auto session = newSession();
+    QVERIFY(session);
+    QVERIFY2(session->startMeter(), qPrintable(session->why()));
+    QVERIFY2(session->writeSettings(defaultFile()), qPrintable(session->why()));
+    Configuration region;
+    region.satNames[1] = "ASTRA";
+    region.tpTable[1][1] = {12188, "H", 27500};
+    settings::SaveConfiguration(QFile::encodeName(session->folder() + QStringLiteral("/region.dat")).toStdString(),
+                                region);
+    QVERIFY2(session->start(), qPrintable(session->why()));
+
+    // A click gives the window the keyboard.
+    QVERIFY2(session->clickSatellite(2), qPrintable(session->why()));
+    QVERIFY2(session->key(QStringLiteral("ctrl+o")), qPrintable(session->why()));
+    const std::uint32_t openDialog = session->waitForWindow(QStringLiteral("^Open configuration"));
+    QVERIFY2(openDialog != 0, "no file dialog at Ctrl+O");
+    QVERIFY2(session->waitForKeyboard(openDialog), qPrintable(session->why()));
+    QVERIFY2(session->type(session->windowsFolder() + QStringLiteral("\\region.dat")), qPrintable(session->why()));
+    QVERIFY2(session->key(QStringLiteral("Return")), qPrintable(session->why()));
+    QVERIFY2(session->waitForWindow(QStringLiteral("^region.dat - VELMORA")) != 0, "the caption names no file");
+    QVERIFY2(session->clickSend(), qPrintable(session->why()));
+    QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));
+    QTRY_COMPARE_WITH_TIMEOUT(session->image(), imageOf(region), 5000);
+
+    QVERIFY2(session->key(QStringLiteral("ctrl+shift+s")), qPrintable(session->why()));
+    const std::uint32_t saveDialog = session->waitForWindow(QStringLiteral("^Save configuration as"));
+    QVERIFY2(saveDialog != 0, "no file dialog at Ctrl+Shift+S");
+    QVERIFY2(session->waitForKeyboard(saveDialog), qPrintable(session->why()));
+    // The name field offers the file in use; a new path replaces it whole.
+    QVERIFY2(session->key(QStringLiteral("ctrl+a")), qPrintable(session->why()));
+    QVERIFY2(session->type(session->windowsFolder() + QStringLiteral("\\copy.dat")), qPrintable(session->why()));
+    QVERIFY2(session->key(QStringLiteral("Return")), qPrintable(session->why()));
+    QVERIFY2(session->waitForWindow(QStringLiteral("^copy.dat - VELMORA")) != 0, "Save As left the caption");
+    const Configuration copied =
+        settings::OpenConfiguration(QFile::encodeName(session->folder() + QStringLiteral("/copy.dat")).toStdString());
+    QVERIFY(copied.satNames == region.satNames);
+    QVERIFY(copied.tpTable == region.tpTable);
+    QVERIFY2(session->requestClose(), qPrintable(session->why()));
+    QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
+}
+
+// After an upload, Ctrl+J opens the transfer log and Alt+S saves it through
+// Wine's file dialog: its 64 frame lines are the frames the meter received.
+void TestWindowsPackage::transferLogSavedAfterAnUpload()
+{
+    auto session = newSession();
+    QVERIFY(session);
+    QVERIFY2(session->startMeter(), qPrintable(session->why()));
+    QVERIFY2(session->writeSettings(defaultFile()), qPrintable(session->why()));
+    QVERIFY2(session->start(), qPrintable(session->why()));
+    QVERIFY2(session->clickSend(), qPrintable(session->why()));
+    QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));
+    QTRY_COMPARE_WITH_TIMEOUT(session->image(), imageOf(Configuration()), 5000);
+    QVERIFY2(session->waitForStatus(QStringLiteral("download complete")), qPrintable(session->why()));
+
+    QVERIFY2(session->key(QStringLiteral("ctrl+j")), qPrintable(session->why()));
+    const std::uint32_t logWindow = session->waitForWindow(QStringLiteral("^Transfer log"));
+    QVERIFY2(logWindow != 0, "no transfer log at Ctrl+J");
+    QVERIFY2(session->waitForKeyboard(logWindow), qPrintable(session->why()));
+    QVERIFY2(session->key(QStringLiteral("alt+s")), qPrintable(session->why()));
+    const std::uint32_t dialog = session->waitForWindow(QStringLiteral("^Save transfer log"));
+    QVERIFY2(dialog != 0, "no file dialog at Alt+S");
+    QVERIFY2(session->waitForKeyboard(dialog), qPrintable(session->why()));
+    QVERIFY2(session->key(QStringLiteral("ctrl+a")), qPrintable(session->why()));
+    QVERIFY2(session->type(session->windowsFolder() + QStringLiteral("\\support.txt")), qPrintable(session->why()));
+    QVERIFY2(session->key(QStringLiteral("Return")), qPrintable(session->why()));
+    const QString saved = session->folder() + QStringLiteral("/support.txt");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(saved), 10000);
+    const QString fault = transferLogFault(readBytes(saved), imageOf(Configuration()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY2(session->requestClose(), qPrintable(session->why()));
     QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
 }

@@ -27,7 +27,7 @@ public:
 
     // meterLink is where the COM port the meter is behind leads.
     WineSession(Desktop &desktop, WinePrefix &prefix, const QString &meterLink)
-        : ProgramSession(desktop, kTimeoutMs, QStringLiteral("^VELMORA DOWNLOADER Ver\\.2\\.1 \\(08/07/2013\\)$")),
+        : ProgramSession(desktop, kTimeoutMs, QStringLiteral("VELMORA DOWNLOADER Ver\\.2\\.1 \\(08/07/2013\\)$")),
           prefix_(prefix), meterLink_(meterLink)
     {
         static int count = 0;
