@@ -62,12 +62,17 @@ void requireTurkishLocale()
 }
 
 // The locale the checks run under really maps the letter I the Turkish way
-// in the C library, so that code relying on it would fail them.
+// in the GNU C library, so that code relying on it would fail them; the
+// Windows one need not, and is only reported.
 void localeTreatsIAsTurkish()
 {
     requireTurkishLocale();
-    check::note("running under " + *turkishLocale());
-    CHECK(std::tolower('I') != 'i' || std::toupper('i') != 'I');
+    const bool turkishI = std::tolower('I') != 'i' || std::toupper('i') != 'I';
+    check::note("running under " + *turkishLocale() + ", where the C library maps I and i " +
+                (turkishI ? "the Turkish way" : "as in English"));
+#ifndef _WIN32
+    CHECK(turkishI);
+#endif
 }
 
 void iniNames()
