@@ -143,12 +143,60 @@ std::vector<std::size_t> pickFour(std::span<const Transponder> transponders)
     return picked;
 }
 
+std::string foldTurkishLetters(std::string_view text)
+{
+    struct Letter {
+        std::string_view utf8;
+        char base;
+    };
+    static constexpr Letter kLetters[] = {
+        {"\xC3\x87", 'C'}, {"\xC3\xA7", 'c'}, {"\xC4\x9E", 'G'}, {"\xC4\x9F", 'g'},
+        {"\xC4\xB0", 'I'}, {"\xC4\xB1", 'i'}, {"\xC3\x96", 'O'}, {"\xC3\xB6", 'o'},
+        {"\xC5\x9E", 'S'}, {"\xC5\x9F", 's'}, {"\xC3\x9C", 'U'}, {"\xC3\xBC", 'u'},
+    };
+    // A decomposed spelling puts the mark after the base letter; only the
+    // marks that make a Turkish letter of that base are dropped.
+    struct Mark {
+        std::string_view utf8;
+        std::string_view bases;
+    };
+    static constexpr Mark kMarks[] = {
+        {"\xCC\x86", "Gg"},    // breve
+        {"\xCC\x87", "Ii"},    // dot above
+        {"\xCC\x88", "OoUu"},  // diaeresis
+        {"\xCC\xA7", "CcSs"},  // cedilla
+    };
+    std::string folded;
+    folded.reserve(text.size());
+    while (!text.empty()) {
+        std::size_t taken = 0;
+        for (const Letter &letter : kLetters) {
+            if (text.starts_with(letter.utf8)) {
+                folded += letter.base;
+                taken = letter.utf8.size();
+                break;
+            }
+        }
+        for (const Mark &mark : kMarks) {
+            if (taken == 0 && !folded.empty() && text.starts_with(mark.utf8) &&
+                mark.bases.find(folded.back()) != std::string_view::npos)
+                taken = mark.utf8.size();
+        }
+        if (taken == 0) {
+            folded += text.front();
+            taken = 1;
+        }
+        text.remove_prefix(taken);
+    }
+    return folded;
+}
+
 bool matchesFilter(const Satellite &satellite, std::string_view filter)
 {
-    const std::string name = ascii::lowerCase(satellite.name);
+    const std::string name = ascii::lowerCase(foldTurkishLetters(satellite.name));
     const std::array<std::string, 2> positions{ascii::lowerCase(satellite.positionAsWritten),
                                                ascii::lowerCase(satellite.shortPosition())};
-    const std::string words = ascii::lowerCase(filter);
+    const std::string words = ascii::lowerCase(foldTurkishLetters(filter));
     std::size_t start = 0;
     while (start < words.size()) {
         if (words[start] == ' ' || words[start] == '\t') {

@@ -59,9 +59,17 @@ engine::Transponder toMeter(const Transponder &transponder);
 // and polarisation letter equal one already chosen is not chosen again.
 std::vector<std::size_t> pickFour(std::span<const Transponder> transponders);
 
+// UTF-8 text with the Turkish letters written as their ASCII base letters,
+// case kept: Ç Ğ İ Ö Ş Ü as C G I O S U, ç ğ ı ö ş ü as c g i o s u,
+// also when spelt as the base letter followed by its combining mark. The
+// tables name their satellites in ASCII, and a user with a Turkish keyboard
+// types "Türksat" or "İntelsat". Every other byte stays as it is.
+std::string foldTurkishLetters(std::string_view text);
+
 // Whether every word of the filter matches the satellite, letters in any
-// case: a word matches when the name contains it or either spelling of the
-// position begins with it ("turk", "42", "19.2", "42e"). No words match all.
+// case and Turkish letters folded: a word matches when the name contains it
+// or either spelling of the position begins with it ("turk", "42", "19.2",
+// "42e", "türk"). No words match all.
 bool matchesFilter(const Satellite &satellite, std::string_view filter);
 
 }  // namespace scantables

@@ -532,6 +532,8 @@ void filterOnRealTables()
         {"as the meter names it", "TURKSAT 42E", {"Turksat-42.0E"}},
         {"position as the file has it", "42.0e", {"Trksat-3A-42.0E", "Trksat-4A-42.0E", "Turksat-42.0E"}},
         {"nothing", "turk 19.2", {}},
+        {"typed with Turkish letters", "Türksat", {"Turksat-42.0E"}},
+        {"Turkish capitals and a position", "TÜRKSAT 42", {"Turksat-42.0E"}},
     };
     // clang-format on
     const std::vector<Satellite> satellites = scantables::listSatellites(realFolder());
@@ -543,6 +545,73 @@ void filterOnRealTables()
         }
         CHECK_EQ(matched, row.expected);
     });
+}
+
+// A Turkish letter typed for its ASCII base letter finds what the ASCII
+// spelling finds, on the names the package really has.
+void filterFoldsTurkishOnRealTables()
+{
+    REQUIRE_REAL_TABLES();
+    struct Row {
+        const char *name;
+        const char *typed;
+        const char *ascii;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"dotted capital I", "İntelsat", "intelsat"},
+        {"dotless i", "ıntelsat", "intelsat"},
+        {"u with diaeresis", "türksat", "turksat"},
+        {"capital U with diaeresis", "TÜRKSAT", "turksat"},
+        {"capital S with cedilla", "ŞES", "ses"},
+        {"s with cedilla", "aşia", "asia"},
+        {"o with diaeresis", "thör", "thor"},
+        {"c with cedilla", "çhina", "china"},
+        {"g with breve", "ğalaxy", "galaxy"},
+    };
+    // clang-format on
+    const std::vector<Satellite> satellites = scantables::listSatellites(realFolder());
+    const auto matched = [&](const char *filter) {
+        Lines names;
+        for (const Satellite &satellite : satellites) {
+            if (scantables::matchesFilter(satellite, filter))
+                names.push_back(satellite.fileName);
+        }
+        return names;
+    };
+    check::forEachRow(rows, [&](const Row &row) {
+        const Lines expected = matched(row.ascii);
+        CHECK_MESSAGE(!expected.empty(), std::string("the package has no satellite for ") + row.ascii);
+        CHECK_EQ(matched(row.typed), expected);
+    });
+}
+
+void foldsTurkishLetters()
+{
+    struct Row {
+        const char *name;
+        const char *text;
+        const char *folded;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"u with diaeresis", "Türksat", "Turksat"},
+        {"capitals", "TÜRKSAT", "TURKSAT"},
+        {"dotted capital I", "İntelsat", "Intelsat"},
+        {"dotless i", "ıntelsat", "intelsat"},
+        {"ASCII unchanged", "Eutelsat 16E", "Eutelsat 16E"},
+        {"s with cedilla, both cases", "Şiş", "Sis"},
+        {"every letter", "çÇğĞıİöÖşŞüÜ", "cCgGiIoOsSuU"},
+        {"decomposed u with diaeresis", "Tu\xCC\x88rksat", "Turksat"},
+        {"i with dot above, as İ lowered", "i\xCC\x87stanbul", "istanbul"},
+        {"decomposed capitals", "C\xCC\xA7G\xCC\x86S\xCC\xA7O\xCC\x88", "CGSO"},
+        {"a mark on another letter kept", "e\xCC\x88", "e\xCC\x88"},
+        {"a mark with no letter kept", "\xCC\x87", "\xCC\x87"},
+        {"other letters kept", "Astra ä ß", "Astra ä ß"},
+        {"a cut sequence kept", "T\xC3", "T\xC3"},
+    };
+    // clang-format on
+    check::forEachRow(rows, [](const Row &row) { CHECK_EQ(scantables::foldTurkishLetters(row.text), row.folded); });
 }
 
 void filterWords()
@@ -565,6 +634,9 @@ void filterWords()
         {"a word that matches nothing", "Turksat-42.0E", "turk astra", false},
         {"extra blanks", "Turksat-42.0E", "  turk   42  ", true},
         {"the hyphen belongs to the name", "Thor-5-0.8W", "thor-5", true},
+        {"Turkish letters typed", "Turksat-42.0E", "TÜRK 42", true},
+        {"a file named with Turkish letters", "Türksat-42.0E", "turk", true},
+        {"a Turkish letter is no wildcard", "Turksat-42.0E", "tork", false},
     };
     // clang-format on
     check::forEachRow(rows, [](const Row &row) {
@@ -758,6 +830,8 @@ int main(int argc, char **argv)
         {"fourRules", fourRules},
         {"tieGoesToTheEarlierInTheFile", tieGoesToTheEarlierInTheFile},
         {"filterOnRealTables", filterOnRealTables},
+        {"filterFoldsTurkishOnRealTables", filterFoldsTurkishOnRealTables},
+        {"foldsTurkishLetters", foldsTurkishLetters},
         {"filterWords", filterWords},
         {"damagedTables", damagedTables},
         {"junkGivesOnlyWholeTransponders", junkGivesOnlyWholeTransponders},

@@ -1,5 +1,7 @@
 #include "ui/lnbpanel.h"
 
+#include "tests/support/turkishlocale.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,6 +17,8 @@ private slots:
     void showAndCollect_data();
     void showAndCollect();
     void collectStopsAtTheFirstBadField();
+    void numbersUnderTurkishLocale_data();
+    void numbersUnderTurkishLocale();
 };
 
 void TestLnbPanel::showAndCollect_data()
@@ -86,6 +90,46 @@ void TestLnbPanel::collectStopsAtTheFirstBadField()
     QCOMPARE(message, QStringLiteral("'11 700' is not a valid integer value"));
     // The low LOF is stored as converted, before the 22 kHz mode joins it.
     QCOMPARE(lnb, (engine::LnbSetting{"OLD", 9751, 2, 3}));
+}
+
+void TestLnbPanel::numbersUnderTurkishLocale_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("highLof");  // -1: not an integer
+    QTest::newRow("digits") << "12188" << 12188;
+    QTest::newRow("hexadecimal") << "$2F9C" << 12188;
+    QTest::newRow("a thousands separator") << "12.188" << -1;
+    QTest::newRow("a decimal comma") << "12,5" << -1;
+}
+
+// Fields show and read numbers in plain digits whatever the user's locale.
+void TestLnbPanel::numbersUnderTurkishLocale()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, highLof);
+    const TurkishLocale turkish;
+    QCOMPARE(QLocale().toString(10600), QStringLiteral("10.600"));
+
+    ui::LnbPanel panel(2);
+    panel.showLnb(engine::LnbSetting{"KU", 9550, 11950, 10750});
+    QCOMPARE(panel.findChild<QLineEdit *>("Lnb2_LLof")->text(), QStringLiteral("9550"));
+    QCOMPARE(panel.findChild<QLineEdit *>("Lnb2_Sw")->text(), QStringLiteral("11950"));
+    QCOMPARE(panel.findChild<QLineEdit *>("Lnb2_HLof")->text(), QStringLiteral("10750"));
+
+    panel.findChild<QLineEdit *>("Lnb2_HLof")->setText(typed);
+    engine::LnbSetting lnb;
+    QString message;
+    try {
+        panel.collectNumbers(lnb);
+    } catch (const std::runtime_error &failure) {
+        message = QString::fromUtf8(failure.what());
+    }
+    if (highLof < 0) {
+        QCOMPARE(message, QStringLiteral("'%1' is not a valid integer value").arg(typed));
+    } else {
+        QCOMPARE(message, QString());
+        QCOMPARE(lnb, (engine::LnbSetting{lnb.Name, 9550, 11950, highLof}));
+    }
 }
 
 QTEST_MAIN(TestLnbPanel)

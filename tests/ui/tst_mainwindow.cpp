@@ -6,6 +6,7 @@
 #include "serial/commportdriver.h"
 #include "settings/rollback.h"
 #include "tests/serial/pseudoterminal.h"
+#include "tests/support/turkishlocale.h"
 #include "ui/errorbox.h"
 #include "ui/main.h"
 #include "ui/maskedit.h"
@@ -248,6 +249,8 @@ private slots:
     // A close that cannot save.
     void failedSaveAsksWhatToDo_data();
     void failedSaveAsksWhatToDo();
+
+    void turkishUserSeesPlainDigits();
 
 private:
     void writeSettings(const QByteArray &lines, const QString &portMap = {});
@@ -1698,6 +1701,27 @@ void TestMainWindow::portsDialogRefusesWhatConfigDatCannotKeep()
     QVERIFY(form->close());
     QVERIFY(savedSettings().contains(("[PORTMAP]\r\nCOM1=" + peer->devicePath() + "\r\n").toUtf8()));
     QVERIFY(!savedSettings().contains("/dev/ttyS0"));
+}
+
+// Under a Turkish user's locale config.dat's sections are found in any case,
+// and the grids, the fields and the saved file keep numbers in plain digits.
+void TestMainWindow::turkishUserSeesPlainDigits()
+{
+    writeSettings("[satlist]\nno1=ISTANBUL\n[tplist1]\nfreq1=12188\nbaud1=27500\n[lnblist2]\nllof=9550\n");
+    const TurkishLocale turkish;
+    start();
+    QCOMPARE(grid("SG_SatList")->Cells(1, 1), QStringLiteral("ISTANBUL"));
+    TStringGrid *tps = grid("SG_TPList");
+    QCOMPARE(tps->Cells(1, 1), QStringLiteral("12188"));
+    QCOMPARE(tps->Cells(3, 1), QStringLiteral("27500"));
+    QCOMPARE(child<QLineEdit>("Lnb2_LLof")->text(), QStringLiteral("9550"));
+
+    typeIntoCell(tps, 1, 2, QStringLiteral("12345"));
+    QVERIFY(form->close());
+    // Keys already in the file keep their spelling.
+    const QByteArray saved = savedSettings().toUpper();
+    for (const char *line : {"FREQ1=12188\r\n", "BAUD1=27500\r\n", "FREQ2=12345\r\n", "LLOF=9550\r\n"})
+        QVERIFY2(saved.contains(line), saved.constData());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -115,6 +115,18 @@ QTreeWidgetItem *rowWithText(QTreeWidget *list, int column, const QString &text)
     qFatal("no row with %s", qPrintable(text));
 }
 
+// Typing as on a Turkish keyboard: a letter outside ASCII comes as a key
+// event that carries the letter, as keyClicks cannot send "ş" or "İ".
+void typeInto(QWidget *widget, const QString &text)
+{
+    for (const QChar character : text) {
+        if (character.unicode() < 0x80)
+            QTest::keyClick(widget, character.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
+}
+
 // Where the style draws an item's check box.
 QRect checkBoxRect(QTreeWidget *list, QTreeWidgetItem *item)
 {
@@ -326,6 +338,11 @@ void TestTransponderTable::listFromEastToWestAndItsFilter_data()
     QTest::newRow("a position with a decimal") << "19.2" << QStringList{astra};
     QTest::newRow("west") << "0.8w" << QStringList{thor};
     QTest::newRow("nothing") << "hotbird" << QStringList{};
+    QTest::newRow("u with diaeresis") << "Türksat" << QStringList{turk};
+    QTest::newRow("Turkish capitals") << "TÜRKSAT 42E" << QStringList{turk};
+    QTest::newRow("dotted capital I") << "NİGCOM" << QStringList{nig};
+    QTest::newRow("dotless i") << "nıg" << QStringList{nig};
+    QTest::newRow("s with cedilla") << "aştra" << QStringList{astra};
     // clang-format on
 }
 
@@ -343,7 +360,8 @@ void TestTransponderTable::listFromEastToWestAndItsFilter()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Fill SAT2 from transponder table"));
     auto *filterField = dialog.findChild<QLineEdit *>(QStringLiteral("Filter"));
     QVERIFY(filterField->hasFocus());
-    QTest::keyClicks(filterField, filter);
+    typeInto(filterField, filter);
+    QCOMPARE(filterField->text(), filter);
     QCOMPARE(rowsOf(dialog.findChild<QTreeWidget *>(QStringLiteral("Satellites"))), shown);
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("Shown"))->text(),
              QStringLiteral("%1 of 5 satellites, from east to west").arg(shown.size()));
