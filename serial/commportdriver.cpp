@@ -2,6 +2,7 @@
 
 #include "serial/portinfo.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTimer>
@@ -17,7 +18,7 @@ public:
     QTimer poll;
     QElapsedTimer sinceLastWrite;
     PortState state = PortState::Closed;
-    QString stateText = QStringLiteral("closed");
+    QString stateText = TCommPortDriver::tr("closed");
     bool losing = false;
     bool delivering = false;
     std::array<std::uint8_t, kMaxChunk> chunk{};
@@ -28,15 +29,15 @@ namespace {
 QString openFailureText(QSerialPort::SerialPortError error, const QString &detail)
 {
     switch (error) {
-    case QSerialPort::DeviceNotFoundError: return QStringLiteral("no such device");
+    case QSerialPort::DeviceNotFoundError: return QCoreApplication::translate("TCommPortDriver", "no such device");
     case QSerialPort::PermissionError:
         // Linux reports a port held by another program with the same code.
-        return QStringLiteral("no permission, or the port is in use by another program");
-    case QSerialPort::OpenError: return QStringLiteral("already open");
+        return QCoreApplication::translate("TCommPortDriver", "no permission, or the port is in use by another program");
+    case QSerialPort::OpenError: return QCoreApplication::translate("TCommPortDriver", "already open");
     case QSerialPort::UnsupportedOperationError:
-        return QStringLiteral("not a serial port, or its settings cannot be applied");
-    case QSerialPort::ResourceError: return QStringLiteral("the device is not available");
-    default: return QStringLiteral("could not be opened (%1)").arg(detail);
+        return QCoreApplication::translate("TCommPortDriver", "not a serial port, or its settings cannot be applied");
+    case QSerialPort::ResourceError: return QCoreApplication::translate("TCommPortDriver", "the device is not available");
+    default: return QCoreApplication::translate("TCommPortDriver", "could not be opened (%1)").arg(detail);
     }
 }
 
@@ -88,7 +89,7 @@ TCommPortDriver::TCommPortDriver(QObject *parent) : QObject(parent), d(new Priva
                 d->port.close();
                 d->losing = false;
                 d->state = PortState::Lost;
-                d->stateText = QStringLiteral("connection lost (the device was unplugged or closed)");
+                d->stateText = tr("connection lost (the device was unplugged or closed)");
                 emit stateChanged(d->state, d->stateText);
             },
             Qt::QueuedConnection);
@@ -172,7 +173,7 @@ bool TCommPortDriver::Connect()
     d->sinceLastWrite.start();
     d->poll.start();
     d->state = PortState::Open;
-    d->stateText = QStringLiteral("open at %1 baud").arg(kBaudRate);
+    d->stateText = tr("open at %1 baud").arg(kBaudRate);
     emit stateChanged(d->state, d->stateText);
     return true;
 }
@@ -189,7 +190,7 @@ void TCommPortDriver::Disconnect()
     d->losing = false;
     if (d->state == PortState::Open) {
         d->state = PortState::Closed;
-        d->stateText = QStringLiteral("closed");
+        d->stateText = tr("closed");
         emit stateChanged(d->state, d->stateText);
     }
 }
