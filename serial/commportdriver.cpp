@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
+#include <utility>
 
 // Never opens a window: a modal box in the poll's call stack would stop the poll.
 
@@ -18,7 +20,8 @@ public:
     QTimer poll;
     QElapsedTimer sinceLastWrite;
     PortState state = PortState::Closed;
-    QString stateText = TCommPortDriver::tr("closed");
+    // Said when asked, so that it is in the language in effect then.
+    std::function<QString()> stateText = [] { return TCommPortDriver::tr("closed"); };
     bool losing = false;
     bool delivering = false;
     std::array<std::uint8_t, kMaxChunk> chunk{};
@@ -89,8 +92,8 @@ TCommPortDriver::TCommPortDriver(QObject *parent) : QObject(parent), d(new Priva
                 d->port.close();
                 d->losing = false;
                 d->state = PortState::Lost;
-                d->stateText = tr("connection lost (the device was unplugged or closed)");
-                emit stateChanged(d->state, d->stateText);
+                d->stateText = [] { return tr("connection lost (the device was unplugged or closed)"); };
+                emit stateChanged(d->state, StateText());
             },
             Qt::QueuedConnection);
     });
@@ -152,13 +155,14 @@ bool TCommPortDriver::Connect()
     // QSerialPort opens exclusively: a lock file and TIOCEXCL on Unix, no
     // sharing on Windows.
     if (!device.problem.isEmpty() || !d->port.open(QIODevice::ReadWrite)) {
-        const QString text =
-            device.problem.isEmpty() ? openFailureText(d->port.error(), d->port.errorString()) : device.problem;
+        std::function<QString()> says = [problem = device.problem] { return problem; };
+        if (device.problem.isEmpty())
+            says = [error = d->port.error(), detail = d->port.errorString()] { return openFailureText(error, detail); };
         d->port.clearError();
-        if (d->state != PortState::OpenFailed || d->stateText != text) {
+        if (d->state != PortState::OpenFailed || StateText() != says()) {
             d->state = PortState::OpenFailed;
-            d->stateText = text;
-            emit stateChanged(d->state, d->stateText);
+            d->stateText = std::move(says);
+            emit stateChanged(d->state, StateText());
         }
         return false;
     }
@@ -173,8 +177,8 @@ bool TCommPortDriver::Connect()
     d->sinceLastWrite.start();
     d->poll.start();
     d->state = PortState::Open;
-    d->stateText = tr("open at %1 baud").arg(kBaudRate);
-    emit stateChanged(d->state, d->stateText);
+    d->stateText = [] { return tr("open at %1 baud").arg(kBaudRate); };
+    emit stateChanged(d->state, StateText());
     return true;
 }
 
@@ -190,8 +194,8 @@ void TCommPortDriver::Disconnect()
     d->losing = false;
     if (d->state == PortState::Open) {
         d->state = PortState::Closed;
-        d->stateText = tr("closed");
-        emit stateChanged(d->state, d->stateText);
+        d->stateText = [] { return tr("closed"); };
+        emit stateChanged(d->state, StateText());
     }
 }
 
@@ -223,5 +227,5 @@ TCommPortDriver::PortState TCommPortDriver::State() const
 
 QString TCommPortDriver::StateText() const
 {
-    return d->stateText;
+    return d->stateText();
 }

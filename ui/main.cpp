@@ -293,7 +293,10 @@ void TForm1::retranslateUi()
     language_->retranslateMenu();
     portMenu_->retranslate();
     fillFromTable_->retranslate();
-    StatusLine->retranslate();
+    if (saysPortState_)
+        showPortState();
+    else
+        StatusLine->retranslate();
 }
 
 void TForm1::changeEvent(QEvent *event)
@@ -717,12 +720,14 @@ void TForm1::CollectLnbSettings()
 
 void TForm1::showStatus(const QString &what)
 {
+    saysPortState_ = false;
     StatusLine->report(what, changedDuringUpload_, portInUse_.nextStart(ComboBox1->currentIndex() + 1));
 }
 
 void TForm1::showPortState()
 {
     showPortReport(drawn_ ? portInUse_.stateText() : CPD->StateText());
+    saysPortState_ = true;
 }
 
 void TForm1::showPortReport(const QString &what)

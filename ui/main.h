@@ -152,6 +152,9 @@ private:
     // What the load found, said after the port's state until the first frame.
     QString startNote_;
     bool changedDuringUpload_ = false;
+    // The status line says what became of the port, and says it again in a
+    // new language; anything else said keeps the words it was said in.
+    bool saysPortState_ = false;
 
     QMenuBar *menuBar_ = nullptr;
     ui::MainMenus menus_;

@@ -1784,13 +1784,17 @@ void TestMainWindow::languageChangesAtOnce()
     QCOMPARE(send->text(), QStringLiteral("Send"));
     QVERIFY(child<QAction>("LanguageSystem")->isChecked());
 
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    QTRY_COMPARE(status->text(), port + QStringLiteral("open at 9600 baud"));
+
     struct Shown {
         const char *action;
-        QString send, heading, menu, log;
+        QString send, heading, menu, log, status;
     };
     const QList<Shown> steps{
-        {"LanguageTurkish", "Gönder", "FREKANS", "&Dosya", "Aktarım kaydı"},
-        {"LanguageEnglish", "Send", "FREQUENCY", "&File", "Transfer log"},
+        {"LanguageTurkish", "Gönder", "FREKANS", "&Dosya", "Aktarım kaydı", "9600 baud ile açık"},
+        {"LanguageEnglish", "Send", "FREQUENCY", "&File", "Transfer log", "open at 9600 baud"},
     };
     for (const Shown &step : steps) {
         child<QAction>(QString::fromLatin1(step.action))->trigger();
@@ -1798,6 +1802,7 @@ void TestMainWindow::languageChangesAtOnce()
         QCOMPARE(send->text(), step.send);
         QCOMPARE(grid("SG_TPList")->Cells(1, 0), step.heading);
         QCOMPARE(child<QMenu>("FileMenu")->title(), step.menu);
+        QCOMPARE(status->text(), port + step.status);
         QTRY_COMPARE(log->windowTitle(), step.log);
     }
     QVERIFY(form->close());
