@@ -288,6 +288,14 @@
         <source>: uncheck one to check another</source>
         <translation>: başka birini seçmek için birinin seçimini kaldırın</translation>
     </message>
+    <message>
+        <source>L, as H</source>
+        <translation>L, H olarak</translation>
+    </message>
+    <message>
+        <source>R, as V</source>
+        <translation>R, V olarak</translation>
+    </message>
 </context>
 <context>
     <name>ports::PortBindings</name>
