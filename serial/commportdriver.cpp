@@ -31,16 +31,17 @@ namespace {
 
 QString openFailureText(QSerialPort::SerialPortError error, const QString &detail)
 {
+    const auto say = [](const char *text) { return QCoreApplication::translate("TCommPortDriver", text); };
     switch (error) {
-    case QSerialPort::DeviceNotFoundError: return QCoreApplication::translate("TCommPortDriver", "no such device");
+    case QSerialPort::DeviceNotFoundError: return say(QT_TRANSLATE_NOOP("TCommPortDriver", "no such device"));
     case QSerialPort::PermissionError:
         // Linux reports a port held by another program with the same code.
-        return QCoreApplication::translate("TCommPortDriver", "no permission, or the port is in use by another program");
-    case QSerialPort::OpenError: return QCoreApplication::translate("TCommPortDriver", "already open");
+        return say(QT_TRANSLATE_NOOP("TCommPortDriver", "no permission, or the port is in use by another program"));
+    case QSerialPort::OpenError: return say(QT_TRANSLATE_NOOP("TCommPortDriver", "already open"));
     case QSerialPort::UnsupportedOperationError:
-        return QCoreApplication::translate("TCommPortDriver", "not a serial port, or its settings cannot be applied");
-    case QSerialPort::ResourceError: return QCoreApplication::translate("TCommPortDriver", "the device is not available");
-    default: return QCoreApplication::translate("TCommPortDriver", "could not be opened (%1)").arg(detail);
+        return say(QT_TRANSLATE_NOOP("TCommPortDriver", "not a serial port, or its settings cannot be applied"));
+    case QSerialPort::ResourceError: return say(QT_TRANSLATE_NOOP("TCommPortDriver", "the device is not available"));
+    default: return say(QT_TRANSLATE_NOOP("TCommPortDriver", "could not be opened (%1)")).arg(detail);
     }
 }
 

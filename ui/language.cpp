@@ -99,8 +99,9 @@ void Language::fillMenu(QMenu *menu)
 {
     group_ = new QActionGroup(this);
     group_->setExclusive(true);
-    const std::array<std::pair<Choice, const char *>, 3> entries{
-        {{Choice::System, "LanguageSystem"}, {Choice::English, "LanguageEnglish"}, {Choice::Turkish, "LanguageTurkish"}}};
+    const std::array<std::pair<Choice, const char *>, 3> entries{{{Choice::System, "LanguageSystem"},
+                                                                  {Choice::English, "LanguageEnglish"},
+                                                                  {Choice::Turkish, "LanguageTurkish"}}};
     for (const auto &[choice, name] : entries) {
         auto *action = new QAction(menu);
         action->setObjectName(QString::fromLatin1(name));

@@ -37,7 +37,8 @@ MainMenus buildMenus(QMenuBar *menuBar, QWidget *window, const PortMenu &portMen
     menus.file->setObjectName(QStringLiteral("FileMenu"));
     menus.open = entry(menus.file, window, QStringLiteral("OpenAction"), QKeySequence::Open);
     menus.save = entry(menus.file, window, QStringLiteral("SaveAction"), QKeySequence::Save);
-    menus.saveAs = entry(menus.file, window, QStringLiteral("SaveAsAction"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    menus.saveAs =
+        entry(menus.file, window, QStringLiteral("SaveAsAction"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     menus.recentFilesEnd = menus.file->addSeparator();
     menus.resetToDefaults = entry(menus.file, window, QStringLiteral("ResetToDefaultsAction"));
     menus.file->addSeparator();
@@ -48,7 +49,8 @@ MainMenus buildMenus(QMenuBar *menuBar, QWidget *window, const PortMenu &portMen
     menus.port->addAction(portMenu.choosePort);
     menus.port->addAction(portMenu.openAgain);
     menus.port->addSeparator();
-    menus.transferLog = entry(menus.port, window, QStringLiteral("TransferLogAction"), QKeySequence(Qt::CTRL | Qt::Key_J));
+    menus.transferLog =
+        entry(menus.port, window, QStringLiteral("TransferLogAction"), QKeySequence(Qt::CTRL | Qt::Key_J));
 
     menus.help = menuBar->addMenu(QString());
     menus.help->setObjectName(QStringLiteral("HelpMenu"));

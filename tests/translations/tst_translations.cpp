@@ -106,7 +106,8 @@ void TestTranslations::everyTextIsTranslated()
     QFETCH(QString, tsFile);
     const QString lupdate = QString::fromUtf8(VELMORA_LUPDATE);
     if (lupdate.isEmpty() || !QFileInfo(lupdate).isExecutable())
-        QFAIL("Qt's lupdate was not found (qt6-l10n-tools on Debian), so texts missing from the .ts files cannot be found");
+        QFAIL("Qt's lupdate was not found (qt6-l10n-tools on Debian), so texts missing from the .ts files "
+              "cannot be found");
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -134,7 +135,8 @@ void TestTranslations::everyTextIsTranslated()
             QVERIFY2(placeholders(translation) == placeholders(message.source),
                      "the placeholders differ: " + where + " -> " + translation.toUtf8());
             if (hasAccessKey(message.source))
-                QVERIFY2(hasAccessKey(translation), "the access key is missing: " + where + " -> " + translation.toUtf8());
+                QVERIFY2(hasAccessKey(translation),
+                         "the access key is missing: " + where + " -> " + translation.toUtf8());
         }
     }
 }
