@@ -257,6 +257,7 @@ private slots:
     void languageOfTheSystem();
     void speaksTurkishWhenConfigDatSaysSo();
     void languageChangesAtOnce();
+    void followsTheSystemsLanguage();
 
 private:
     void writeSettings(const QByteArray &lines, const QString &portMap = {});
@@ -1814,6 +1815,19 @@ void TestMainWindow::languageChangesAtOnce()
     start();
     QVERIFY(form->close());
     QVERIFY(!savedSettings().contains("[OPTIONS]"));
+}
+
+// Without a choice in config.dat the window speaks the system's language;
+// the run with a Turkish environment says which it must be.
+void TestMainWindow::followsTheSystemsLanguage()
+{
+    const QString code = ui::Language::codeFor(ui::Language::Choice::System, QLocale::system().uiLanguages());
+    const QString expected = qEnvironmentVariable("VELMORA_EXPECTED_LANGUAGE");
+    if (!expected.isEmpty())
+        QCOMPARE(code, expected);
+    start();
+    QCOMPARE(child<QPushButton>("Button6")->text(), code == u"tr" ? QStringLiteral("Gönder") : QStringLiteral("Send"));
+    QVERIFY(child<QAction>("LanguageSystem")->isChecked());
 }
 
 QTEST_MAIN(TestMainWindow)
