@@ -151,7 +151,7 @@
     </message>
     <message>
         <source>SYMBOL RATE</source>
-        <translation>SEMBOL ORANI</translation>
+        <translation>SEMBOL HIZI</translation>
     </message>
     <message>
         <source>TP</source>
@@ -183,7 +183,7 @@
     </message>
     <message>
         <source>SAT%1 TP%2 symbol rate %3 is more than the meter holds (%4)</source>
-        <translation>UYDU%1 TP%2 sembol oranı %3, cihazın alabileceğinden büyük (%4)</translation>
+        <translation>UYDU%1 TP%2 sembol hızı %3, cihazın alabileceğinden büyük (%4)</translation>
     </message>
     <message>
         <source>SAT%1 TP%2 frequency %3 is less than the meter holds (%4)</source>
@@ -191,7 +191,7 @@
     </message>
     <message>
         <source>SAT%1 TP%2 symbol rate %3 is less than the meter holds (%4)</source>
-        <translation>UYDU%1 TP%2 sembol oranı %3, cihazın alabileceğinden küçük (%4)</translation>
+        <translation>UYDU%1 TP%2 sembol hızı %3, cihazın alabileceğinden küçük (%4)</translation>
     </message>
 </context>
 <context>
@@ -246,7 +246,7 @@
     </message>
     <message>
         <source>Symbol rate (kS/s)</source>
-        <translation>Sembol oranı (kS/s)</translation>
+        <translation>Sembol hızı (kS/s)</translation>
     </message>
     <message>
         <source>System</source>
@@ -262,7 +262,7 @@
     </message>
     <message>
         <source>The meter holds frequencies up to %1 MHz and symbol rates up to %2 kS/s.</source>
-        <translation>Cihaz %1 MHz&apos;e kadar frekans ve %2 kS/s&apos;ye kadar sembol oranı alır.</translation>
+        <translation>Cihaz %1 MHz&apos;e kadar frekans ve %2 kS/s&apos;ye kadar sembol hızı alır.</translation>
     </message>
     <message>
         <source>and %1 more</source>
