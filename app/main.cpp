@@ -4,6 +4,7 @@
 #include "settings/error.h"
 #include "settings/location.h"
 #include "ui/errorbox.h"
+#include "ui/language.h"
 #include "ui/main.h"
 #include "ui/programicon.h"
 
@@ -37,8 +38,11 @@ int main(int argc, char *argv[])
     try {
         settingsFile = settings::settingsFilePath();
     } catch (const settings::Error &failure) {
-        // The window, which carries the icon otherwise, is never made.
+        // The window, which carries the icon and the language otherwise, is
+        // never made; without config.dat the language is the system's.
         QApplication::setWindowIcon(ui::programIcon());
+        ui::Language language;
+        language.apply(ui::Language::Choice::System);
         QMessageBox::critical(nullptr, ui::programTitle(), ui::errorBoxText(QString::fromUtf8(failure.what())));
         return 1;
     }

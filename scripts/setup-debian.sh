@@ -8,6 +8,8 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build
     qt6-base-dev qt6-serialport-dev
+    qt6-tools-dev qt6-l10n-tools   # lupdate and lrelease: the translations (translations/)
+    qt6-translations-l10n   # Qt's own texts in the program's languages (qtbase_tr.qm)
     fonts-dejavu-core   # text metrics for the offscreen GUI tests
     xvfb xdotool libxcb1-dev   # the end-to-end tests: a private X server, input events, the close message
     openbox   # a window manager for the end-to-end test of a small, scaled screen

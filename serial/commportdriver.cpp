@@ -2,11 +2,14 @@
 
 #include "serial/portinfo.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTimer>
 
 #include <array>
+#include <functional>
+#include <utility>
 
 // Never opens a window: a modal box in the poll's call stack would stop the poll.
 
@@ -17,7 +20,8 @@ public:
     QTimer poll;
     QElapsedTimer sinceLastWrite;
     PortState state = PortState::Closed;
-    QString stateText = QStringLiteral("closed");
+    // Said when asked, so that it is in the language in effect then.
+    std::function<QString()> stateText = [] { return TCommPortDriver::tr("closed"); };
     bool losing = false;
     bool delivering = false;
     std::array<std::uint8_t, kMaxChunk> chunk{};
@@ -27,16 +31,17 @@ namespace {
 
 QString openFailureText(QSerialPort::SerialPortError error, const QString &detail)
 {
+    const auto say = [](const char *text) { return QCoreApplication::translate("TCommPortDriver", text); };
     switch (error) {
-    case QSerialPort::DeviceNotFoundError: return QStringLiteral("no such device");
+    case QSerialPort::DeviceNotFoundError: return say(QT_TRANSLATE_NOOP("TCommPortDriver", "no such device"));
     case QSerialPort::PermissionError:
         // Linux reports a port held by another program with the same code.
-        return QStringLiteral("no permission, or the port is in use by another program");
-    case QSerialPort::OpenError: return QStringLiteral("already open");
+        return say(QT_TRANSLATE_NOOP("TCommPortDriver", "no permission, or the port is in use by another program"));
+    case QSerialPort::OpenError: return say(QT_TRANSLATE_NOOP("TCommPortDriver", "already open"));
     case QSerialPort::UnsupportedOperationError:
-        return QStringLiteral("not a serial port, or its settings cannot be applied");
-    case QSerialPort::ResourceError: return QStringLiteral("the device is not available");
-    default: return QStringLiteral("could not be opened (%1)").arg(detail);
+        return say(QT_TRANSLATE_NOOP("TCommPortDriver", "not a serial port, or its settings cannot be applied"));
+    case QSerialPort::ResourceError: return say(QT_TRANSLATE_NOOP("TCommPortDriver", "the device is not available"));
+    default: return say(QT_TRANSLATE_NOOP("TCommPortDriver", "could not be opened (%1)")).arg(detail);
     }
 }
 
@@ -88,8 +93,8 @@ TCommPortDriver::TCommPortDriver(QObject *parent) : QObject(parent), d(new Priva
                 d->port.close();
                 d->losing = false;
                 d->state = PortState::Lost;
-                d->stateText = QStringLiteral("connection lost (the device was unplugged or closed)");
-                emit stateChanged(d->state, d->stateText);
+                d->stateText = [] { return tr("connection lost (the device was unplugged or closed)"); };
+                emit stateChanged(d->state, StateText());
             },
             Qt::QueuedConnection);
     });
@@ -151,13 +156,14 @@ bool TCommPortDriver::Connect()
     // QSerialPort opens exclusively: a lock file and TIOCEXCL on Unix, no
     // sharing on Windows.
     if (!device.problem.isEmpty() || !d->port.open(QIODevice::ReadWrite)) {
-        const QString text =
-            device.problem.isEmpty() ? openFailureText(d->port.error(), d->port.errorString()) : device.problem;
+        std::function<QString()> says = [problem = device.problem] { return problem; };
+        if (device.problem.isEmpty())
+            says = [error = d->port.error(), detail = d->port.errorString()] { return openFailureText(error, detail); };
         d->port.clearError();
-        if (d->state != PortState::OpenFailed || d->stateText != text) {
+        if (d->state != PortState::OpenFailed || StateText() != says()) {
             d->state = PortState::OpenFailed;
-            d->stateText = text;
-            emit stateChanged(d->state, d->stateText);
+            d->stateText = std::move(says);
+            emit stateChanged(d->state, StateText());
         }
         return false;
     }
@@ -172,8 +178,8 @@ bool TCommPortDriver::Connect()
     d->sinceLastWrite.start();
     d->poll.start();
     d->state = PortState::Open;
-    d->stateText = QStringLiteral("open at %1 baud").arg(kBaudRate);
-    emit stateChanged(d->state, d->stateText);
+    d->stateText = [] { return tr("open at %1 baud").arg(kBaudRate); };
+    emit stateChanged(d->state, StateText());
     return true;
 }
 
@@ -189,8 +195,8 @@ void TCommPortDriver::Disconnect()
     d->losing = false;
     if (d->state == PortState::Open) {
         d->state = PortState::Closed;
-        d->stateText = QStringLiteral("closed");
-        emit stateChanged(d->state, d->stateText);
+        d->stateText = [] { return tr("closed"); };
+        emit stateChanged(d->state, StateText());
     }
 }
 
@@ -222,5 +228,5 @@ TCommPortDriver::PortState TCommPortDriver::State() const
 
 QString TCommPortDriver::StateText() const
 {
-    return d->stateText;
+    return d->stateText();
 }

@@ -51,7 +51,8 @@ public:
 
     PortState State() const;
     // The current state in plain words, for example "open at 9600 baud" or
-    // "no permission, or the port is in use by another program".
+    // "no permission, or the port is in use by another program", in the
+    // language in effect when asked.
     QString StateText() const;
 
     // The receiver of the bytes, called from the poll; it must not open a

@@ -1,5 +1,6 @@
 #include "serial/portinfo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -38,13 +39,14 @@ DeviceToOpen deviceToOpen(const QString &devicePath)
         return {devicePath, {}};
     const QFileInfo file(devicePath);
     if (!file.exists())
-        return {devicePath, QStringLiteral("no such device")};
+        return {devicePath, QCoreApplication::translate("TCommPortDriver", "no such device")};
     // A long link opens its device by the path it leads to, which locks the same device.
     const QString resolved = file.canonicalFilePath();
     if (!resolved.isEmpty() && lockFileNameFits(resolved))
         return {resolved, {}};
-    return {devicePath, QStringLiteral("its path is too long for the lock file that keeps other programs off the "
-                                       "port: bind it by a shorter path")};
+    return {devicePath, QCoreApplication::translate("TCommPortDriver",
+                                                   "its path is too long for the lock file that keeps other "
+                                                   "programs off the port: bind it by a shorter path")};
 }
 
 bool PortInfo::isOpenedBy(const QString &path) const

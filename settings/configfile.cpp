@@ -134,7 +134,8 @@ void saveRecentFiles(ProfileFile &ini, const RecentFiles &recentFiles)
 
 // The keys of a save in their order, each on disk before the next.
 void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs,
-              const PortMapEdits &portMap, const std::optional<RecentFiles> &recentFiles)
+              const PortMapEdits &portMap, const std::optional<RecentFiles> &recentFiles,
+              const std::optional<std::string> &language)
 {
     ini.writeString("COMPORT", "PORT", std::to_string(portIndex));
     // Each key on disk before the next.
@@ -156,6 +157,8 @@ void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbS
 
     if (recentFiles)
         saveRecentFiles(ini, *recentFiles);
+    if (language)
+        ini.writeString("OPTIONS", "LANGUAGE", *language);
 }
 
 // Control bytes other than tabs and line breaks, which no text editor
@@ -255,23 +258,25 @@ LoadedSettings Load(const ProfileFile &ini)
         if (file && !file->empty())
             loaded.recentFiles.push_back(pathOfValue(*file));
     }
+    loaded.language = ini.readString("OPTIONS", "LANGUAGE").value_or(std::string());
     return loaded;
 }
 
 void Save(const std::filesystem::path &file, int portIndex, const Configuration &config, LnbSections lnbs,
-          const PortMapEdits &portMap, const std::optional<RecentFiles> &recentFiles)
+          const PortMapEdits &portMap, const std::optional<RecentFiles> &recentFiles,
+          const std::optional<std::string> &language)
 {
     ProfileFile ini(file);
-    saveInto(ini, portIndex, config, lnbs, portMap, recentFiles);
+    saveInto(ini, portIndex, config, lnbs, portMap, recentFiles, language);
 }
 
 void Save(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs, const PortMapEdits &portMap,
-          const std::optional<RecentFiles> &recentFiles)
+          const std::optional<RecentFiles> &recentFiles, const std::optional<std::string> &language)
 {
     std::error_code error;
     if (ini.readFailed() && std::filesystem::status(ini.path(), error).type() != std::filesystem::file_type::not_found)
         throw Error("Unable to write to " + displayPath(ini.path()) + ": it could not be read at start-up");
-    saveInto(ini, portIndex, config, lnbs, portMap, recentFiles);
+    saveInto(ini, portIndex, config, lnbs, portMap, recentFiles, language);
 }
 
 Configuration OpenConfiguration(const std::filesystem::path &file)

@@ -46,6 +46,9 @@ struct LoadedSettings {
     // FILE1 to FILE8 of [RECENT] in their order, empty and missing keys
     // skipped: the most recent first.
     RecentFiles recentFiles;
+    // LANGUAGE of [OPTIONS] as the file has it ("system", "en", "tr"),
+    // empty when the file has none: the system's language.
+    std::string language;
     // A save of the user's was cut short and the file changed since by
     // someone else: the save was not undone, and its rollback copy dropped
     // (ProfileFile::rollbackDropped), which the window says once.
@@ -77,7 +80,8 @@ enum class LnbSections { Written, Kept };
 // written.
 void Save(const std::filesystem::path &file, int portIndex, const engine::Configuration &config,
           LnbSections lnbs = LnbSections::Written, const PortMapEdits &portMap = {},
-          const std::optional<RecentFiles> &recentFiles = std::nullopt);
+          const std::optional<RecentFiles> &recentFiles = std::nullopt,
+          const std::optional<std::string> &language = std::nullopt);
 // The same into the file Load read at start-up, whose text is used again
 // while the file on disk is the one read. A file that was there but could
 // not be read at start-up is not written while it is there, since config
@@ -86,7 +90,8 @@ void Save(const std::filesystem::path &file, int portIndex, const engine::Config
 // writing anything. One that was missing is created.
 void Save(ProfileFile &file, int portIndex, const engine::Configuration &config,
           LnbSections lnbs = LnbSections::Written, const PortMapEdits &portMap = {},
-          const std::optional<RecentFiles> &recentFiles = std::nullopt);
+          const std::optional<RecentFiles> &recentFiles = std::nullopt,
+          const std::optional<std::string> &language = std::nullopt);
 
 // A configuration kept in a file of the user's choosing, in config.dat's
 // format: the satellites, their transponders and the LNBs, never the port,

@@ -16,8 +16,11 @@ namespace ui {
 // capitalised, the rest in lower case. The name is taken from the
 // executable's path as the system holds it.
 QString programTitle();
-// The message as the error box shows it: a full stop is added when the last
-// character sorts after ".".
+// A message of the settings or of a field, which are in English, in the
+// language in effect; a message it does not know is returned as it is.
+QString shownMessage(const QString &message);
+// The message as the error box shows it, in the language in effect: a full
+// stop is added when the last character sorts after ".".
 QString errorBoxText(const QString &message);
 
 // Opens the box over parent and returns when it is closed.

@@ -64,7 +64,7 @@ FillFromTableMenu::FillFromTableMenu(TStringGrid *satelliteGrid, engine::TpTable
     : QObject(window), grid_(satelliteGrid), tpTable_(tpTable), folders_(std::move(folders)),
       filled_(std::move(filled)), window_(window)
 {
-    action_ = new QAction(tr("Fill from transponder table…"), grid_);
+    action_ = new QAction(grid_);
     action_->setObjectName(QStringLiteral("FillFromTable"));
     action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     action_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -97,6 +97,7 @@ void FillFromTableMenu::setFolders(std::vector<std::filesystem::path> folders)
 void FillFromTableMenu::update()
 {
     const std::optional<std::filesystem::path> folder = scantables::findTableFolder(folders_);
+    action_->setText(tr("Fill from transponder table…"));
     action_->setEnabled(folder.has_value());
     if (folder) {
         action_->setToolTip(tr("Fill SAT%1's name and transponders from the tables in %2")

@@ -32,6 +32,8 @@ public:
     // Where the tables are looked for, in this order; the first folder that
     // holds one is used.
     void setFolders(std::vector<std::filesystem::path> folders);
+    // Says the entry and its tip again in the language in effect.
+    void retranslate() { update(); }
 
 private:
     // The action is enabled only while a folder holds tables; its tip says

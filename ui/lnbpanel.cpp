@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace ui {
 
@@ -51,15 +52,15 @@ LnbPanel::LnbPanel(int number, QWidget *parent) : QGroupBox(QStringLiteral("LNB%
     resize(177, 177);
     const QString prefix = QStringLiteral("Lnb%1_").arg(number);
 
-    labelAt(this, QStringLiteral("Lnb Name"), 16, 20, QStringLiteral("LnbName%1").arg(number));
+    nameLabel_ = labelAt(this, QString(), 16, 20, QStringLiteral("LnbName%1").arg(number));
     name_ = placed(new QLineEdit(QStringLiteral("UNIVERSAL"), this), prefix + QStringLiteral("Name"), 88, 16, 73, 21);
     name_->setValidator(new EncodableTextValidator(name_));
     limitTyping(name_, kNameTypedMax);
-    labelAt(this, QStringLiteral("Low LOF"), 16, 43);
+    lowLofLabel_ = labelAt(this, QString(), 16, 43);
     lowLof_ = placed(new QLineEdit(QStringLiteral("9750"), this), prefix + QStringLiteral("LLof"), 88, 40, 57, 21);
-    labelAt(this, QStringLiteral("Switch FRQ"), 16, number == 3 ? 66 : 67);
+    switchFreqLabel_ = labelAt(this, QString(), 16, number == 3 ? 66 : 67);
     switchFreq_ = placed(new QLineEdit(QStringLiteral("11700"), this), prefix + QStringLiteral("Sw"), 88, 64, 57, 21);
-    labelAt(this, QStringLiteral("High LOF"), 16, 92);
+    highLofLabel_ = labelAt(this, QString(), 16, 92);
     highLof_ = placed(new QLineEdit(QStringLiteral("10600"), this), prefix + QStringLiteral("HLof"), 88, 88, 57, 21);
     labelAt(this, QStringLiteral("22 Khz"), 16, 116);
     tone22k_ = placed(new QComboBox(this), prefix + QStringLiteral("22Khz"), 88, 112, 73, 21);
@@ -89,8 +90,21 @@ LnbPanel::LnbPanel(int number, QWidget *parent) : QGroupBox(QStringLiteral("LNB%
     connect(tone22k_, &QComboBox::currentTextChanged, this, &LnbPanel::changed);
     for (QCheckBox *box : presetBoxes_)
         connect(box, &QCheckBox::toggled, this, &LnbPanel::changed);
+    retranslate();
     if (number == 1)
         showFixed();
+}
+
+void LnbPanel::retranslate()
+{
+    const std::array<std::pair<QLabel *, QString>, 4> labels{{{nameLabel_, tr("Lnb Name")},
+                                                             {lowLofLabel_, tr("Low LOF")},
+                                                             {switchFreqLabel_, tr("Switch FRQ")},
+                                                             {highLofLabel_, tr("High LOF")}}};
+    for (const auto &[label, text] : labels) {
+        label->setText(text);
+        label->adjustSize();
+    }
 }
 
 void LnbPanel::showFixed()

@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace ui {
@@ -51,6 +52,9 @@ public:
     // What the panel shows, field by field, to tell whether it changed.
     QStringList shownTexts() const;
 
+    // Sets the labels' texts in the language in effect.
+    void retranslate();
+
 signals:
     // A field, the 22 kHz mode or a preset box changed, by the user or the program.
     void changed();
@@ -64,6 +68,10 @@ private:
     // other panels.
     void showFixed();
 
+    QLabel *nameLabel_ = nullptr;
+    QLabel *lowLofLabel_ = nullptr;
+    QLabel *switchFreqLabel_ = nullptr;
+    QLabel *highLofLabel_ = nullptr;
     QLineEdit *name_ = nullptr;
     QLineEdit *lowLof_ = nullptr;
     QLineEdit *switchFreq_ = nullptr;

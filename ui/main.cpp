@@ -10,6 +10,7 @@
 #include "ui/failedsave.h"
 #include "ui/fields.h"
 #include "ui/fillfromtable.h"
+#include "ui/language.h"
 #include "ui/lnbpanel.h"
 #include "ui/menubar.h"
 #include "ui/meterlimits.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,17 +153,14 @@ void TForm1::createControls()
     ComboBox1->setCurrentIndex(0);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm1::ComboBox1Change);
 
-    Button6 = ui::placed(new QPushButton(QStringLiteral("Send"), client_), QStringLiteral("Button6"), 120, 8, 75, 25);
+    Button6 = ui::placed(new QPushButton(client_), QStringLiteral("Button6"), 120, 8, 75, 25);
     connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
 
-    Label17 = ui::placed(new QLabel(QStringLiteral("Download Successful"), client_), QStringLiteral("Label17"), 216, 12,
-                         152, 16);
+    Label17 = ui::placed(new QLabel(client_), QStringLiteral("Label17"), 216, 12, 152, 16);
     Label17->setFont(ui::fontOf(QStringLiteral("Verdana"), QFont::SansSerif, 13, true));
     QPalette green = Label17->palette();
     green.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
     Label17->setPalette(green);
-    // The nearest match for Verdana may be wider; the caption is never cut.
-    Label17->resize(std::max(152, Label17->sizeHint().width()), 16);
 
     PB_Upload = ui::placed(new QProgressBar(client_), QStringLiteral("PB_Upload"), 24, 40, 361, 17);
     PB_Upload->setRange(0, kProgressMax);
@@ -242,7 +241,14 @@ void TForm1::createControls()
 
 void TForm1::createMenus()
 {
-    const ui::MainMenus menus = ui::buildMenus(menuBar_, this, *portMenu_);
+    menus_ = ui::buildMenus(menuBar_, this, *portMenu_);
+    const ui::MainMenus &menus = menus_;
+    language_ = new ui::Language(this);
+    language_->fillMenu(menus.language);
+    connect(language_, &ui::Language::chosen, this, [this](ui::Language::Choice choice) {
+        languageChosen_ = ui::Language::key(choice);
+        retranslateUi();
+    });
     ui::ConfigurationFiles::Window window;
     window.takeEdits = [this] { return takeEdits(); };
     window.configuration = [this]() -> const engine::Configuration & { return model_; };
@@ -273,6 +279,33 @@ void TForm1::createMenus()
     };
 }
 
+void TForm1::retranslateUi()
+{
+    Button6->setText(tr("Send"));
+    Label17->setText(tr("Download Successful"));
+    // The nearest match for Verdana may be wider; the caption is never cut.
+    Label17->resize(std::max(152, Label17->sizeHint().width()), 16);
+    SG_SatList->SetFixedTexts({tr("SAT NO"), tr("SATELLITE")}, tr("SAT"));
+    SG_TPList->SetFixedTexts({tr("TP NO"), tr("FREQUENCY"), tr("POL"), tr("SYMBOL RATE")}, tr("TP"));
+    for (int n = 1; n <= engine::kLnbCount; ++n)
+        Lnb[static_cast<std::size_t>(n)]->retranslate();
+    ui::retranslateMenus(menus_);
+    language_->retranslateMenu();
+    portMenu_->retranslate();
+    fillFromTable_->retranslate();
+    if (saysPortState_)
+        showPortState();
+    else
+        StatusLine->retranslate();
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
 void TForm1::fitToScreen(const QMargins &frame)
 {
     const QSize natural = maximumSize();
@@ -301,16 +334,16 @@ void TForm1::setTransponderTableFolders(std::vector<std::filesystem::path> folde
 
 void TForm1::FormCreate()
 {
-    // Grid set-up.
-    SG_SatList->SetFixedTexts({QStringLiteral("SAT NO"), QStringLiteral("SATELLITE")}, QStringLiteral("SAT"));
-    SG_TPList->SetFixedTexts(
-        {QStringLiteral("TP NO"), QStringLiteral("FREQUENCY"), QStringLiteral("POL"), QStringLiteral("SYMBOL RATE")},
-        QStringLiteral("TP"));
+    loadedFile_ = std::make_unique<settings::ProfileFile>(settingsFile_);
+    const settings::LoadedSettings loaded = settings::Load(*loadedFile_);
+    // Everything the window says from here on is in the chosen language.
+    language_->apply(ui::Language::fromKey(loaded.language));
+
+    // Grid set-up, with the texts of the whole window.
+    retranslateUi();
     SG_SatList->setColumnWidth(0, 50);
     SG_TPList->setColumnWidth(0, 50);
 
-    loadedFile_ = std::make_unique<settings::ProfileFile>(settingsFile_);
-    const settings::LoadedSettings loaded = settings::Load(*loadedFile_);
     portBindings_ = ports::PortBindings(loaded.portMap);
     model_ = loaded.config;
     recentFiles_->setFiles(loaded.recentFiles);
@@ -367,7 +400,7 @@ void TForm1::Button6Click()
     try {
         CollectLnbSettings();
     } catch (const std::exception &failure) {
-        const QString message = QString::fromUtf8(failure.what());
+        const QString message = ui::shownMessage(QString::fromUtf8(failure.what()));
         showStatus(tr("%1; nothing was sent (%2)").arg(CPD->StateText(), message));
         ui::showErrorBox(this, message);
         return;
@@ -467,7 +500,8 @@ bool TForm1::FormClose()
     // A save that fails asks whether to try again, to end without saving or to stay.
     for (;;) {
         try {
-            settings::Save(*loadedFile_, portIndex, model_, lnbs, portBindings_.edits(), recentFiles_->files());
+            settings::Save(*loadedFile_, portIndex, model_, lnbs, portBindings_.edits(), recentFiles_->files(),
+                           languageChosen_);
         } catch (const std::exception &failure) {
             const ui::FailedSaveAnswer answer = ui::askAfterFailedSave(this, QString::fromUtf8(failure.what()));
             if (answer == ui::FailedSaveAnswer::Retry)
@@ -560,7 +594,7 @@ bool TForm1::saveConfigDat()
 {
     return ui::guarded(this, [this] {
         settings::Save(*loadedFile_, ComboBox1->currentIndex(), model_, settings::LnbSections::Written,
-                       portBindings_.edits(), recentFiles_->files());
+                       portBindings_.edits(), recentFiles_->files(), languageChosen_);
     });
 }
 
@@ -686,12 +720,14 @@ void TForm1::CollectLnbSettings()
 
 void TForm1::showStatus(const QString &what)
 {
+    saysPortState_ = false;
     StatusLine->report(what, changedDuringUpload_, portInUse_.nextStart(ComboBox1->currentIndex() + 1));
 }
 
 void TForm1::showPortState()
 {
     showPortReport(drawn_ ? portInUse_.stateText() : CPD->StateText());
+    saysPortState_ = true;
 }
 
 void TForm1::showPortReport(const QString &what)

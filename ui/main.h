@@ -16,6 +16,7 @@
 #include "ports/portinuse.h"
 #include "serial/commportdriver.h"
 #include "settings/configfile.h"
+#include "ui/menubar.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QComboBox;
@@ -38,6 +41,7 @@ class TStringGrid;
 
 namespace ui {
 class ConfigurationFiles;
+class Language;
 class FillFromTableMenu;
 class RecentFiles;
 class TransferLogWindow;
@@ -71,6 +75,7 @@ public:
     QWidget *clientArea() const { return client_; }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -79,6 +84,8 @@ protected:
 private:
     void createControls();
     void createMenus();
+    // Sets every text the window shows in the language in effect.
+    void retranslateUi();
     // Within the screen's available area, at the window's own place when it
     // fits there; frame is the title bar and borders around the client area.
     void fitToScreen(const QMargins &frame);
@@ -145,8 +152,16 @@ private:
     // What the load found, said after the port's state until the first frame.
     QString startNote_;
     bool changedDuringUpload_ = false;
+    // The status line says what became of the port, and says it again in a
+    // new language; anything else said keeps the words it was said in.
+    bool saysPortState_ = false;
 
     QMenuBar *menuBar_ = nullptr;
+    ui::MainMenus menus_;
+    ui::Language *language_ = nullptr;
+    // What Help > Language chose during this run, saved at the close; left
+    // unset, config.dat keeps what it had, or nothing.
+    std::optional<std::string> languageChosen_;
     QScrollArea *scrollArea_ = nullptr;
     QWidget *client_ = nullptr;
     ui::ConfigurationFiles *files_ = nullptr;

@@ -12,14 +12,14 @@ namespace ui {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ui::MainMenus", text);
-}
+// The texts are set by retranslateMenus, again at each change of language.
+class Texts {
+    Q_DECLARE_TR_FUNCTIONS(ui::MainMenus)
+};
 
-QAction *entry(QMenu *menu, QWidget *window, const QString &text, const QString &name, const QKeySequence &key = {})
+QAction *entry(QMenu *menu, QWidget *window, const QString &name, const QKeySequence &key = {})
 {
-    auto *action = new QAction(text, window);
+    auto *action = new QAction(window);
     action->setObjectName(name);
     action->setShortcut(key);
     action->setShortcutContext(Qt::WindowShortcut);
@@ -33,30 +33,48 @@ QAction *entry(QMenu *menu, QWidget *window, const QString &text, const QString 
 MainMenus buildMenus(QMenuBar *menuBar, QWidget *window, const PortMenu &portMenu)
 {
     MainMenus menus;
-    menus.file = menuBar->addMenu(tr("&File"));
+    menus.file = menuBar->addMenu(QString());
     menus.file->setObjectName(QStringLiteral("FileMenu"));
-    menus.open = entry(menus.file, window, tr("&Open..."), QStringLiteral("OpenAction"), QKeySequence::Open);
-    menus.save = entry(menus.file, window, tr("&Save"), QStringLiteral("SaveAction"), QKeySequence::Save);
-    menus.saveAs = entry(menus.file, window, tr("Save &As..."), QStringLiteral("SaveAsAction"),
-                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    menus.open = entry(menus.file, window, QStringLiteral("OpenAction"), QKeySequence::Open);
+    menus.save = entry(menus.file, window, QStringLiteral("SaveAction"), QKeySequence::Save);
+    menus.saveAs =
+        entry(menus.file, window, QStringLiteral("SaveAsAction"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     menus.recentFilesEnd = menus.file->addSeparator();
-    menus.resetToDefaults =
-        entry(menus.file, window, tr("&Reset to defaults..."), QStringLiteral("ResetToDefaultsAction"));
+    menus.resetToDefaults = entry(menus.file, window, QStringLiteral("ResetToDefaultsAction"));
     menus.file->addSeparator();
-    menus.exit = entry(menus.file, window, tr("E&xit"), QStringLiteral("ExitAction"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    menus.exit = entry(menus.file, window, QStringLiteral("ExitAction"), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    menus.port = menuBar->addMenu(tr("&Port"));
+    menus.port = menuBar->addMenu(QString());
     menus.port->setObjectName(QStringLiteral("PortMenuBarMenu"));
     menus.port->addAction(portMenu.choosePort);
     menus.port->addAction(portMenu.openAgain);
     menus.port->addSeparator();
-    menus.transferLog = entry(menus.port, window, tr("&Transfer log..."), QStringLiteral("TransferLogAction"),
-                              QKeySequence(Qt::CTRL | Qt::Key_J));
+    menus.transferLog =
+        entry(menus.port, window, QStringLiteral("TransferLogAction"), QKeySequence(Qt::CTRL | Qt::Key_J));
 
-    menus.help = menuBar->addMenu(tr("&Help"));
+    menus.help = menuBar->addMenu(QString());
     menus.help->setObjectName(QStringLiteral("HelpMenu"));
-    menus.about = entry(menus.help, window, tr("&About"), QStringLiteral("AboutAction"));
+    menus.language = menus.help->addMenu(QString());
+    menus.language->setObjectName(QStringLiteral("LanguageMenu"));
+    menus.help->addSeparator();
+    menus.about = entry(menus.help, window, QStringLiteral("AboutAction"));
+    retranslateMenus(menus);
     return menus;
+}
+
+void retranslateMenus(const MainMenus &menus)
+{
+    menus.file->setTitle(Texts::tr("&File"));
+    menus.open->setText(Texts::tr("&Open..."));
+    menus.save->setText(Texts::tr("&Save"));
+    menus.saveAs->setText(Texts::tr("Save &As..."));
+    menus.resetToDefaults->setText(Texts::tr("&Reset to defaults..."));
+    menus.exit->setText(Texts::tr("E&xit"));
+    menus.port->setTitle(Texts::tr("&Port"));
+    menus.transferLog->setText(Texts::tr("&Transfer log..."));
+    menus.help->setTitle(Texts::tr("&Help"));
+    menus.language->setTitle(Texts::tr("&Language"));
+    menus.about->setText(Texts::tr("&About"));
 }
 
 }  // namespace ui

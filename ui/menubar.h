@@ -1,6 +1,6 @@
 #pragma once
 
-// The window's menu bar: File, Port and Help, their entries, access keys and
+// The window's menu bar: File, Port and Help (with the Language submenu), their entries, access keys and
 // shortcuts. The entries' actions belong to the window, so their keys work
 // anywhere in it; what they do is connected by the window.
 
@@ -27,10 +27,14 @@ struct MainMenus {
     QAction *transferLog = nullptr;
 
     QMenu *help = nullptr;
+    // Filled by the window's language choice.
+    QMenu *language = nullptr;
     QAction *about = nullptr;
 };
 
 // Fills menuBar; the Port menu holds the port list menu's own actions.
 MainMenus buildMenus(QMenuBar *menuBar, QWidget *window, const PortMenu &portMenu);
+// Sets the menus' and entries' texts in the language in effect.
+void retranslateMenus(const MainMenus &menus);
 
 }  // namespace ui

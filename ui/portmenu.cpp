@@ -14,9 +14,9 @@ namespace ui {
 
 namespace {
 
-QAction *windowAction(QWidget *window, const QString &text, const QString &name, const QKeySequence &key)
+QAction *windowAction(QWidget *window, const QString &name, const QKeySequence &key)
 {
-    auto *action = new QAction(text, window);
+    auto *action = new QAction(window);
     action->setObjectName(name);
     action->setShortcut(key);
     action->setShortcutContext(Qt::WindowShortcut);
@@ -30,9 +30,9 @@ QAction *windowAction(QWidget *window, const QString &text, const QString &name,
 PortMenu::PortMenu(QComboBox *portList, ports::PortInUse &portInUse, QWidget *window)
     : QObject(window), portList_(portList), portInUse_(portInUse), window_(window)
 {
-    choosePort = windowAction(window, tr("Serial ports..."), QStringLiteral("ChoosePortAction"),
-                              QKeySequence(Qt::CTRL | Qt::Key_L));
-    openAgain = windowAction(window, tr("Open again"), QStringLiteral("OpenAgainAction"), QKeySequence(Qt::Key_F5));
+    choosePort = windowAction(window, QStringLiteral("ChoosePortAction"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    openAgain = windowAction(window, QStringLiteral("OpenAgainAction"), QKeySequence(Qt::Key_F5));
+    retranslate();
     connect(choosePort, &QAction::triggered, this, &PortMenu::showPorts);
     connect(openAgain, &QAction::triggered, this, [this] {
         portInUse_.open();
@@ -46,6 +46,12 @@ PortMenu::PortMenu(QComboBox *portList, ports::PortInUse &portInUse, QWidget *wi
         connect(widget, &QWidget::customContextMenuRequested, this,
                 [this, widget](const QPoint &position) { show(widget, position); });
     }
+}
+
+void PortMenu::retranslate()
+{
+    choosePort->setText(tr("Serial ports..."));
+    openAgain->setText(tr("Open again"));
 }
 
 void PortMenu::show(QWidget *over, const QPoint &position)

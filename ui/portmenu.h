@@ -27,6 +27,9 @@ public:
     QAction *choosePort = nullptr;  // opens the list of ports present
     QAction *openAgain = nullptr;   // opens the port in use again
 
+    // Names the actions again in the language in effect.
+    void retranslate();
+
 signals:
     // What became of the port in use, or of a binding, for the status line.
     void reported(const QString &what);

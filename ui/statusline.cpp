@@ -22,6 +22,8 @@ void StatusLine::setPortInUse(int comNumber, const QString &device)
 void StatusLine::report(const QString &what, bool changedDuringUpload, const QString &nextStart)
 {
     what_ = what;
+    changedDuringUpload_ = changedDuringUpload;
+    nextStart_ = nextStart;
     QString text = tr("%1: %2").arg(portInUse_, what);
     if (changedDuringUpload)
         text += tr("; changed during the upload: press Send to load it");
@@ -29,6 +31,12 @@ void StatusLine::report(const QString &what, bool changedDuringUpload, const QSt
         text += tr("; %1 is used from the next start").arg(nextStart);
     setText(text);
     setToolTip(text);
+}
+
+void StatusLine::retranslate()
+{
+    if (!text().isEmpty())
+        report(what_, changedDuringUpload_, nextStart_);
 }
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 namespace ui {
 
 class StatusLine : public QLabel {
+    Q_OBJECT
 public:
     explicit StatusLine(QWidget *parent);
 
@@ -21,10 +22,15 @@ public:
     void report(const QString &what, bool changedDuringUpload, const QString &nextStart);
     // What the line says last became of the port or of the Send.
     const QString &what() const { return what_; }
+    // Says the last report again, its fixed parts in the language in effect;
+    // what became of the port or the Send stays as it was said.
+    void retranslate();
 
 private:
     QString portInUse_;
     QString what_;
+    bool changedDuringUpload_ = false;
+    QString nextStart_;
 };
 
 }  // namespace ui

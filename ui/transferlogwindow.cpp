@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -131,7 +132,6 @@ TransferLogWindow::TransferLogWindow(engine::TransferLog &log, QWidget *parent)
       lastFolder_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 {
     setObjectName(QStringLiteral("TransferLogWindow"));
-    setWindowTitle(tr("Transfer log"));
 
     lines_->setObjectName(QStringLiteral("TransferLogLines"));
     lines_->setReadOnly(true);
@@ -141,17 +141,17 @@ TransferLogWindow::TransferLogWindow(engine::TransferLog &log, QWidget *parent)
     lines_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     lines_->setMaximumBlockCount(static_cast<int>(std::min<std::size_t>(log_.bound(), INT_MAX)));
 
-    auto *copyAllButton = new QPushButton(tr("Copy &all"), this);
-    copyAllButton->setObjectName(QStringLiteral("CopyAll"));
-    auto *saveButton = new QPushButton(tr("&Save..."), this);
-    saveButton->setObjectName(QStringLiteral("Save"));
-    connect(copyAllButton, &QPushButton::clicked, this, &TransferLogWindow::copyAll);
-    connect(saveButton, &QPushButton::clicked, this, &TransferLogWindow::save);
+    copyAllButton_ = new QPushButton(this);
+    copyAllButton_->setObjectName(QStringLiteral("CopyAll"));
+    saveButton_ = new QPushButton(this);
+    saveButton_->setObjectName(QStringLiteral("Save"));
+    connect(copyAllButton_, &QPushButton::clicked, this, &TransferLogWindow::copyAll);
+    connect(saveButton_, &QPushButton::clicked, this, &TransferLogWindow::save);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(copyAllButton);
-    buttons->addWidget(saveButton);
+    buttons->addWidget(copyAllButton_);
+    buttons->addWidget(saveButton_);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lines_);
     layout->addLayout(buttons);
@@ -162,8 +162,7 @@ TransferLogWindow::TransferLogWindow(engine::TransferLog &log, QWidget *parent)
                                             tr("Text files (*.txt);;All files (*)"));
     };
 
-    for (const engine::LogRecord &record : log_.records())
-        append(record);
+    retranslate();
     // Guarded rather than undone in the destructor: a child window is deleted
     // after its owner's members, the log among them, are gone.
     log_.onRecord = [window = QPointer<TransferLogWindow>(this)](const engine::LogRecord &record) {
@@ -173,6 +172,23 @@ TransferLogWindow::TransferLogWindow(engine::TransferLog &log, QWidget *parent)
 }
 
 TransferLogWindow::~TransferLogWindow() = default;
+
+void TransferLogWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void TransferLogWindow::retranslate()
+{
+    setWindowTitle(tr("Transfer log"));
+    copyAllButton_->setText(tr("Copy &all"));
+    saveButton_->setText(tr("&Save..."));
+    lines_->clear();
+    for (const engine::LogRecord &record : log_.records())
+        append(record);
+}
 
 void TransferLogWindow::setSavePathChooser(SavePathChooser chooser)
 {

@@ -15,6 +15,7 @@
 
 class QDateTime;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace ui {
 
@@ -43,12 +44,19 @@ public slots:
     // nothing is lost. Returns whether the file was written.
     bool save();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // Sets every text, the lines kept included, in the language in effect.
+    void retranslate();
     void append(const engine::LogRecord &record);
     QString writeFile(const QString &path) const;
 
     engine::TransferLog &log_;
     QPlainTextEdit *lines_;
+    QPushButton *copyAllButton_ = nullptr;
+    QPushButton *saveButton_ = nullptr;
     SavePathChooser chooser_;
     QString lastFolder_;
 };

@@ -5,6 +5,7 @@
 #include "settings/location.h"
 #include "ui/codepage.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
@@ -38,8 +39,9 @@ QString polarisationText(scantables::Polarisation polarisation)
     switch (polarisation) {
     case scantables::Polarisation::Horizontal: return QStringLiteral("H");
     case scantables::Polarisation::Vertical: return QStringLiteral("V");
-    case scantables::Polarisation::Left: return QStringLiteral("L, as H");
-    case scantables::Polarisation::Right: return QStringLiteral("R, as V");
+    // The letters are the tables' own; the words say what the meter takes.
+    case scantables::Polarisation::Left: return QCoreApplication::translate("TTransponderTableDialog", "L, as H");
+    case scantables::Polarisation::Right: return QCoreApplication::translate("TTransponderTableDialog", "R, as V");
     }
     return {};
 }

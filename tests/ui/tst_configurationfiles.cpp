@@ -209,7 +209,8 @@ void TestConfigurationFiles::menuBarEntriesAndKeys_data()
     QTest::newRow("Port") << QStringLiteral("&Port")
                           << QStringList{QStringLiteral("Serial ports...|Ctrl+L"), QStringLiteral("Open again|F5"),
                                          QStringLiteral("-"), QStringLiteral("&Transfer log...|Ctrl+J")};
-    QTest::newRow("Help") << QStringLiteral("&Help") << QStringList{QStringLiteral("&About|")};
+    QTest::newRow("Help") << QStringLiteral("&Help")
+                          << QStringList{QStringLiteral("&Language|"), QStringLiteral("-"), QStringLiteral("&About|")};
 }
 
 void TestConfigurationFiles::menuBarEntriesAndKeys()

@@ -8,6 +8,7 @@
 #include "tests/serial/pseudoterminal.h"
 #include "tests/support/turkishlocale.h"
 #include "ui/errorbox.h"
+#include "ui/language.h"
 #include "ui/main.h"
 #include "ui/maskedit.h"
 #include "ui/stringgrid.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -251,6 +254,13 @@ private slots:
     void failedSaveAsksWhatToDo();
 
     void turkishUserSeesPlainDigits();
+
+    // The language.
+    void languageOfTheSystem_data();
+    void languageOfTheSystem();
+    void speaksTurkishWhenConfigDatSaysSo();
+    void languageChangesAtOnce();
+    void followsTheSystemsLanguage();
 
 private:
     void writeSettings(const QByteArray &lines, const QString &portMap = {});
@@ -1722,6 +1732,126 @@ void TestMainWindow::turkishUserSeesPlainDigits()
     const QByteArray saved = savedSettings().toUpper();
     for (const char *line : {"FREQ1=12188\r\n", "BAUD1=27500\r\n", "FREQ2=12345\r\n", "LLOF=9550\r\n"})
         QVERIFY2(saved.contains(line), saved.constData());
+}
+
+void TestMainWindow::languageOfTheSystem_data()
+{
+    QTest::addColumn<QStringList>("uiLanguages");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("Turkish") << QStringList{"tr-TR", "en-US"} << "tr";
+    QTest::newRow("Turkish after one the program lacks") << QStringList{"de-DE", "tr_TR", "en"} << "tr";
+    QTest::newRow("English before Turkish") << QStringList{"en-GB", "tr-TR"} << "en";
+    QTest::newRow("none the program has") << QStringList{"de-DE", "fr"} << "en";
+    QTest::newRow("no language") << QStringList{} << "en";
+}
+
+void TestMainWindow::languageOfTheSystem()
+{
+    QFETCH(QStringList, uiLanguages);
+    QFETCH(QString, code);
+    QCOMPARE(ui::Language::codeFor(ui::Language::Choice::System, uiLanguages), code);
+    // A language chosen is the one in effect, whatever the system's.
+    QCOMPARE(ui::Language::codeFor(ui::Language::Choice::English, uiLanguages), QStringLiteral("en"));
+    QCOMPARE(ui::Language::codeFor(ui::Language::Choice::Turkish, uiLanguages), QStringLiteral("tr"));
+}
+
+// Texts of the window, of the status line, of an error box and of Qt's own
+// dialogs in Turkish; config.dat keeps the choice as it was.
+void TestMainWindow::speaksTurkishWhenConfigDatSaysSo()
+{
+    writeSettings("[OPTIONS]\nLANGUAGE=tr\n");
+    start();
+    QCOMPARE(child<QPushButton>("Button6")->text(), QStringLiteral("Gönder"));
+    QCOMPARE(child<QLabel>("Label17")->text(), QStringLiteral("Yükleme Başarılı"));
+    QCOMPARE(grid("SG_TPList")->Cells(1, 0), QStringLiteral("FREKANS"));
+    QCOMPARE(child<QLabel>("LnbName2")->text(), QStringLiteral("LNB Adı"));
+    QCOMPARE(child<QMenu>("FileMenu")->title(), QStringLiteral("&Dosya"));
+
+    FakeMeter meter(*peer);
+    BoxAnswerer boxes;
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), port + QStringLiteral("yükleme tamamlandı"), 15000);
+
+    child<QLineEdit>("Lnb3_Sw")->setText(QStringLiteral("11 700"));
+    QString okButton;
+    boxes.whileOpen = [&] {
+        okButton = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())->button(QMessageBox::Ok)->text();
+    };
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QCOMPARE(boxes.texts.at(0), QStringLiteral("'11 700' geçerli bir tam sayı değil."));
+    QCOMPARE(okButton, QStringLiteral("Tamam"));
+    QCOMPARE(status->text(),
+             port + QStringLiteral("%1 baud ile açık; hiçbir şey gönderilmedi ('11 700' geçerli bir tam sayı değil)")
+                        .arg(9600));
+    child<QLineEdit>("Lnb3_Sw")->setText(QStringLiteral("11700"));
+
+    QFileDialog dialog(form.get());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QCOMPARE(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("İptal"));
+
+    QVERIFY(form->close());
+    QCOMPARE(savedSettings().count("[OPTIONS]\r\nLANGUAGE=tr\r\n"), 1);
+}
+
+// Help > Language changes every text of the window and of the transfer log
+// at once, and only a choice made adds the key to config.dat.
+void TestMainWindow::languageChangesAtOnce()
+{
+    if (ui::Language::codeFor(ui::Language::Choice::System, QLocale::system().uiLanguages()) != u"en")
+        QSKIP("the system's language is not English");
+    start();
+    child<QAction>("TransferLogAction")->trigger();
+    auto *log = child<QWidget>("TransferLogWindow");
+    QPushButton *send = child<QPushButton>("Button6");
+    QCOMPARE(send->text(), QStringLiteral("Send"));
+    QVERIFY(child<QAction>("LanguageSystem")->isChecked());
+
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    QTRY_COMPARE(status->text(), port + QStringLiteral("open at 9600 baud"));
+
+    struct Shown {
+        const char *action;
+        QString send, heading, menu, log, status;
+    };
+    const QList<Shown> steps{
+        {"LanguageTurkish", "Gönder", "FREKANS", "&Dosya", "Aktarım kaydı", "9600 baud ile açık"},
+        {"LanguageEnglish", "Send", "FREQUENCY", "&File", "Transfer log", "open at 9600 baud"},
+    };
+    for (const Shown &step : steps) {
+        child<QAction>(QString::fromLatin1(step.action))->trigger();
+        QVERIFY(child<QAction>(QString::fromLatin1(step.action))->isChecked());
+        QCOMPARE(send->text(), step.send);
+        QCOMPARE(grid("SG_TPList")->Cells(1, 0), step.heading);
+        QCOMPARE(child<QMenu>("FileMenu")->title(), step.menu);
+        QCOMPARE(status->text(), port + step.status);
+        QTRY_COMPARE(log->windowTitle(), step.log);
+    }
+    QVERIFY(form->close());
+    QCOMPARE(savedSettings().count("[OPTIONS]\r\nLANGUAGE=en\r\n"), 1);
+
+    // A run that chooses nothing leaves the file without the key.
+    form.reset();
+    writeSettings({});
+    start();
+    QVERIFY(form->close());
+    QVERIFY(!savedSettings().contains("[OPTIONS]"));
+}
+
+// Without a choice in config.dat the window speaks the system's language;
+// the run with a Turkish environment says which it must be.
+void TestMainWindow::followsTheSystemsLanguage()
+{
+    const QString code = ui::Language::codeFor(ui::Language::Choice::System, QLocale::system().uiLanguages());
+    const QString expected = qEnvironmentVariable("VELMORA_EXPECTED_LANGUAGE");
+    if (!expected.isEmpty())
+        QCOMPARE(code, expected);
+    start();
+    QCOMPARE(child<QPushButton>("Button6")->text(), code == u"tr" ? QStringLiteral("Gönder") : QStringLiteral("Send"));
+    QVERIFY(child<QAction>("LanguageSystem")->isChecked());
 }
 
 QTEST_MAIN(TestMainWindow)

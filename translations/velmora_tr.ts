@@ -1,0 +1,796 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="tr_TR">
+<context>
+    <name>MaskedCellEditor</name>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>&amp;Kes</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>K&amp;opyala</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Yapıştır</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>&amp;Tümünü Seç</translation>
+    </message>
+</context>
+<context>
+    <name>TCommPortDriver</name>
+    <message>
+        <source>closed</source>
+        <translation>kapalı</translation>
+    </message>
+    <message>
+        <source>no such device</source>
+        <translation>böyle bir aygıt yok</translation>
+    </message>
+    <message>
+        <source>no permission, or the port is in use by another program</source>
+        <translation>izin yok ya da port başka bir program tarafından kullanılıyor</translation>
+    </message>
+    <message>
+        <source>already open</source>
+        <translation>zaten açık</translation>
+    </message>
+    <message>
+        <source>not a serial port, or its settings cannot be applied</source>
+        <translation>seri port değil ya da ayarları uygulanamıyor</translation>
+    </message>
+    <message>
+        <source>the device is not available</source>
+        <translation>aygıt kullanılamıyor</translation>
+    </message>
+    <message>
+        <source>could not be opened (%1)</source>
+        <translation>açılamadı (%1)</translation>
+    </message>
+    <message>
+        <source>connection lost (the device was unplugged or closed)</source>
+        <translation>bağlantı koptu (aygıt çıkarıldı ya da kapatıldı)</translation>
+    </message>
+    <message>
+        <source>open at %1 baud</source>
+        <translation>%1 baud ile açık</translation>
+    </message>
+    <message>
+        <source>its path is too long for the lock file that keeps other programs off the port: bind it by a shorter path</source>
+        <translation>yolu, portu diğer programlara kapatan kilit dosyası için çok uzun: daha kısa bir yolla bağlayın</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>&apos;%1&apos; geçerli bir tam sayı değil</translation>
+    </message>
+    <message>
+        <source>Unable to write to %1: it could not be read at start-up</source>
+        <translation>%1 dosyasına yazılamıyor: açılışta okunamamıştı</translation>
+    </message>
+    <message>
+        <source>Unable to write to %1: it could not be read</source>
+        <translation>%1 dosyasına yazılamıyor: okunamadı</translation>
+    </message>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>%1 dosyasına yazılamıyor</translation>
+    </message>
+    <message>
+        <source>Unable to open %1: the file does not exist</source>
+        <translation>%1 açılamıyor: dosya yok</translation>
+    </message>
+    <message>
+        <source>Unable to open %1: it is a folder</source>
+        <translation>%1 açılamıyor: bu bir klasör</translation>
+    </message>
+    <message>
+        <source>Unable to open %1: the file cannot be read</source>
+        <translation>%1 açılamıyor: dosya okunamıyor</translation>
+    </message>
+    <message>
+        <source>Unable to open %1: it is not a text file</source>
+        <translation>%1 açılamıyor: metin dosyası değil</translation>
+    </message>
+    <message>
+        <source>Unable to open %1: it holds no satellites, transponders or LNBs</source>
+        <translation>%1 açılamıyor: içinde uydu, transponder ya da LNB yok</translation>
+    </message>
+    <message>
+        <source>Close &amp;without saving</source>
+        <translation>&amp;Kaydetmeden kapat</translation>
+    </message>
+    <message>
+        <source>sending slot %1 of 63</source>
+        <translation>63 bloktan %1. gönderiliyor</translation>
+    </message>
+    <message>
+        <source>download complete</source>
+        <translation>yükleme tamamlandı</translation>
+    </message>
+    <message>
+        <source>%1 is no longer there; it was taken off the recent files</source>
+        <translation>%1 artık yok; son dosyalardan çıkarıldı</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Gönder</translation>
+    </message>
+    <message>
+        <source>Download Successful</source>
+        <translation>Yükleme Başarılı</translation>
+    </message>
+    <message>
+        <source>SAT NO</source>
+        <translation>UYDU</translation>
+    </message>
+    <message>
+        <source>SATELLITE</source>
+        <translation>UYDU ADI</translation>
+    </message>
+    <message>
+        <source>SAT</source>
+        <translation>UYDU</translation>
+    </message>
+    <message>
+        <source>TP NO</source>
+        <translation>TP NO</translation>
+    </message>
+    <message>
+        <source>FREQUENCY</source>
+        <translation>FREKANS</translation>
+    </message>
+    <message>
+        <source>POL</source>
+        <translation>POL</translation>
+    </message>
+    <message>
+        <source>SYMBOL RATE</source>
+        <translation>SEMBOL HIZI</translation>
+    </message>
+    <message>
+        <source>TP</source>
+        <translation>TP</translation>
+    </message>
+    <message>
+        <source>config.dat was changed after a save of it was cut short, so that save was not undone</source>
+        <translation>config.dat, yarıda kalan bir kaydetmeden sonra değiştirilmiş; bu yüzden o kaydetme geri alınmadı</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>%1; nothing was sent (%2)</source>
+        <translation>%1; hiçbir şey gönderilmedi (%2)</translation>
+    </message>
+    <message>
+        <source>%1; nothing was sent: %2</source>
+        <translation>%1; hiçbir şey gönderilmedi: %2</translation>
+    </message>
+    <message>
+        <source>not open (%1); nothing was sent; %2</source>
+        <translation>açık değil (%1); hiçbir şey gönderilmedi; %2</translation>
+    </message>
+    <message>
+        <source>SAT%1 TP%2 frequency %3 is more than the meter holds (%4)</source>
+        <translation>UYDU%1 TP%2 frekansı %3, cihazın alabileceğinden büyük (%4)</translation>
+    </message>
+    <message>
+        <source>SAT%1 TP%2 symbol rate %3 is more than the meter holds (%4)</source>
+        <translation>UYDU%1 TP%2 sembol hızı %3, cihazın alabileceğinden büyük (%4)</translation>
+    </message>
+    <message>
+        <source>SAT%1 TP%2 frequency %3 is less than the meter holds (%4)</source>
+        <translation>UYDU%1 TP%2 frekansı %3, cihazın alabileceğinden küçük (%4)</translation>
+    </message>
+    <message>
+        <source>SAT%1 TP%2 symbol rate %3 is less than the meter holds (%4)</source>
+        <translation>UYDU%1 TP%2 sembol hızı %3, cihazın alabileceğinden küçük (%4)</translation>
+    </message>
+</context>
+<context>
+    <name>TTransponderTableDialog</name>
+    <message>
+        <source>Fill SAT%1 from transponder table</source>
+        <translation>UYDU%1 transponder tablosundan doldur</translation>
+    </message>
+    <message>
+        <source>1 satellite</source>
+        <translation>1 uydu</translation>
+    </message>
+    <message>
+        <source>%1 satellites</source>
+        <translation>%1 uydu</translation>
+    </message>
+    <message>
+        <source>%1 in %2</source>
+        <translation>%1 (%2 içinde)</translation>
+    </message>
+    <message>
+        <source>&amp;Filter by name or position:</source>
+        <translation>Ada ya da konuma göre &amp;süz:</translation>
+    </message>
+    <message>
+        <source>for example turk, 42 or 19.2</source>
+        <translation>örneğin turk, 42 ya da 19.2</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Konum</translation>
+    </message>
+    <message>
+        <source>Satellite</source>
+        <translation>Uydu</translation>
+    </message>
+    <message>
+        <source>Name in the meter</source>
+        <translation>Cihazdaki adı</translation>
+    </message>
+    <message>
+        <source>Same name as</source>
+        <translation>Aynı adı taşıyan</translation>
+    </message>
+    <message>
+        <source>Frequency (MHz)</source>
+        <translation>Frekans (MHz)</translation>
+    </message>
+    <message>
+        <source>Polarisation</source>
+        <translation>Polarizasyon</translation>
+    </message>
+    <message>
+        <source>Symbol rate (kS/s)</source>
+        <translation>Sembol hızı (kS/s)</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Sistem</translation>
+    </message>
+    <message>
+        <source>The meter knows H and V only: circular LEFT is written as &quot;H&quot;, RIGHT as &quot;V&quot;.</source>
+        <translation>Cihaz yalnızca H ve V bilir: dairesel SOL &quot;H&quot;, SAĞ &quot;V&quot; olarak yazılır.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 satellites, from east to west</source>
+        <translation>%2 uydudan %1 tanesi, doğudan batıya</translation>
+    </message>
+    <message>
+        <source>The meter holds frequencies up to %1 MHz and symbol rates up to %2 kS/s.</source>
+        <translation>Cihaz %1 MHz&apos;e kadar frekans ve %2 kS/s&apos;ye kadar sembol hızı alır.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>ve %1 tane daha</translation>
+    </message>
+    <message>
+        <source>Not all of %1 could be read; the list shows what could: %2</source>
+        <translation>%1 tümüyle okunamadı; liste okunabilenleri gösteriyor: %2</translation>
+    </message>
+    <message>
+        <source>Four are checked: uncheck one to check this one.</source>
+        <translation>Dördü seçili: bunu seçmek için birinin seçimini kaldırın.</translation>
+    </message>
+    <message>
+        <source>Choose a satellite.</source>
+        <translation>Bir uydu seçin.</translation>
+    </message>
+    <message>
+        <source>%1 of at most %2 checked%3. OK writes &quot;%4&quot; into SAT%5 and the checked transponders into its TP1 onwards, in frequency order; the others stay as they are.</source>
+        <translation>En çok %2 taneden %1 tanesi seçili%3. Tamam, &quot;%4&quot; adını UYDU%5 satırına, seçili transponderleri de frekans sırasıyla TP1&apos;den başlayarak yazar; diğerleri olduğu gibi kalır.</translation>
+    </message>
+    <message>
+        <source>: uncheck one to check another</source>
+        <translation>: başka birini seçmek için birinin seçimini kaldırın</translation>
+    </message>
+    <message>
+        <source>L, as H</source>
+        <translation>L, H olarak</translation>
+    </message>
+    <message>
+        <source>R, as V</source>
+        <translation>R, V olarak</translation>
+    </message>
+</context>
+<context>
+    <name>ports::PortBindings</name>
+    <message>
+        <source>config.dat keeps a device path on one line, and this one has a line break</source>
+        <translation>config.dat bir aygıt yolunu tek satırda tutar, bu yolda ise satır sonu var</translation>
+    </message>
+    <message>
+        <source>config.dat keeps at most %1 characters of a device path, and this one has %2</source>
+        <translation>config.dat bir aygıt yolunun en çok %1 karakterini tutar, bu yol ise %2 karakter</translation>
+    </message>
+    <message>
+        <source>config.dat drops the blanks at the ends of a device path</source>
+        <translation>config.dat bir aygıt yolunun başındaki ve sonundaki boşlukları atar</translation>
+    </message>
+    <message>
+        <source>config.dat drops the quotes around a device path</source>
+        <translation>config.dat bir aygıt yolunu çevreleyen tırnakları atar</translation>
+    </message>
+</context>
+<context>
+    <name>ports::PortInUse</name>
+    <message>
+        <source>no device given</source>
+        <translation>aygıt belirtilmedi</translation>
+    </message>
+    <message>
+        <source>%1; %2 was not bound: %3</source>
+        <translation>%1; %2 bağlanmadı: %3</translation>
+    </message>
+    <message>
+        <source>%1; COM%2 now opens %3</source>
+        <translation>%1; COM%2 artık %3 aygıtını açıyor</translation>
+    </message>
+    <message>
+        <source>no serial port is present: plug in the meter, then right-click the port list</source>
+        <translation>hiç seri port yok: cihazı takın, sonra port listesine sağ tıklayın</translation>
+    </message>
+    <message>
+        <source>no other serial port is present: plug in the meter, then right-click the port list</source>
+        <translation>başka seri port yok: cihazı takın, sonra port listesine sağ tıklayın</translation>
+    </message>
+    <message>
+        <source>%n more</source>
+        <translation>%n tane daha</translation>
+    </message>
+    <message>
+        <source>present: %1: right-click the port list to use it</source>
+        <translation>takılı: %1: kullanmak için port listesine sağ tıklayın</translation>
+    </message>
+</context>
+<context>
+    <name>ui::AboutBox</name>
+    <message>
+        <source>config.dat</source>
+        <translation>config.dat</translation>
+    </message>
+    <message>
+        <source>Velmora Downloader %1
+Prepares the configuration of a satellite meter and loads it into the meter over a serial port.
+
+Qt %2
+
+Settings: %3
+Configuration in use: %4
+
+The licence texts of Qt and the libraries the program uses are in %5.</source>
+        <translation>Velmora Downloader %1
+Uydu ölçüm cihazının ayarlarını hazırlar ve seri port üzerinden cihaza yükler.
+
+Qt %2
+
+Ayarlar: %3
+Kullanılan yapılandırma: %4
+
+Qt&apos;nin ve programın kullandığı kütüphanelerin lisans metinleri şurada: %5.</translation>
+    </message>
+    <message>
+        <source>About Velmora Downloader</source>
+        <translation>Velmora Downloader Hakkında</translation>
+    </message>
+</context>
+<context>
+    <name>ui::ConfigurationFiles</name>
+    <message>
+        <source>Configuration files (*.dat *.ini)</source>
+        <translation>Yapılandırma dosyaları (*.dat *.ini)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tüm dosyalar (*)</translation>
+    </message>
+    <message>
+        <source>Open configuration</source>
+        <translation>Yapılandırma aç</translation>
+    </message>
+    <message>
+        <source>opened %1; the other file dropped was not opened</source>
+        <translation>%1 açıldı; bırakılan diğer dosya açılmadı</translation>
+    </message>
+    <message>
+        <source>opened %1; the other %2 files dropped were not opened</source>
+        <translation>%1 açıldı; bırakılan diğer %2 dosya açılmadı</translation>
+    </message>
+    <message>
+        <source>Put the default satellites, transponders and LNBs into the window?</source>
+        <translation>Varsayılan uydular, transponderler ve LNB&apos;ler pencereye konsun mu?</translation>
+    </message>
+    <message>
+        <source>The port and its settings stay as they are. The file in use changes only when it is saved.</source>
+        <translation>Port ve ayarları olduğu gibi kalır. Kullanılan dosya yalnızca kaydedildiğinde değişir.</translation>
+    </message>
+    <message>
+        <source>&amp;Reset</source>
+        <translation>&amp;Sıfırla</translation>
+    </message>
+    <message>
+        <source>the default configuration is shown; it is written when saved</source>
+        <translation>varsayılan yapılandırma gösteriliyor; kaydedildiğinde yazılır</translation>
+    </message>
+    <message>
+        <source>Save the changes to %1?</source>
+        <translation>%1 dosyasındaki değişiklikler kaydedilsin mi?</translation>
+    </message>
+    <message>
+        <source>Do&amp;n&apos;t Save</source>
+        <translation>&amp;Kaydetme</translation>
+    </message>
+    <message>
+        <source>Save configuration as</source>
+        <translation>Yapılandırmayı farklı kaydet</translation>
+    </message>
+    <message>
+        <source>saved %1</source>
+        <translation>%1 kaydedildi</translation>
+    </message>
+    <message>
+        <source>opened %1</source>
+        <translation>%1 açıldı</translation>
+    </message>
+</context>
+<context>
+    <name>ui::FillFromTableMenu</name>
+    <message>
+        <source>Fill from transponder table…</source>
+        <translation>Transponder tablosundan doldur…</translation>
+    </message>
+    <message>
+        <source>Fill SAT%1&apos;s name and transponders from the tables in %2</source>
+        <translation>UYDU%1 adını ve transponderlerini %2 içindeki tablolardan doldur</translation>
+    </message>
+    <message>
+        <source>No transponder tables found. Install the package %1 (on Debian: sudo apt install %1), or put its dvb-s folder beside the program: %2</source>
+        <translation>Transponder tablosu bulunamadı. %1 paketini kurun (Debian&apos;da: sudo apt install %1) ya da paketin dvb-s klasörünü programın yanına koyun: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ui::Language</name>
+    <message>
+        <source>&amp;System</source>
+        <translation>&amp;Sistem</translation>
+    </message>
+</context>
+<context>
+    <name>ui::LnbPanel</name>
+    <message>
+        <source>Lnb Name</source>
+        <translation>LNB Adı</translation>
+    </message>
+    <message>
+        <source>Low LOF</source>
+        <translation>Alt LOF</translation>
+    </message>
+    <message>
+        <source>Switch FRQ</source>
+        <translation>Geçiş FRK</translation>
+    </message>
+    <message>
+        <source>High LOF</source>
+        <translation>Üst LOF</translation>
+    </message>
+</context>
+<context>
+    <name>ui::MainMenus</name>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Dosya</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>&amp;Aç...</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Kaydet</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>&amp;Farklı Kaydet...</translation>
+    </message>
+    <message>
+        <source>&amp;Reset to defaults...</source>
+        <translation>&amp;Varsayılanlara dön...</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>Çı&amp;kış</translation>
+    </message>
+    <message>
+        <source>&amp;Port</source>
+        <translation>&amp;Port</translation>
+    </message>
+    <message>
+        <source>&amp;Transfer log...</source>
+        <translation>&amp;Aktarım kaydı...</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Yardım</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>&amp;Dil</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>&amp;Hakkında</translation>
+    </message>
+</context>
+<context>
+    <name>ui::PortMenu</name>
+    <message>
+        <source>Serial ports...</source>
+        <translation>&amp;Seri portlar...</translation>
+    </message>
+    <message>
+        <source>Open again</source>
+        <translation>&amp;Yeniden aç</translation>
+    </message>
+</context>
+<context>
+    <name>ui::PortsDialog</name>
+    <message>
+        <source>Serial ports</source>
+        <translation>Seri portlar</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Aygıt</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Açıklama</translation>
+    </message>
+    <message>
+        <source>Manufacturer</source>
+        <translation>Üretici</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Seri numarası</translation>
+    </message>
+    <message>
+        <source>USB id</source>
+        <translation>USB kimliği</translation>
+    </message>
+    <message>
+        <source>&amp;Keep the binding if the device does not open now</source>
+        <translation>Aygıt şimdi açılmasa da bağlantıyı &amp;koru</translation>
+    </message>
+    <message>
+        <source>&amp;Device:</source>
+        <translation>&amp;Aygıt:</translation>
+    </message>
+    <message>
+        <source>&amp;Bind to:</source>
+        <translation>&amp;Bağla:</translation>
+    </message>
+    <message>
+        <source>Bind</source>
+        <translation>Bağla</translation>
+    </message>
+    <message>
+        <source>De&amp;fault device</source>
+        <translation>&amp;Varsayılan aygıt</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh</source>
+        <translation>&amp;Yenile</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Kapat</translation>
+    </message>
+    <message>
+        <source>No serial port is present: type the device&apos;s path, or plug in the meter and press Refresh.</source>
+        <translation>Hiç seri port yok: aygıtın yolunu yazın ya da cihazı takıp Yenile&apos;ye basın.</translation>
+    </message>
+    <message>
+        <source>%1 was not bound: %2</source>
+        <translation>%1 bağlanmadı: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ui::RecentFiles</name>
+    <message>
+        <source>%1 is not kept in the recent files: config.dat cannot hold the characters of its name</source>
+        <translation>%1 son dosyalarda tutulmuyor: config.dat adındaki karakterleri tutamıyor</translation>
+    </message>
+    <message>
+        <source>&amp;%1 %2</source>
+        <translation>&amp;%1 %2</translation>
+    </message>
+</context>
+<context>
+    <name>ui::StallNotice</name>
+    <message>
+        <source>sending slot %1 of 63: no answer from the meter for %2 s; check the cable and the meter, then press Send to start over</source>
+        <translation>63 bloktan %1. gönderiliyor: cihaz %2 sn&apos;dir yanıt vermiyor; kabloyu ve cihazı kontrol edin, sonra baştan başlamak için Gönder&apos;e basın</translation>
+    </message>
+    <message>
+        <source>; 1 damaged answer ignored</source>
+        <translation>; bozuk 1 yanıt yok sayıldı</translation>
+    </message>
+    <message numerus="yes">
+        <source>; %n damaged answers ignored</source>
+        <translation>
+            <numerusform>; bozuk %n yanıt yok sayıldı</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ui::StatusLine</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>; changed during the upload: press Send to load it</source>
+        <translation>; yükleme sırasında değişti: yüklemek için Gönder&apos;e basın</translation>
+    </message>
+    <message>
+        <source>; %1 is used from the next start</source>
+        <translation>; bir sonraki açılışta %1 kullanılacak</translation>
+    </message>
+</context>
+<context>
+    <name>ui::TransferLogWindow</name>
+    <message>
+        <source>sent</source>
+        <translation>giden</translation>
+    </message>
+    <message>
+        <source>received</source>
+        <translation>gelen</translation>
+    </message>
+    <message>
+        <source>port</source>
+        <translation>port</translation>
+    </message>
+    <message>
+        <source>upload</source>
+        <translation>yükleme</translation>
+    </message>
+    <message>
+        <source>not an acknowledgement</source>
+        <translation>onay değil</translation>
+    </message>
+    <message>
+        <source>damaged checksum</source>
+        <translation>bozuk sağlama toplamı</translation>
+    </message>
+    <message>
+        <source>echo of a frame</source>
+        <translation>bir çerçevenin yankısı</translation>
+    </message>
+    <message>
+        <source>no room in the receive buffer</source>
+        <translation>alma tamponunda yer yok</translation>
+    </message>
+    <message>
+        <source>held when the upload ended with its port</source>
+        <translation>yükleme portuyla birlikte bittiğinde bekleyen</translation>
+    </message>
+    <message>
+        <source>opened</source>
+        <translation>açıldı</translation>
+    </message>
+    <message>
+        <source>could not be opened</source>
+        <translation>açılamadı</translation>
+    </message>
+    <message>
+        <source>lost</source>
+        <translation>koptu</translation>
+    </message>
+    <message>
+        <source>opened again</source>
+        <translation>yeniden açıldı</translation>
+    </message>
+    <message>
+        <source>closed</source>
+        <translation>kapandı</translation>
+    </message>
+    <message>
+        <source>complete</source>
+        <translation>tamamlandı</translation>
+    </message>
+    <message>
+        <source>started over by Send</source>
+        <translation>Gönder ile baştan başlatıldı</translation>
+    </message>
+    <message>
+        <source>ended with its port (lost, closed or opened again)</source>
+        <translation>portuyla birlikte bitti (koptu, kapandı ya da yeniden açıldı)</translation>
+    </message>
+    <message>
+        <source>still waiting for the acknowledgement of slot %1</source>
+        <translation>%1. bloğun onayı hâlâ bekleniyor</translation>
+    </message>
+    <message>
+        <source>frame of slot %1: %2</source>
+        <translation>%1. bloğun çerçevesi: %2</translation>
+    </message>
+    <message>
+        <source>acknowledgement: %1</source>
+        <translation>onay: %1</translation>
+    </message>
+    <message>
+        <source>discarded, %1: %2</source>
+        <translation>atıldı, %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>upload %1 %2: %3 frames sent, %4 acknowledgements, %5 bytes discarded, %6 ms</source>
+        <translation>yükleme %1 %2: %3 çerçeve gönderildi, %4 onay, %5 bayt atıldı, %6 ms</translation>
+    </message>
+    <message>
+        <source>%1 ms  %2  %3</source>
+        <translation>%1 ms  %2  %3</translation>
+    </message>
+    <message>
+        <source>Save transfer log</source>
+        <translation>Aktarım kaydını kaydet</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt);;All files (*)</source>
+        <translation>Metin dosyaları (*.txt);;Tüm dosyalar (*)</translation>
+    </message>
+    <message>
+        <source>Transfer log</source>
+        <translation>Aktarım kaydı</translation>
+    </message>
+    <message>
+        <source>Copy &amp;all</source>
+        <translation>&amp;Tümünü kopyala</translation>
+    </message>
+    <message>
+        <source>&amp;Save...</source>
+        <translation>&amp;Kaydet...</translation>
+    </message>
+    <message>
+        <source>(%1 earlier records are no longer kept)</source>
+        <translation>(önceki %1 kayıt artık tutulmuyor)</translation>
+    </message>
+    <message>
+        <source>the file may not be written: it is read-only or not a plain file</source>
+        <translation>dosyaya yazılamaz: salt okunur ya da sıradan bir dosya değil</translation>
+    </message>
+    <message>
+        <source>the file cannot be reached</source>
+        <translation>dosyaya ulaşılamıyor</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist</source>
+        <translation>%1 klasörü yok</translation>
+    </message>
+    <message>
+        <source>no permission to write in %1</source>
+        <translation>%1 içine yazma izni yok</translation>
+    </message>
+    <message>
+        <source>the disk may be full, or the file is in use by another program</source>
+        <translation>disk dolu olabilir ya da dosya başka bir program tarafından kullanılıyor</translation>
+    </message>
+    <message>
+        <source>The transfer log was not saved to %1: %2. The log is kept; save it elsewhere.</source>
+        <translation>Aktarım kaydı %1 konumuna kaydedilmedi: %2. Kayıt duruyor; başka bir yere kaydedin.</translation>
+    </message>
+</context>
+</TS>
