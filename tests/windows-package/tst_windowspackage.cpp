@@ -499,6 +499,10 @@ void TestWindowsPackage::transferLogSavedAfterAnUpload()
     QVERIFY2(session->key(QStringLiteral("ctrl+j")), qPrintable(session->why()));
     const std::uint32_t logWindow = session->waitForWindow(QStringLiteral("^Transfer log"));
     QVERIFY2(logWindow != 0, "no transfer log at Ctrl+J");
+    // Without a window manager the new window waits for a click to take the keyboard.
+    const std::optional<QRect> logArea = desktop_.geometry(logWindow);
+    QVERIFY(logArea);
+    QVERIFY(desktop_.click(logArea->center()));
     QVERIFY2(session->waitForKeyboard(logWindow), qPrintable(session->why()));
     QVERIFY2(session->key(QStringLiteral("alt+s")), qPrintable(session->why()));
     const std::uint32_t dialog = session->waitForWindow(QStringLiteral("^Save transfer log"));
