@@ -652,6 +652,7 @@ private slots:
     void fileNamedOnTheCommandLineOpens();
     void stalledUploadIsSaidAndLogged();
     void smallScreenScrollsToTheStatusLine();
+    void turkishDesktopSendsAndSavesTheSame();
     void oneUsbAdapterIsFoundAndBound();
 
 private:
@@ -1815,6 +1816,41 @@ void TestEndToEnd::smallScreenScrollsToTheStatusLine()
     QVERIFY2(shown && shown->startsWith(QStringLiteral("COM1 (")), qPrintable(shown.value_or(session.why())));
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+}
+
+// On a Turkish desktop (LANG=tr_TR.UTF-8) the window speaks Turkish, read
+// from its status line as a user copies it; the same edit and Send load the
+// meter byte for byte as under C.UTF-8, and config.dat after the close is
+// byte for byte the one the English run writes.
+void TestEndToEnd::turkishDesktopSendsAndSavesTheSame()
+{
+    const Configuration expected = defaultsWith([](Configuration &c) { c.tpTable[3][2].Frequency = 12345; });
+    QMap<QString, QByteArray> saved;
+    for (const QString &lang : {QStringLiteral("C.UTF-8"), QStringLiteral("tr_TR.UTF-8")}) {
+        const bool turkish = lang.startsWith(QLatin1String("tr"));
+        Session session(desktop_);
+        session.setEnvironment(QStringLiteral("LANG"), lang);
+        session.setEnvironment(QStringLiteral("LC_ALL"), lang);
+        session.setEnvironment(QStringLiteral("LANGUAGE"), turkish ? QStringLiteral("tr") : QStringLiteral("en"));
+        QVERIFY2(session.startMeter(), qPrintable(session.why()));
+        QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+        QVERIFY2(session.start(), qPrintable(session.why()));
+        QVERIFY2(session.clickSatellite(3), qPrintable(session.why()));
+        typeIntoTransponderCell(session, 1, 2, QStringLiteral("12345"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(session.clickSend(), qPrintable(session.why()));
+        checkUpload(session, 1, expected);
+        if (QTest::currentTestFailed())
+            return;
+        const QString done = turkish ? QStringLiteral("yükleme tamamlandı") : QStringLiteral("download complete");
+        const QString shown = statusLineOnceItSays(session, session.withMeterDevice("COM1 (@METER@): ") + done);
+        QVERIFY2(shown.endsWith(done), qPrintable(shown));
+        QVERIFY2(session.requestClose(), qPrintable(session.why()));
+        QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+        saved[lang] = session.settings().replace(session.withMeterDevice("@METER@"), "@METER@");
+    }
+    QCOMPARE(saved.value(QStringLiteral("tr_TR.UTF-8")), saved.value(QStringLiteral("C.UTF-8")));
 }
 
 #include "tst_endtoend.moc"
