@@ -66,6 +66,7 @@ private slots:
     void scalesWithDisplayScaling();
     void configurationFileOpenedAndSavedAs();
     void transferLogSavedAfterAnUpload();
+    void turkishWindowsSpeaksTurkishAndSendsTheSame();
 
 private:
     std::unique_ptr<WineSession> newSession() { return newSession(com1Link_); }
@@ -517,6 +518,30 @@ void TestWindowsPackage::transferLogSavedAfterAnUpload()
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY2(session->requestClose(), qPrintable(session->why()));
     QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
+}
+
+// A Turkish user's Windows: the window speaks Turkish, as the status line
+// copied with Ctrl+C says, and the upload is the one an English Windows sends.
+void TestWindowsPackage::turkishWindowsSpeaksTurkishAndSendsTheSame()
+{
+    auto session = newSession();
+    QVERIFY(session);
+    session->setEnvironment(QStringLiteral("LANG"), QStringLiteral("tr_TR.UTF-8"));
+    session->setEnvironment(QStringLiteral("LC_ALL"), QStringLiteral("tr_TR.UTF-8"));
+    QVERIFY2(session->startMeter(), qPrintable(session->why()));
+    QVERIFY2(session->writeSettings(defaultFile()), qPrintable(session->why()));
+    QVERIFY2(session->start(), qPrintable(session->why()));
+    QVERIFY2(session->typeIntoTransponderCell(1, 2, QStringLiteral("12345")), qPrintable(session->why()));
+    QVERIFY2(session->clickSend(), qPrintable(session->why()));
+    Configuration expected;
+    expected.tpTable[1][2].Frequency = 12345;
+    QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));
+    QTRY_COMPARE_WITH_TIMEOUT(session->image(), imageOf(expected), 5000);
+    QVERIFY2(session->waitForStatus(QStringLiteral("yükleme tamamlandı")), qPrintable(session->why()));
+    QVERIFY2(session->requestClose(), qPrintable(session->why()));
+    QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
+    // config.dat holds what an English run writes: no language was chosen.
+    QVERIFY(!session->settings().contains("[OPTIONS]"));
 }
 
 QTEST_GUILESS_MAIN(TestWindowsPackage)

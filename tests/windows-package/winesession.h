@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 
 class WineSession : public ProgramSession {
@@ -41,6 +42,10 @@ public:
     QString imagePath() const override { return prefix_.driveC() + u'/' + name_ + QStringLiteral("-meter.bin"); }
     QString outputPath() const override { return prefix_.driveC() + u'/' + name_ + QStringLiteral("-output.txt"); }
 
+    // A variable the program is started with, besides the prefix's own:
+    // Wine takes the user's locale from LANG, as Windows from its settings.
+    void setEnvironment(const QString &name, const QString &value) { extraEnvironment_[name] = value; }
+
     bool unpack()
     {
         QProcess unzip;
@@ -59,7 +64,10 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
-        program_.setProcessEnvironment(prefix_.environment());
+        QProcessEnvironment environment = prefix_.environment();
+        for (const auto &[name, value] : extraEnvironment_)
+            environment.insert(name, value);
+        program_.setProcessEnvironment(environment);
         program_.setProcessChannelMode(QProcess::MergedChannels);
         program_.setStandardOutputFile(outputPath());
         endsWithTheTest(program_);
@@ -157,4 +165,5 @@ private:
     WinePrefix &prefix_;
     QString meterLink_;
     QString name_;
+    std::map<QString, QString> extraEnvironment_;
 };
