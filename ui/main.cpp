@@ -247,7 +247,7 @@ void TForm1::createMenus()
     language_->fillMenu(menus.language);
     connect(language_, &ui::Language::chosen, this, [this](ui::Language::Choice choice) {
         languageChosen_ = ui::Language::key(choice);
-        retranslateUi();
+        retranslateIfChanged();  // at once, not at the LanguageChange that follows
     });
     ui::ConfigurationFiles::Window window;
     window.takeEdits = [this] { return takeEdits(); };
@@ -281,6 +281,7 @@ void TForm1::createMenus()
 
 void TForm1::retranslateUi()
 {
+    translatedTo_ = language_->inEffect();
     Button6->setText(tr("Send"));
     Label17->setText(tr("Download Successful"));
     // The nearest match for Verdana may be wider; the caption is never cut.
@@ -302,8 +303,16 @@ void TForm1::retranslateUi()
 void TForm1::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
-        retranslateUi();
+        retranslateIfChanged();
     QWidget::changeEvent(event);
+}
+
+void TForm1::retranslateIfChanged()
+{
+    // A LanguageChange is posted after the translators are installed, when
+    // the window may already speak their language.
+    if (language_ && language_->inEffect() != translatedTo_)
+        retranslateUi();
 }
 
 void TForm1::fitToScreen(const QMargins &frame)

@@ -86,6 +86,8 @@ private:
     void createMenus();
     // Sets every text the window shows in the language in effect.
     void retranslateUi();
+    // Only when the language in effect is not the one the texts are in.
+    void retranslateIfChanged();
     // Within the screen's available area, at the window's own place when it
     // fits there; frame is the title bar and borders around the client area.
     void fitToScreen(const QMargins &frame);
@@ -162,6 +164,8 @@ private:
     // What Help > Language chose during this run, saved at the close; left
     // unset, config.dat keeps what it had, or nothing.
     std::optional<std::string> languageChosen_;
+    // The language the window's texts were last set in.
+    QString translatedTo_;
     QScrollArea *scrollArea_ = nullptr;
     QWidget *client_ = nullptr;
     ui::ConfigurationFiles *files_ = nullptr;
