@@ -55,12 +55,18 @@ QString ConfigurationFiles::startFolder() const
     return displayPath(inUse.parent_path());
 }
 
-bool ConfigurationFiles::open()
+documents::Steps ConfigurationFiles::stepsToOpen()
 {
-    // Asked before the dialog, as a user deciding to open expects.
     documents::Steps steps = fileInUse_.onOpen();
     if (steps.front() == documents::Step::AskToSave)
         steps = fileInUse_.onOpen(askToSave());
+    return steps;
+}
+
+bool ConfigurationFiles::open()
+{
+    // Asked before the dialog, as a user deciding to open expects.
+    const documents::Steps steps = stepsToOpen();
     if (steps.front() == documents::Step::KeepWindow)
         return false;
     const QString chosen = chooseFile(tr("Open configuration"), startFolder(), false);
@@ -71,10 +77,7 @@ bool ConfigurationFiles::open()
 
 bool ConfigurationFiles::openFile(std::filesystem::path file)
 {
-    documents::Steps steps = fileInUse_.onOpen();
-    if (steps.front() == documents::Step::AskToSave)
-        steps = fileInUse_.onOpen(askToSave());
-    return run(steps, file);
+    return run(stepsToOpen(), file);
 }
 
 bool ConfigurationFiles::save()
@@ -125,20 +128,9 @@ bool ConfigurationFiles::beforeClose()
     documents::Steps steps = fileInUse_.onClose();
     if (steps.front() == documents::Step::AskToSave)
         steps = fileInUse_.onClose(askToSave());
-    for (documents::Step step : steps) {
-        switch (step) {
-        case documents::Step::KeepWindow:
-            return false;
-        case documents::Step::SaveFileInUse:
-            if (!saveFileInUse())
-                return false;
-            break;
-        default:
-            // The window saves config.dat and closes by its own rules.
-            break;
-        }
-    }
-    return true;
+    // The window saves config.dat and closes by its own rules.
+    std::erase(steps, documents::Step::SaveConfigDat);
+    return run(steps, {});
 }
 
 documents::Answer ConfigurationFiles::askToSave()
@@ -164,6 +156,7 @@ documents::Answer ConfigurationFiles::askToSave()
 
 bool ConfigurationFiles::run(const documents::Steps &steps, const std::filesystem::path &toOpen)
 {
+    std::filesystem::path chosenFile;
     for (documents::Step step : steps) {
         switch (step) {
         case documents::Step::AskToSave:
@@ -182,27 +175,26 @@ bool ConfigurationFiles::run(const documents::Steps &steps, const std::filesyste
                 emit fileInUseChanged();
             }
             break;
-        case documents::Step::ChooseFileName:
-        case documents::Step::SaveChosenFile: {
-            if (step == documents::Step::SaveChosenFile)
-                break;
+        case documents::Step::ChooseFileName: {
             QString suggested = startFolder();
             if (!fileInUse_.isConfigDat())
                 suggested = displayPath(fileInUse_.path());
             const QString chosen = chooseFile(tr("Save configuration as"), suggested, true);
             if (chosen.isEmpty())
                 return false;
-            const std::filesystem::path file = pathOf(chosen);
-            if (!saveTo(file))
-                return false;
-            fileInUse_.savedAs(file);
-            hooks_.markSaved();
-            if (onFileUsed)
-                onFileUsed(file);
-            emit fileInUseChanged();
-            hooks_.report(tr("saved %1").arg(displayPath(file)));
+            chosenFile = pathOf(chosen);
             break;
         }
+        case documents::Step::SaveChosenFile:
+            if (!saveTo(chosenFile))
+                return false;
+            fileInUse_.savedAs(chosenFile);
+            hooks_.markSaved();
+            if (onFileUsed)
+                onFileUsed(chosenFile);
+            emit fileInUseChanged();
+            hooks_.report(tr("saved %1").arg(displayPath(chosenFile)));
+            break;
         case documents::Step::ReadFile:
             if (!read(toOpen))
                 return false;

@@ -78,6 +78,8 @@ private:
     // Runs the steps in order until one fails or keeps the window; whether
     // they all ran.
     bool run(const documents::Steps &steps, const std::filesystem::path &toOpen);
+    // What opening a file takes, having asked about unsaved changes when they would be lost.
+    documents::Steps stepsToOpen();
     documents::Answer askToSave();
     bool saveFileInUse();
     bool saveTo(const std::filesystem::path &file);
