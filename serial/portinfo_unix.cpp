@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 
 namespace serial {
@@ -26,6 +29,21 @@ bool lockFileNameFits(const QString &path)
     return (QStringLiteral("LCK..") + name).toLocal8Bit().size() <= NAME_MAX;
 }
 
+// Where Qt Serial Port looks for a device named by path or by a name in /dev.
+QString systemLocation(const QString &devicePath)
+{
+    const bool path = devicePath.startsWith(QLatin1Char('/')) || devicePath.startsWith(QLatin1String("./")) ||
+                      devicePath.startsWith(QLatin1String("../"));
+    return path ? devicePath : QStringLiteral("/dev/") + devicePath;
+}
+
+bool isMissing(const QString &devicePath)
+{
+    struct stat status;
+    return ::stat(systemLocation(devicePath).toLocal8Bit().constData(), &status) != 0 &&
+           (errno == ENOENT || errno == ENOTDIR);
+}
+
 }  // namespace
 
 bool sameDevicePath(const QString &one, const QString &other)
@@ -35,6 +53,10 @@ bool sameDevicePath(const QString &one, const QString &other)
 
 DeviceToOpen deviceToOpen(const QString &devicePath)
 {
+    // Said before Qt Serial Port is asked, which would first write its lock
+    // file and sync it to disk: most starts find no adapter behind the port.
+    if (isMissing(devicePath))
+        return {devicePath, QCoreApplication::translate("TCommPortDriver", "no such device")};
     if (lockFileNameFits(devicePath))
         return {devicePath, {}};
     const QFileInfo file(devicePath);

@@ -7,6 +7,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <memory>
 #include <span>
 
@@ -33,6 +36,48 @@ struct Fixture {
     }
 };
 
+// The lock files created in the folders Qt Serial Port may keep them in, each
+// folder watched from construction on.
+class LockFolderWatch {
+public:
+    LockFolderWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const char *folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp",
+                                   "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
+            if (fd_ >= 0)
+                inotify_add_watch(fd_, folder, IN_CREATE);
+        }
+    }
+    ~LockFolderWatch()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool isValid() const { return fd_ >= 0; }
+
+    // The names of lock files created since the last call.
+    QStringList created()
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t count = ::read(fd_, buffer, sizeof buffer);
+            if (count <= 0)
+                return names;
+            for (ssize_t at = 0; at < count;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                const QString name = event->len ? QString::fromLocal8Bit(event->name) : QString();
+                if (name.startsWith(QLatin1String("LCK..")))
+                    names << name;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
 class TestCommPortDriver : public QObject {
@@ -48,6 +93,7 @@ private slots:
     void stalledSendIsDropped();
     void longPaths_data();
     void longPaths();
+    void missingDeviceTakesNoLock();
 };
 
 void TestCommPortDriver::openFailures_data()
@@ -267,6 +313,29 @@ void TestCommPortDriver::longPaths()
         };
         QTRY_COMPARE(received, QByteArray("\xFA\x11"));
     }
+}
+
+// Most starts find no adapter behind the port in use; saying so needs no lock
+// file written and synced to disk, which a port that opens does need.
+void TestCommPortDriver::missingDeviceTakesNoLock()
+{
+    LockFolderWatch locks;
+    QVERIFY(locks.isValid());
+    {
+        Fixture fixture;
+        QVERIFY(fixture.driver.Connect());
+        fixture.driver.Disconnect();
+    }
+    if (locks.created().isEmpty())
+        QSKIP("no lock folder that this user may write, so no port is locked here");
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    TCommPortDriver driver;
+    QVERIFY(driver.SetPortName(folder.filePath(QStringLiteral("no-adapter"))));
+    QVERIFY(!driver.Connect());
+    QCOMPARE(driver.StateText(), QStringLiteral("no such device"));
+    QCOMPARE(locks.created(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCommPortDriver)
