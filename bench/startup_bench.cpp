@@ -5,13 +5,16 @@
 // ports present. Runs come in pairs, the program and the bare window one
 // after the other in alternating order, and the figure is the median of the
 // pairs' ratios, so that a machine busy with other work weighs on both alike.
+// A third case times the bare window with one empty text field the same way:
+// the least that a window which takes typing costs before it maps.
 //
-//   bench_startup [--pairs N] [--program EXE --bare EXE] [--launcher PATH]
+//   bench_startup [--pairs N] [--program EXE --bare EXE [--text EXE]] [--launcher PATH]
 //                 [--open-device DEVICE --open-link PATH] [--missing-device DEVICE]
 //
 // The options run the Windows build under Wine (bench/startup-wine.sh): each
 // program is started through the launcher, COM1 names the device given, and
-// the link, Wine's name for a COM port, leads to the pseudo-terminal.
+// the link, Wine's name for a COM port, leads to the pseudo-terminal. A bare
+// window given without a text window leaves the third case out.
 
 #include <xcb/xcb.h>
 
@@ -275,6 +278,9 @@ int main(int argc, char **argv)
     int pairs = 10;
     std::string programPath = PROGRAM_PATH;
     std::string barePath = BARE_WINDOW_PATH;
+    std::string textPath = TEXT_WINDOW_PATH;
+    bool textGiven = false;
+    bool bareGiven = false;
     std::string launcher, openDevice, openLink, missingDevice;
     for (int index = 1; index + 1 < argc; index += 2) {
         const std::string option = argv[index];
@@ -283,9 +289,13 @@ int main(int argc, char **argv)
             pairs = std::max(1, std::atoi(value.c_str()));
         else if (option == "--program")
             programPath = value;
-        else if (option == "--bare")
+        else if (option == "--bare") {
             barePath = value;
-        else if (option == "--launcher")
+            bareGiven = true;
+        } else if (option == "--text") {
+            textPath = value;
+            textGiven = true;
+        } else if (option == "--launcher")
             launcher = value;
         else if (option == "--open-device")
             openDevice = value;
@@ -319,16 +329,21 @@ int main(int argc, char **argv)
         return 1;
     }
     const fs::path folder = folderTemplate;
+    if (bareGiven && !textGiven)
+        textPath.clear();
     struct Case {
         const char *name;
         std::string program;
         std::vector<double> times, bare, ratios;
+        bool reference = false;  // a window of Qt's alone, not the program
     };
     if (missingDevice.empty())
         missingDevice = (folder / "no-adapter").string();
     std::vector<Case> cases{
         {"COM1 open", programIn(programPath, folder / "open", openDevice.empty() ? line : openDevice), {}, {}, {}},
         {"COM1 missing", programIn(programPath, folder / "missing", missingDevice), {}, {}, {}}};
+    if (!textPath.empty())
+        cases.push_back({"text field", textPath, {}, {}, {}, true});
 
     Server server;
     const std::optional<std::string> display = server.start();
@@ -388,6 +403,15 @@ int main(int argc, char **argv)
     // One tab-separated line per figure for bench/run-all.sh's table:
     // result, measure, value, ratio, reference, target.
     for (const Case &each : cases) {
+        if (each.reference) {
+            std::printf("%-12s median %7.1f ms, bare window %7.1f ms, median of the ratios %.2f (a window with one "
+                        "empty text field)\n",
+                        each.name, median(each.times), median(each.bare), median(each.ratios));
+            std::printf("result\tstart to window mapped: Qt's bare window with one text field, median of %d "
+                        "pairs\t%.0f ms\t%.2f\ta bare Qt window (%.0f ms)\t-\n",
+                        pairs, median(each.times), median(each.ratios), median(each.bare));
+            continue;
+        }
         std::printf("%-12s median %7.1f ms, bare window %7.1f ms, median of the ratios %.2f (target 1.25 or less)\n",
                     each.name, median(each.times), median(each.bare), median(each.ratios));
         std::printf("result\tstart to window mapped: %s, median of %d pairs\t%.0f ms\t%.2f\ta bare Qt window (%.0f "
