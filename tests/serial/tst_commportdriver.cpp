@@ -42,8 +42,8 @@ class LockFolderWatch {
 public:
     LockFolderWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
-        for (const char *folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp",
-                                   "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
+        for (const char *folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp", "/var/tmp",
+                                   "/var/lock/lockdev", "/run/lock"}) {
             if (fd_ >= 0)
                 inotify_add_watch(fd_, folder, IN_CREATE);
         }
@@ -55,7 +55,17 @@ public:
     }
     bool isValid() const { return fd_ >= 0; }
 
-    // The names of lock files created since the last call.
+    // Whether the lock file of the device at path was created since the last
+    // call; Qt Serial Port names it "LCK.." and the path without "/dev/",
+    // with "_" for each "/".
+    bool lockedSince(const QString &path)
+    {
+        QString name = path.startsWith(QLatin1String("/dev/")) ? path.mid(5) : path;
+        name.replace(QLatin1Char('/'), QLatin1Char('_'));
+        return created().contains(QStringLiteral("LCK..") + name);
+    }
+
+private:
     QStringList created()
     {
         QStringList names;
@@ -74,7 +84,6 @@ public:
         }
     }
 
-private:
     int fd_;
 };
 
@@ -325,17 +334,18 @@ void TestCommPortDriver::missingDeviceTakesNoLock()
         Fixture fixture;
         QVERIFY(fixture.driver.Connect());
         fixture.driver.Disconnect();
+        if (!locks.lockedSince(fixture.line.devicePath()))
+            QSKIP("no lock folder that this user may write, so no port is locked here");
     }
-    if (locks.created().isEmpty())
-        QSKIP("no lock folder that this user may write, so no port is locked here");
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
+    const QString missing = folder.filePath(QStringLiteral("no-adapter"));
     TCommPortDriver driver;
-    QVERIFY(driver.SetPortName(folder.filePath(QStringLiteral("no-adapter"))));
+    QVERIFY(driver.SetPortName(missing));
     QVERIFY(!driver.Connect());
     QCOMPARE(driver.StateText(), QStringLiteral("no such device"));
-    QCOMPARE(locks.created(), QStringList());
+    QVERIFY(!locks.lockedSince(missing));
 }
 
 QTEST_GUILESS_MAIN(TestCommPortDriver)
