@@ -1,5 +1,5 @@
 // The settings file's reader and writer on real files: any starting content
-// (8-bit text, or UTF-16 after its byte-order mark), then writes of new
+// (8-bit text, or UTF-16 LE after its byte-order mark or without one), then writes of new
 // values, writes of what a key reads as (a save after a load), removals of
 // keys, and fresh opens of the file, in any order. A reader kept
 // here, written from the reading rules alone, says what every key reads as;
@@ -286,20 +286,45 @@ std::string contentOf(const fs::path &file)
 
 constexpr std::string_view kUtf16Mark = "\xFF\xFE";
 
-bool isUtf16(const std::string &content)
+bool isMarkedUtf16(const std::string &content)
 {
     return content.rfind(kUtf16Mark, 0) == 0;
 }
 
-// The text the reading rules see: a file that starts with the UTF-16 LE
-// byte-order mark is UTF-16, each unit read as its byte in the program's
-// code page, '?' where it has none; any other file is its bytes.
+// UTF-16 LE without its mark: an even length, and a first line of ASCII
+// characters, each followed by a zero byte, that is a section line or a key
+// line.
+bool isUnmarkedUtf16(const std::string &content)
+{
+    if (content.size() < 4 || content.size() % 2 != 0)
+        return false;
+    std::string line;
+    for (std::size_t at = 0; at < content.size(); at += 2) {
+        const auto low = static_cast<unsigned char>(content[at]);
+        if (content[at + 1] != '\0' || low == 0 || low >= 0x80)
+            return false;
+        if (low == '\r' || low == '\n')
+            break;
+        line += static_cast<char>(low);
+    }
+    line = trimmed(line);
+    return !line.empty() && line[0] != ';' && (line[0] == '[' || line.find('=') != std::string::npos);
+}
+
+bool isUtf16(const std::string &content)
+{
+    return isMarkedUtf16(content) || isUnmarkedUtf16(content);
+}
+
+// The text the reading rules see: a file in UTF-16 LE has each unit read as
+// its byte in the program's code page, '?' where it has none; any other file
+// is its bytes.
 std::string textOf(const std::string &content)
 {
     if (!isUtf16(content))
         return content;
     std::string text;
-    for (std::size_t at = kUtf16Mark.size(); at + 1 < content.size(); at += 2) {
+    for (std::size_t at = isMarkedUtf16(content) ? kUtf16Mark.size() : 0; at + 1 < content.size(); at += 2) {
         const auto unit = static_cast<char16_t>(static_cast<unsigned char>(content[at]) |
                                                 static_cast<unsigned char>(content[at + 1]) << 8);
         text += static_cast<char>(settings::byteOf(unit).value_or('?'));
@@ -377,8 +402,9 @@ public:
         }
         const std::string after = contentOf(file_);
         const std::vector<Section> readAfter = referenceParse(textOf(after));
-        // A file in UTF-16 stays one, unit for unit.
-        if (isUtf16(before) && (!isUtf16(after) || after.size() % 2 != before.size() % 2))
+        // A file in UTF-16 stays one, unit for unit, with its mark or without.
+        if (isUtf16(before) && (!isUtf16(after) || isMarkedUtf16(after) != isMarkedUtf16(before) ||
+                                after.size() % 2 != before.size() % 2))
             fail("a write left UTF-16 for other bytes\nfile before: " + shown(before) +
                  "\nfile after:  " + shown(after));
 
