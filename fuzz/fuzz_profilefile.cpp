@@ -291,9 +291,10 @@ bool isMarkedUtf16(const std::string &content)
     return content.rfind(kUtf16Mark, 0) == 0;
 }
 
-// UTF-16 LE without its mark: an even length, and a first line of ASCII
+// UTF-16 LE without its mark: an even length, a first line of ASCII
 // characters, each followed by a zero byte, that is a section line or a key
-// line.
+// line, and no CR or LF byte at an odd place, where it would be the high
+// half of a unit.
 bool isUnmarkedUtf16(const std::string &content)
 {
     if (content.size() < 4 || content.size() % 2 != 0)
@@ -308,7 +309,13 @@ bool isUnmarkedUtf16(const std::string &content)
         line += static_cast<char>(low);
     }
     line = trimmed(line);
-    return !line.empty() && line[0] != ';' && (line[0] == '[' || line.find('=') != std::string::npos);
+    if (line.empty() || line[0] == ';' || (line[0] != '[' && line.find('=') == std::string::npos))
+        return false;
+    for (std::size_t at = 1; at < content.size(); at += 2) {
+        if (content[at] == '\r' || content[at] == '\n')
+            return false;
+    }
+    return true;
 }
 
 bool isUtf16(const std::string &content)

@@ -66,7 +66,17 @@ bool ProfileText::isUtf16WithoutMark(std::string_view bytes)
             break;
         firstLine += static_cast<char>(low);
     }
-    return ini::classify(firstLine, 0, firstLine.size(), firstLine.size()).kind != ini::Line::Kind::Other;
+    if (ini::classify(firstLine, 0, firstLine.size(), firstLine.size()).kind == ini::Line::Kind::Other)
+        return false;
+    // Its line breaks are whole units. A CR or LF byte in the high half of a
+    // unit (U+0Axx, U+0Dxx, outside every 8-bit code page) is a line break of
+    // 8-bit text, such as one a write of 8-bit text added: read as UTF-16, the
+    // file would lose it.
+    for (std::size_t at = 1; at < bytes.size(); at += 2) {
+        if (bytes[at] == '\r' || bytes[at] == '\n')
+            return false;
+    }
+    return true;
 }
 
 // A time of whole seconds comes from a file system that keeps no finer ones

@@ -51,9 +51,10 @@ struct ProfileText {
     static std::optional<ProfileText> read(const std::filesystem::path &file);
 
     // UTF-16 LE written without its byte-order mark, by a script or an
-    // editor that drops it: an even length, and a first line of ASCII
-    // characters, each followed by a zero byte, that is a section or a key.
-    // 8-bit text has no zero bytes between its characters.
+    // editor that drops it: an even length, a first line of ASCII
+    // characters, each followed by a zero byte, that is a section or a key,
+    // and no CR or LF byte but as the low half of a unit. 8-bit text has no
+    // zero bytes between its characters, and its line breaks are single bytes.
     static bool isUtf16WithoutMark(std::string_view bytes);
 
     // Whether a change made to the file since it was seen would show in its

@@ -73,6 +73,10 @@ void read()
         // Neither a section nor a key first: 8-bit text, as it always was.
         {"UTF-16 without its mark, a comment first", files::utf16File(u";\r\n[A]\r\nK=1\r\n").substr(2), "A", "K",
          std::nullopt},
+        // A line break of UTF-16 is a unit; a CR or LF byte of its own is 8-bit text.
+        {"UTF-16 without its mark, then 8-bit lines", raw("=\0\n\0\r\n[A]\r\nK=1\r\n"), "A", "K", "1"},
+        {"UTF-16 without its mark, a CR byte within a unit", files::utf16File(u"[A]\r\nK=\u010D\r\n").substr(2),
+         "A", "K", "?"},
         {"zero bytes in 8-bit text", raw("[A]\r\nK=1\0\r\n"), "A", "K", raw("1\0")},
     };
     // clang-format on
@@ -150,6 +154,32 @@ void write()
         file.writeString("A", "K", row.value);
         CHECK_EQ(files::readBytes(path), std::optional(row.after));
         CHECK_EQ(files::entries(folder.path()), kOnlyConfig);
+    });
+}
+
+// What a write leaves reads at the next start as the write meant: 8-bit
+// text never turns into what reads as UTF-16, whatever its first bytes.
+void writeKeepsTheEncoding()
+{
+    struct Row {
+        const char *name;
+        std::string before;
+        std::string value;
+    };
+    // clang-format off
+    const Row rows[] = {
+        // Seven bytes, so the 8-bit write makes the length even.
+        {"8-bit, its first line as UTF-16 without a mark", raw("=\0\n\0.\xFD]"), "vw"},
+        // A CR byte within a unit (U+010D) is no line break.
+        {"UTF-16 without its mark", files::utf16File(u"[A]\r\nX=\u010D").substr(2), "v"},
+    };
+    // clang-format on
+    check::forEachRow(rows, [](const Row &row) {
+        TempFolder folder;
+        const fs::path path = folder / "config.dat";
+        CHECK(files::writeBytes(path, row.before));
+        ProfileFile(path).writeString("A", "K", row.value);
+        CHECK_EQ(ProfileFile(path).readString("A", "K"), std::optional(row.value));
     });
 }
 
@@ -648,6 +678,7 @@ int main(int argc, char **argv)
     std::vector<check::Test> tests{
         {"read", read},
         {"write", write},
+        {"a write keeps the encoding", writeKeepsTheEncoding},
         {"remove a key", removeKey},
         {"a shorter text replaces the whole file", shorterTextReplacesTheWholeFile},
         {"replace while open for reading", replaceWhileOpenForReading},
