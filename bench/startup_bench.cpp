@@ -308,6 +308,10 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    // The text window built here runs natively; a bare window of another
+    // build (under Wine) comes with a text window of its own, or without one.
+    if (bareGiven && !textGiven)
+        textPath.clear();
 
     // COM1's device when it opens: a pseudo-terminal kept open by this
     // program, as the virtual meter's line is.
@@ -329,8 +333,6 @@ int main(int argc, char **argv)
         return 1;
     }
     const fs::path folder = folderTemplate;
-    if (bareGiven && !textGiven)
-        textPath.clear();
     struct Case {
         const char *name;
         std::string program;
@@ -403,20 +405,14 @@ int main(int argc, char **argv)
     // One tab-separated line per figure for bench/run-all.sh's table:
     // result, measure, value, ratio, reference, target.
     for (const Case &each : cases) {
-        if (each.reference) {
-            std::printf("%-12s median %7.1f ms, bare window %7.1f ms, median of the ratios %.2f (a window with one "
-                        "empty text field)\n",
-                        each.name, median(each.times), median(each.bare), median(each.ratios));
-            std::printf("result\tstart to window mapped: Qt's bare window with one text field, median of %d "
-                        "pairs\t%.0f ms\t%.2f\ta bare Qt window (%.0f ms)\t-\n",
-                        pairs, median(each.times), median(each.ratios), median(each.bare));
-            continue;
-        }
-        std::printf("%-12s median %7.1f ms, bare window %7.1f ms, median of the ratios %.2f (target 1.25 or less)\n",
-                    each.name, median(each.times), median(each.bare), median(each.ratios));
+        const char *measure = each.reference ? "Qt's bare window with one text field" : each.name;
+        const char *target = each.reference ? "-" : "1.25 or less";
+        std::printf("%-12s median %7.1f ms, bare window %7.1f ms, median of the ratios %.2f (%s)\n", each.name,
+                    median(each.times), median(each.bare), median(each.ratios),
+                    each.reference ? "a window with one empty text field" : "target 1.25 or less");
         std::printf("result\tstart to window mapped: %s, median of %d pairs\t%.0f ms\t%.2f\ta bare Qt window (%.0f "
-                    "ms)\t1.25 or less\n",
-                    each.name, pairs, median(each.times), median(each.ratios), median(each.bare));
+                    "ms)\t%s\n",
+                    measure, pairs, median(each.times), median(each.ratios), median(each.bare), target);
     }
     return 0;
 }
