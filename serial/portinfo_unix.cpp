@@ -37,6 +37,11 @@ QString systemLocation(const QString &devicePath)
     return path ? devicePath : QStringLiteral("/dev/") + devicePath;
 }
 
+QString noSuchDevice()
+{
+    return QCoreApplication::translate("TCommPortDriver", "no such device");
+}
+
 bool isMissing(const QString &devicePath)
 {
     struct stat status;
@@ -56,12 +61,12 @@ DeviceToOpen deviceToOpen(const QString &devicePath)
     // Said before Qt Serial Port is asked, which would first write its lock
     // file and sync it to disk: most starts find no adapter behind the port.
     if (isMissing(devicePath))
-        return {devicePath, QCoreApplication::translate("TCommPortDriver", "no such device")};
+        return {devicePath, noSuchDevice()};
     if (lockFileNameFits(devicePath))
         return {devicePath, {}};
     const QFileInfo file(devicePath);
     if (!file.exists())
-        return {devicePath, QCoreApplication::translate("TCommPortDriver", "no such device")};
+        return {devicePath, noSuchDevice()};
     // A long link opens its device by the path it leads to, which locks the same device.
     const QString resolved = file.canonicalFilePath();
     if (!resolved.isEmpty() && lockFileNameFits(resolved))
