@@ -118,30 +118,53 @@ fs::path pathOfValue(std::string_view bytes)
     return fs::path(std::u8string(text.begin(), text.end()));
 }
 
+// The value a path is kept as under [RECENT]; nothing when config.dat
+// cannot hold it.
+std::optional<std::string> recentValue(const fs::path &path)
+{
+    if (!keepableInCodePage(path))
+        return std::nullopt;
+    return codePageBytes(path);
+}
+
 void saveRecentFiles(ProfileFile &ini, const RecentFiles &recentFiles)
 {
     int written = 0;
     for (const fs::path &file : recentFiles) {
         if (written == kRecentFileCount)
             break;
-        if (keepableInCodePage(file))
-            ini.writeString("RECENT", numbered("FILE", ++written), *codePageBytes(file));
+        if (const std::optional<std::string> value = recentValue(file))
+            ini.writeString("RECENT", numbered("FILE", ++written), *value);
     }
     // A shorter list than the file's must not leave its old tail behind.
     for (int n = written + 1; n <= kRecentFileCount; ++n)
         removeEveryCopy(ini, "RECENT", numbered("FILE", n));
 }
 
-// The keys of a save in their order, each on disk before the next.
-void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs,
+// INUSE names the file in use at the close for the next start; without one
+// (config.dat in use, or a name config.dat cannot hold) it goes, so that the
+// next start keeps config.dat's configuration.
+void saveFileInUse(ProfileFile &ini, const fs::path &fileInUse)
+{
+    const std::optional<std::string> value = fileInUse.empty() ? std::nullopt : recentValue(fileInUse);
+    if (value)
+        ini.writeString("RECENT", "INUSE", *value);
+    else
+        removeEveryCopy(ini, "RECENT", "INUSE");
+}
+
+// The keys of a save in their order, each on disk before the next; without
+// config, the configuration's keys are left as they are.
+void saveInto(ProfileFile &ini, int portIndex, const Configuration *config, LnbSections lnbs,
               const PortMapEdits &portMap, const std::optional<RecentFiles> &recentFiles,
-              const std::optional<std::string> &language)
+              const std::optional<std::string> &language, const fs::path &fileInUse)
 {
     ini.writeString("COMPORT", "PORT", std::to_string(portIndex));
     // Each key on disk before the next.
-    writeConfiguration([&](std::string_view section, std::string_view key,
-                           std::string_view value) { ini.writeString(section, key, value); },
-                       config, lnbs);
+    if (config)
+        writeConfiguration([&](std::string_view section, std::string_view key,
+                               std::string_view value) { ini.writeString(section, key, value); },
+                           *config, lnbs);
 
     for (int n = 1; n <= kPortCount; ++n) {
         if (!portMap[n])
@@ -155,10 +178,21 @@ void saveInto(ProfileFile &ini, int portIndex, const Configuration &config, LnbS
         removeEveryCopy(ini, "PORTMAP", key);
     }
 
-    if (recentFiles)
+    if (recentFiles) {
         saveRecentFiles(ini, *recentFiles);
+        saveFileInUse(ini, fileInUse);
+    }
     if (language)
         ini.writeString("OPTIONS", "LANGUAGE", *language);
+}
+
+// A file that was there but could not be read at start-up holds settings
+// the window never saw: it is not written.
+void refuseUnread(const ProfileFile &ini)
+{
+    std::error_code error;
+    if (ini.readFailed() && std::filesystem::status(ini.path(), error).type() != std::filesystem::file_type::not_found)
+        throw Error("Unable to write to " + displayPath(ini.path()) + ": it could not be read at start-up");
 }
 
 // Control bytes other than tabs and line breaks, which no text editor
@@ -258,6 +292,9 @@ LoadedSettings Load(const ProfileFile &ini)
         if (file && !file->empty())
             loaded.recentFiles.push_back(pathOfValue(*file));
     }
+    const std::optional<std::string> inUse = ini.readString("RECENT", "INUSE");
+    if (inUse && !inUse->empty())
+        loaded.fileInUse = pathOfValue(*inUse);
     loaded.language = ini.readString("OPTIONS", "LANGUAGE").value_or(std::string());
     return loaded;
 }
@@ -267,16 +304,21 @@ void Save(const std::filesystem::path &file, int portIndex, const Configuration 
           const std::optional<std::string> &language)
 {
     ProfileFile ini(file);
-    saveInto(ini, portIndex, config, lnbs, portMap, recentFiles, language);
+    saveInto(ini, portIndex, &config, lnbs, portMap, recentFiles, language, {});
 }
 
 void Save(ProfileFile &ini, int portIndex, const Configuration &config, LnbSections lnbs, const PortMapEdits &portMap,
           const std::optional<RecentFiles> &recentFiles, const std::optional<std::string> &language)
 {
-    std::error_code error;
-    if (ini.readFailed() && std::filesystem::status(ini.path(), error).type() != std::filesystem::file_type::not_found)
-        throw Error("Unable to write to " + displayPath(ini.path()) + ": it could not be read at start-up");
-    saveInto(ini, portIndex, config, lnbs, portMap, recentFiles, language);
+    refuseUnread(ini);
+    saveInto(ini, portIndex, &config, lnbs, portMap, recentFiles, language, {});
+}
+
+void SaveComputerSettings(ProfileFile &ini, int portIndex, const fs::path &fileInUse, const PortMapEdits &portMap,
+                          const RecentFiles &recentFiles, const std::optional<std::string> &language)
+{
+    refuseUnread(ini);
+    saveInto(ini, portIndex, nullptr, LnbSections::Kept, portMap, recentFiles, language, fileInUse);
 }
 
 Configuration OpenConfiguration(const std::filesystem::path &file)
@@ -305,11 +347,12 @@ Configuration OpenConfiguration(const std::filesystem::path &file)
     return Load(ini).config;
 }
 
-void SaveConfiguration(const std::filesystem::path &file, const Configuration &config)
+void SaveConfiguration(const std::filesystem::path &file, const Configuration &config, ExistingFile existing)
 {
     ProfileFile ini(file);
     std::error_code error;
-    if (ini.readFailed() && fs::status(ini.path(), error).type() != fs::file_type::not_found)
+    if (existing == ExistingFile::Merged && ini.readFailed() &&
+        fs::status(ini.path(), error).type() != fs::file_type::not_found)
         throw Error("Unable to write to " + displayPath(ini.path()) + ": it could not be read");
     // The keys gathered, then written at once, so that a save cut short or
     // refused leaves the file as it was.
@@ -323,7 +366,10 @@ void SaveConfiguration(const std::filesystem::path &file, const Configuration &c
     values.reserve(keys.size());
     for (const std::array<std::string, 3> &key : keys)
         values.push_back({key[0], key[1], key[2]});
-    ini.writeStrings(values);
+    if (existing == ExistingFile::Replaced)
+        ini.replaceWith(values);
+    else
+        ini.writeStrings(values);
 }
 
 }  // namespace settings

@@ -46,6 +46,10 @@ struct LoadedSettings {
     // FILE1 to FILE8 of [RECENT] in their order, empty and missing keys
     // skipped: the most recent first.
     RecentFiles recentFiles;
+    // INUSE of [RECENT]: the configuration file that was in use when the
+    // window last closed, which the next start opens again; nothing when
+    // config.dat was, or the key is empty or missing.
+    std::optional<std::filesystem::path> fileInUse;
     // LANGUAGE of [OPTIONS] as the file has it ("system", "en", "tr"),
     // empty when the file has none: the system's language.
     std::string language;
@@ -73,8 +77,9 @@ enum class LnbSections { Written, Kept };
 // [PORTMAP], or the key COMn removed when the device is the entry's default,
 // so that it reads as the default again. Then, when recentFiles is given, its
 // first 8 paths that keepableInCodePage allows, in their order, as FILE1 and
-// on under [RECENT], every key after the last one removed; without it
-// [RECENT] is left as it is. Each key is on disk before the next is written,
+// on under [RECENT], every key after the last one removed, and INUSE
+// removed, since config.dat is then the file in use; without it [RECENT] is
+// left as it is. Each key is on disk before the next is written,
 // and one that holds its value already costs no write. Throws
 // settings::Error "Unable to write to <full path>" when a key cannot be
 // written.
@@ -92,6 +97,23 @@ void Save(ProfileFile &file, int portIndex, const engine::Configuration &config,
           LnbSections lnbs = LnbSections::Written, const PortMapEdits &portMap = {},
           const std::optional<RecentFiles> &recentFiles = std::nullopt,
           const std::optional<std::string> &language = std::nullopt);
+
+// What the close writes into config.dat while another file is in use, whose
+// configuration is not config.dat's: only what belongs to this computer,
+// PORT under [COMPORT], the entries of portMap, the recent files and the
+// language as Save writes them, and INUSE under [RECENT], fileInUse written
+// as the recent files' paths are (removed when config.dat cannot hold it),
+// for the next start to open again. The configuration's keys stay byte for
+// byte as they are. Refuses a file that could not be read at start-up as
+// Save does.
+void SaveComputerSettings(ProfileFile &file, int portIndex, const std::filesystem::path &fileInUse,
+                          const PortMapEdits &portMap, const RecentFiles &recentFiles,
+                          const std::optional<std::string> &language = std::nullopt);
+
+// What a configuration file's save does with the file that is there: keeps
+// its other lines, or, when the user chose to replace it, makes it a new
+// file whatever it held.
+enum class ExistingFile { Merged, Replaced };
 
 // A configuration kept in a file of the user's choosing, in config.dat's
 // format: the satellites, their transponders and the LNBs, never the port,
@@ -114,6 +136,12 @@ engine::Configuration OpenConfiguration(const std::filesystem::path &file);
 // "Unable to write to <full path>: it could not be read" when the file is
 // there but cannot be read, so that keys are never written into a file whose
 // other lines are unknown.
-void SaveConfiguration(const std::filesystem::path &file, const engine::Configuration &config);
+//
+// Replaced makes the file what a save to a new file writes, 8-bit with CR LF
+// line breaks, whatever it held (another program's bytes, UTF-16, other
+// keys), in one replacement as the merge does; the file there is then only
+// read, for the rollback copy a write in place keeps.
+void SaveConfiguration(const std::filesystem::path &file, const engine::Configuration &config,
+                       ExistingFile existing = ExistingFile::Merged);
 
 }  // namespace settings

@@ -84,6 +84,11 @@ void ProfileFile::writeStrings(std::span<const KeyValue> values)
     change([&] { writeAll(values); });
 }
 
+void ProfileFile::replaceWith(std::span<const KeyValue> values)
+{
+    change([&] { replaceAll(values); });
+}
+
 void ProfileFile::removeKey(std::string_view section, std::string_view key)
 {
     change([&] {
@@ -219,6 +224,28 @@ void ProfileFile::writeAll(std::span<const KeyValue> values)
         ++after;
     const durable::NewContent updated{old.substr(0, before), now.substr(before, now.size() - before - after),
                                       old.substr(old.size() - after), old.substr(before, old.size() - before - after)};
+    const Written written = commit(file_, state, updated);
+
+    next.identity = written.identity;
+    next.seenAt = written.at;
+    *content_ = std::move(next);
+}
+
+void ProfileFile::replaceAll(std::span<const KeyValue> values)
+{
+    const durable::TargetState state = prepare();
+    // The keys go into an empty text, which has no encoding of its own: 8-bit.
+    ProfileText next;
+    for (const KeyValue &value : values) {
+        const std::optional<ini::Edit> edit = ini::planEdit(
+            next.text, next.firstLine(), next.findSection(value.section), value.section, value.key, value.value);
+        if (edit)
+            next.apply(*edit, next.encoded(edit->replacement));
+    }
+    const std::string_view old = content_->bytes(), now = next.bytes();
+    if (state.exists && old == now)
+        return;
+    const durable::NewContent updated{{}, now, {}, old};
     const Written written = commit(file_, state, updated);
 
     next.identity = written.identity;

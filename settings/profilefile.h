@@ -116,6 +116,13 @@ public:
     // writeString does, leaving the file as it was.
     void writeStrings(std::span<const KeyValue> values);
 
+    // Makes the file hold these keys and nothing else, as writeStrings would
+    // write them into a new file: 8-bit, CR LF line breaks, in their order.
+    // Whatever the file held goes, in one replacement (or one write in
+    // place) as writeStrings makes; a file that holds that text already
+    // costs no write. Throws as writeString does, leaving the file as it was.
+    void replaceWith(std::span<const KeyValue> values);
+
     // Removes key from section, its whole line going as ini::planRemoval
     // says, and has the file on disk as writeString does, with the same
     // failures. A key, section or file that is missing costs no write, and
@@ -130,6 +137,7 @@ private:
     void change(const std::function<void()> &write);
     void write(const PlanEdit &plan);
     void writeAll(std::span<const KeyValue> values);
+    void replaceAll(std::span<const KeyValue> values);
     // Brings the text in hand up to the file on disk, which is where the
     // state returned says; throws when the file must not be written.
     durable::TargetState prepare();

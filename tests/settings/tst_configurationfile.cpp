@@ -168,6 +168,36 @@ void saveToANewFileWritesOnlyTheConfiguration()
     CHECK_EQ(files::entries(folder.path()), (std::vector<std::u16string>{u"copy.dat", u"roof.dat"}));
 }
 
+// Save As over a file the user chose to replace: whatever it held, another
+// program's bytes, UTF-16 or keys of its own, it becomes what a save to a new
+// file writes, and opens again.
+void replacedFileHoldsOnlyTheConfiguration()
+{
+    struct Row {
+        const char *name;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"another program's bytes", raw("\x7F" "ELF\x02\x01\x01\0\0\0[SATLIST]\nNO1=X\n")},
+        {"a configuration with comments and a port", userFileText()},
+        {"UTF-16", encoded(userFileText(), Encoding::Utf16)},
+        {"what it writes already", defaultConfigurationText()},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        TempFolder folder;
+        const fs::path path = folder / "roof.dat";
+        CHECK(files::writeBytes(path, row.bytes));
+        Configuration config;
+        config.satNames[1] = "EUTELSAT";
+        SaveConfiguration(path, config, ExistingFile::Replaced);
+        std::string expected = defaultConfigurationText();
+        replaceOnce(expected, "NO1=TURKSAT", "NO1=EUTELSAT");
+        CHECK_EQ(files::readBytes(path), std::optional(expected));
+        CHECK_EQ(OpenConfiguration(path).satNames[1], std::string("EUTELSAT"));
+        CHECK_EQ(files::entries(folder.path()), (std::vector<std::u16string>{u"roof.dat"}));
+    });
+}
+
 void badFilesAreRefused()
 {
     enum class Setup { Bytes, Missing, Folder, Unreadable, TooLarge };
@@ -300,6 +330,7 @@ int main(int argc, char **argv)
         {"save writes only the changed lines", saveWritesOnlyTheChangedLines},
         {"save keeps UTF-16 lines between the changed ones", saveKeepsUtf16LinesBetweenTheChangedOnes},
         {"save to a new file writes only the configuration", saveToANewFileWritesOnlyTheConfiguration},
+        {"a replaced file holds only the configuration", replacedFileHoldsOnlyTheConfiguration},
         {"bad files are refused", badFilesAreRefused},
         {"failed save leaves the file", failedSaveLeavesTheFile},
         {"config.dat's save keeps its keys around the configuration", configDatSaveKeepsItsKeysAroundTheConfiguration},

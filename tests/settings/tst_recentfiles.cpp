@@ -3,6 +3,8 @@
 
 #include "settingschecks.h"
 
+#include "settings/location.h"
+
 using namespace engine;
 using namespace settings;
 using namespace settingschecks;
@@ -221,6 +223,71 @@ void configurationFilesKeepNoList()
     CHECK(files::readBytes(made)->find("[RECENT]") == std::string::npos);
 }
 
+// The close while another file is in use: only this computer's keys and
+// INUSE are written, the configuration's keys byte for byte as they were;
+// the load reads INUSE back, and the close with config.dat in use removes it.
+void computerSettingsLeaveTheConfiguration()
+{
+    std::string configuration = defaultFileText();
+    replaceOnce(configuration, "[SATLIST]\r\n", "[SATLIST]\r\n; my dish\r\n");
+    replaceOnce(configuration, "NO1=TURKSAT", "NO1=ASTRA");
+    replaceOnce(configuration, "FREQ1=11919", "FREQ1 = 0x2E8F");
+    struct Row {
+        const char *name;
+        fs::path inUse;
+        std::string recentBefore;  // [RECENT]'s keys as the file had them
+        std::string recentAfter;   // as the save leaves them
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"a name config.dat holds", utf8Path("/data/roof.dat"), "FILE1=/old.dat\r\n",
+         "FILE1=/data/roof.dat\r\nFILE2=/old.dat\r\nINUSE=/data/roof.dat\r\n"},
+        {"Turkish letters in the code page's bytes", utf8Path("/veri/\u0130zmir.dat"),
+         "FILE1=/old.dat\r\nINUSE=/old.dat\r\n",
+         "FILE1=/veri/\xDDzmir.dat\r\nINUSE=/veri/\xDDzmir.dat\r\nFILE2=/old.dat\r\n"},
+        {"a name config.dat cannot hold", utf8Path("/data/\u8A2D\u5B9A.dat"), "FILE1=/old.dat\r\nINUSE=/old.dat\r\n",
+         "FILE1=/old.dat\r\n"},
+    };
+    // clang-format on
+    check::forEachRow(rows, [&](const Row &row) {
+        TempFolder folder;
+        const fs::path path = folder / "config.dat";
+        CHECK(files::writeBytes(path, configuration + "[RECENT]\r\n" + row.recentBefore));
+        PortMapEdits bound;
+        bound[2] = "/dev/ttyUSB0";
+        ProfileFile file(path);
+        const LoadedSettings atStart = Load(file);
+        SaveComputerSettings(file, 3, row.inUse, bound, RecentFiles{row.inUse, utf8Path("/old.dat")}, "tr");
+        std::string expected = configuration;
+        replaceOnce(expected, "PORT=0", "PORT=3");
+        expected += "[RECENT]\r\n" + row.recentAfter + "[PORTMAP]\r\nCOM2=/dev/ttyUSB0\r\n[OPTIONS]\r\nLANGUAGE=tr\r\n";
+        CHECK_EQ(files::readBytes(path), std::optional(expected));
+        const LoadedSettings next = Load(path);
+        CHECK(next.config == atStart.config);
+        CHECK_EQ(next.config.satNames[1], std::string("ASTRA"));
+        CHECK_EQ(next.fileInUse.has_value(), row.recentAfter.find("INUSE") != std::string::npos);
+        if (next.fileInUse)
+            CHECK_EQ(files::utf8(*next.fileInUse), files::utf8(row.inUse));
+        // The next close, with config.dat in use, takes INUSE away.
+        ProfileFile again(path);
+        Save(again, 3, Load(again).config, LnbSections::Written, bound, Load(again).recentFiles, "tr");
+        CHECK(!Load(path).fileInUse);
+        CHECK(files::readBytes(path)->find("INUSE") == std::string::npos);
+    });
+}
+
+// A file that could not be read at start-up is not written by the close of
+// another file in use either.
+void computerSettingsRefuseAFileUnreadAtStartUp()
+{
+    TempFolder folder;
+    const fs::path path = folder / "config.dat";
+    CHECK(fs::create_directory(path));
+    ProfileFile file(path);
+    CHECK_EQ(writeError([&] { SaveComputerSettings(file, 0, utf8Path("/data/roof.dat"), {}, {}); }),
+             std::optional("Unable to write to " + displayPath(path) + ": it could not be read at start-up"));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -233,6 +300,8 @@ int main(int argc, char **argv)
         {"paths outside the code page", pathsOutsideTheCodePage},
         {"hand-edited list loads", handEditedListLoads},
         {"configuration files keep no list", configurationFilesKeepNoList},
+        {"computer settings leave the configuration", computerSettingsLeaveTheConfiguration},
+        {"computer settings refuse a file unread at start-up", computerSettingsRefuseAFileUnreadAtStartUp},
     };
     // clang-format on
     return check::runAll(tests, argc, argv);
