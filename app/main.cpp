@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
@@ -50,11 +51,12 @@ int main(int argc, char *argv[])
     TForm1 form(settingsFile, &CPD);
     form.show();
     // The file named on the command line opens once config.dat is loaded and
-    // the window shows, as File > Open would open it.
-    if (commandLine.file) {
-        const std::filesystem::path file(
+    // the window shows, as File > Open would open it; without one, the file
+    // in use when the window last closed opens again.
+    std::optional<std::filesystem::path> named;
+    if (commandLine.file)
+        named = std::filesystem::path(
             QDir::toNativeSeparators(QFileInfo(*commandLine.file).absoluteFilePath()).toStdU16String());
-        QTimer::singleShot(0, &form, [&form, file] { form.openFile(file); });
-    }
+    QTimer::singleShot(0, &form, [&form, named] { form.openAtStart(named); });
     return application.exec();
 }

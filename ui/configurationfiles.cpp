@@ -2,6 +2,7 @@
 
 #include "settings/configfile.h"
 #include "ui/errorbox.h"
+#include "ui/failedsave.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -21,8 +22,19 @@ ConfigurationFiles::ConfigurationFiles(QWidget *window, std::filesystem::path co
 {
     setObjectName(QStringLiteral("ConfigurationFiles"));
     chooseFile = [this](const QString &caption, const QString &start, bool forSaving) {
-        return forSaving ? QFileDialog::getSaveFileName(window_, caption, start, fileFilters())
-                         : QFileDialog::getOpenFileName(window_, caption, start, fileFilters());
+        QFileDialog dialog(window_, caption, start, fileFilters());
+        if (forSaving) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            // A name typed without an extension would be hidden by the Open
+            // dialog's filter; the question about replacing a file asks
+            // about the name with it.
+            dialog.setDefaultSuffix(QStringLiteral("dat"));
+        } else {
+            dialog.setFileMode(QFileDialog::ExistingFile);
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
     };
 }
 
@@ -110,8 +122,13 @@ void ConfigurationFiles::resetToDefaults()
                     tr("Put the default satellites, transponders and LNBs into the window?"), QMessageBox::NoButton,
                     window_);
     box.setObjectName(QStringLiteral("ResetQuestion"));
-    box.setInformativeText(tr("The port and its settings stay as they are. The file in use changes only when it "
-                              "is saved."));
+    // With config.dat in use the close writes what the window shows into it.
+    box.setInformativeText(fileInUse_.isConfigDat()
+                               ? tr("The port and its settings stay as they are. config.dat receives the defaults "
+                                    "when the window closes; use File > Save As... first to keep another copy of "
+                                    "this configuration.")
+                               : tr("The port and its settings stay as they are. The file in use changes only when "
+                                    "it is saved."));
     QPushButton *reset = box.addButton(tr("&Reset"), QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(cancel);
@@ -120,17 +137,60 @@ void ConfigurationFiles::resetToDefaults()
     if (box.clickedButton() != reset)
         return;
     hooks_.show(engine::Configuration{});
-    hooks_.report(tr("the default configuration is shown; it is written when saved"));
+    hooks_.report(fileInUse_.isConfigDat()
+                      ? tr("the default configuration is shown; config.dat receives it when the window closes")
+                      : tr("the default configuration is shown; it is written when saved"));
 }
 
-bool ConfigurationFiles::beforeClose()
+documents::Steps ConfigurationFiles::beforeClose()
 {
     documents::Steps steps = fileInUse_.onClose();
     if (steps.front() == documents::Step::AskToSave)
         steps = fileInUse_.onClose(askToSave());
-    // The window saves config.dat and closes by its own rules.
-    std::erase(steps, documents::Step::SaveConfigDat);
-    return run(steps, {});
+    if (steps.front() != documents::Step::SaveFileInUse)
+        return steps;
+    // A failure that persists (a field the user cannot find, a file that
+    // cannot be written) must not keep the user from ending the program.
+    for (bool saved = false; !saved;) {
+        try {
+            hooks_.takeEdits();
+            settings::SaveConfiguration(fileInUse_.path(), hooks_.configuration());
+            saved = true;
+        } catch (const std::exception &failure) {
+            switch (askAfterFailedSave(window_, QString::fromUtf8(failure.what()))) {
+            case FailedSaveAnswer::Retry:
+                break;
+            case FailedSaveAnswer::CloseWithoutSaving:
+                return {documents::Step::CloseWindow};
+            case FailedSaveAnswer::Cancel:
+                return {documents::Step::KeepWindow};
+            }
+        }
+    }
+    fileInUseSaved();
+    steps.erase(steps.begin());
+    return steps;
+}
+
+void ConfigurationFiles::openAtStart(const std::optional<std::filesystem::path> &named,
+                                     const std::optional<std::filesystem::path> &lastInUse)
+{
+    const std::optional<documents::StartFile> start = fileInUse_.atStart(named, lastInUse);
+    if (!start)
+        return;
+    if (!start->again) {
+        openFile(start->file);
+        return;
+    }
+    // Said once, on the status line: the window goes on with config.dat's
+    // configuration, and the close, with config.dat in use, forgets the file.
+    try {
+        takeOpened(settings::OpenConfiguration(start->file), start->file);
+    } catch (const std::exception &failure) {
+        hooks_.report(tr("the file in use at the last close could not be opened again, so config.dat's "
+                         "configuration is shown: %1")
+                          .arg(shownMessage(QString::fromUtf8(failure.what()))));
+    }
 }
 
 documents::Answer ConfigurationFiles::askToSave()
@@ -167,14 +227,17 @@ bool ConfigurationFiles::run(const documents::Steps &steps, const std::filesyste
                 return false;
             break;
         case documents::Step::SaveConfigDat:
-            if (!hooks_.takeEdits() || !hooks_.saveConfigDat())
+            if (!guarded(window_, hooks_.takeEdits) || !hooks_.saveConfigDat())
                 return false;
             if (fileInUse_.isConfigDat()) {
                 fileInUse_.saved();
                 hooks_.markSaved();
                 emit fileInUseChanged();
             }
+            hooks_.report(tr("saved %1").arg(displayPath(configDat_)));
             break;
+        case documents::Step::SaveComputerSettings:
+            break;  // the window's, at the close
         case documents::Step::ChooseFileName: {
             QString suggested = startFolder();
             if (!fileInUse_.isConfigDat())
@@ -186,8 +249,14 @@ bool ConfigurationFiles::run(const documents::Steps &steps, const std::filesyste
             break;
         }
         case documents::Step::SaveChosenFile:
-            if (!saveTo(chosenFile))
+            // config.dat keeps its port and other keys of this computer's;
+            // any other file chosen is replaced whole, as the dialog asked.
+            if (fileInUse_.isConfigDatPath(chosenFile)) {
+                if (!guarded(window_, hooks_.takeEdits) || !hooks_.saveConfigDat())
+                    return false;
+            } else if (!saveTo(chosenFile, settings::ExistingFile::Replaced)) {
                 return false;
+            }
             fileInUse_.savedAs(chosenFile);
             hooks_.markSaved();
             if (onFileUsed)
@@ -208,21 +277,27 @@ bool ConfigurationFiles::run(const documents::Steps &steps, const std::filesyste
 
 bool ConfigurationFiles::saveFileInUse()
 {
-    if (!saveTo(fileInUse_.path()))
+    if (!saveTo(fileInUse_.path(), settings::ExistingFile::Merged))
         return false;
+    fileInUseSaved();
+    return true;
+}
+
+void ConfigurationFiles::fileInUseSaved()
+{
     fileInUse_.saved();
     hooks_.markSaved();
     emit fileInUseChanged();
     hooks_.report(tr("saved %1").arg(displayPath(fileInUse_.path())));
-    return true;
 }
 
-bool ConfigurationFiles::saveTo(const std::filesystem::path &file)
+bool ConfigurationFiles::saveTo(const std::filesystem::path &file, settings::ExistingFile existing)
 {
-    if (!hooks_.takeEdits())
-        return false;
     // A failed save keeps the file in use and its unsaved changes.
-    return guarded(window_, [&] { settings::SaveConfiguration(file, hooks_.configuration()); });
+    return guarded(window_, [&] {
+        hooks_.takeEdits();
+        settings::SaveConfiguration(file, hooks_.configuration(), existing);
+    });
 }
 
 bool ConfigurationFiles::read(const std::filesystem::path &file)
@@ -238,6 +313,12 @@ bool ConfigurationFiles::read(const std::filesystem::path &file)
             onFileGone(file);
         return false;
     }
+    takeOpened(opened, file);
+    return true;
+}
+
+void ConfigurationFiles::takeOpened(const engine::Configuration &opened, const std::filesystem::path &file)
+{
     hooks_.show(opened);
     fileInUse_.opened(file);
     hooks_.markSaved();
@@ -245,7 +326,6 @@ bool ConfigurationFiles::read(const std::filesystem::path &file)
         onFileUsed(file);
     emit fileInUseChanged();
     hooks_.report(tr("opened %1").arg(displayPath(file)));
-    return true;
 }
 
 }  // namespace ui

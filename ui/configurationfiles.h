@@ -8,6 +8,7 @@
 
 #include "documents/fileinuse.h"
 #include "engine/model.h"
+#include "settings/configfile.h"
 
 #include <QObject>
 #include <QString>
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -25,9 +27,9 @@ class ConfigurationFiles : public QObject {
     Q_OBJECT
 public:
     struct Window {
-        // Takes every edit into the configuration; false once the reason a
-        // field would not convert has been shown.
-        std::function<bool()> takeEdits;
+        // Takes every edit into the configuration; throws the reason a
+        // field would not convert.
+        std::function<void()> takeEdits;
         std::function<const engine::Configuration &()> configuration;
         std::function<void(const engine::Configuration &)> show;
         // Saves config.dat now; false once the reason has been shown.
@@ -54,11 +56,25 @@ public:
     // The first file dropped is opened; the others are named as not opened.
     void drop(const std::vector<std::filesystem::path> &files);
     // Asks about the unsaved changes of a file other than config.dat before
-    // the close, which then saves config.dat; false keeps the window open.
-    bool beforeClose();
+    // the close, and saves them when so answered; a save that fails there,
+    // a field that does not convert included, asks whether to try again, to
+    // end without saving or to stay. Returns what is left for the window to
+    // do: its part of config.dat (SaveConfigDat, or SaveComputerSettings
+    // while another file is in use) and CloseWindow; CloseWindow alone to end
+    // without saving; KeepWindow to stay as it was.
+    documents::Steps beforeClose();
+
+    // At start-up, once the window shows: the file named on the command line
+    // opens as Open opens it; else the file in use when the window last
+    // closed opens again, and one that no longer opens leaves config.dat's
+    // configuration, which the status line says.
+    void openAtStart(const std::optional<std::filesystem::path> &named,
+                     const std::optional<std::filesystem::path> &lastInUse);
 
     // Asks for a file to open, or to save as when forSaving; empty when the
-    // user cancels. The system's file dialog unless replaced.
+    // user cancels. The system's file dialog unless replaced; a name typed
+    // there without an extension is given ".dat" before the dialog asks
+    // whether to replace a file of that name.
     std::function<QString(const QString &caption, const QString &start, bool forSaving)> chooseFile;
 
     // A file was opened or saved as: the recently used files gain it.
@@ -82,8 +98,12 @@ private:
     documents::Steps stepsToOpen();
     documents::Answer askToSave();
     bool saveFileInUse();
-    bool saveTo(const std::filesystem::path &file);
+    // The file in use holds what the window shows.
+    void fileInUseSaved();
+    bool saveTo(const std::filesystem::path &file, settings::ExistingFile existing);
     bool read(const std::filesystem::path &file);
+    // The configuration read from file is shown, and file is the file in use.
+    void takeOpened(const engine::Configuration &opened, const std::filesystem::path &file);
     QString startFolder() const;
 
     QWidget *window_;

@@ -250,10 +250,10 @@ void TForm1::createMenus()
         retranslateIfChanged();  // at once, not at the LanguageChange that follows
     });
     ui::ConfigurationFiles::Window window;
-    window.takeEdits = [this] { return takeEdits(); };
+    window.takeEdits = [this] { takeEdits(); };
     window.configuration = [this]() -> const engine::Configuration & { return model_; };
     window.show = [this](const engine::Configuration &config) { showConfiguration(config); };
-    window.saveConfigDat = [this] { return saveConfigDat(); };
+    window.saveConfigDat = [this] { return ui::guarded(this, [this] { saveConfigDat(); }); };
     window.markSaved = [this] { savedTexts_ = shownTexts(); };
     window.report = [this](const QString &what) { showStatus(what); };
     files_ = new ui::ConfigurationFiles(this, settingsFile_, std::move(window));
@@ -273,9 +273,14 @@ void TForm1::createMenus()
     connect(recentFiles_, &ui::RecentFiles::notKept, this, &TForm1::showStatus);
     files_->onFileUsed = [this](const std::filesystem::path &file) { recentFiles_->add(file); };
     files_->onFileGone = [this](std::filesystem::path file) {
+        // Only a file that was on the list is said to leave it.
+        const std::vector<std::filesystem::path> &listed = recentFiles_->files();
+        const bool wasListed = std::ranges::any_of(
+            listed, [&](const std::filesystem::path &entry) { return ui::RecentFiles::samePath(entry, file); });
         recentFiles_->remove(file);
-        showStatus(tr("%1 is no longer there; it was taken off the recent files")
-                       .arg(ui::ConfigurationFiles::displayPath(file)));
+        const QString shown = ui::ConfigurationFiles::displayPath(file);
+        showStatus(wasListed ? tr("%1 is no longer there; it was taken off the recent files").arg(shown)
+                             : tr("%1 does not exist").arg(shown));
     };
 }
 
@@ -334,6 +339,11 @@ void TForm1::openFile(std::filesystem::path file)
     files_->openFile(std::move(file));
 }
 
+void TForm1::openAtStart(std::optional<std::filesystem::path> named)
+{
+    files_->openAtStart(named, lastInUse_);
+}
+
 void TForm1::setTransponderTableFolders(std::vector<std::filesystem::path> folders)
 {
     fillFromTable_->setFolders(std::move(folders));
@@ -356,6 +366,7 @@ void TForm1::FormCreate()
     portBindings_ = ports::PortBindings(loaded.portMap);
     model_ = loaded.config;
     recentFiles_->setFiles(loaded.recentFiles);
+    lastInUse_ = loaded.fileInUse;
 
     const bool known = loaded.portIndex >= 0 && loaded.portIndex < settings::kPortCount;
     {
@@ -487,42 +498,55 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 bool TForm1::FormClose()
 {
-    // Unsaved changes to a file other than config.dat are asked about first.
-    if (!files_->beforeClose())
+    // Unsaved changes to a file other than config.dat are asked about, and
+    // saved when so answered, first; config.dat's part is left for here.
+    const documents::Steps steps = files_->beforeClose();
+    const auto has = [&steps](documents::Step step) { return std::ranges::find(steps, step) != steps.end(); };
+    if (has(documents::Step::KeepWindow))
         return false;
-    // Edits still open in the transponder grid are taken first, so that
-    // closing never drops what was typed since the grid last lost the focus.
-    if (!ui::guarded(this, [this] { SG_TPListExit(); }))
-        return false;
-    copySatNamesFromGrid();
-    const int portIndex = ComboBox1->currentIndex();
-    // The LNB panels are collected before anything is written. One that does
-    // not convert leaves the file's LNB sections as they are and refuses the
-    // close with its message, once the keys before them are written.
-    std::exception_ptr lnbFailure;
-    try {
-        CollectLnbSettings();
-    } catch (const std::exception &) {
-        lnbFailure = std::current_exception();
-    }
-    const settings::LnbSections lnbs = lnbFailure ? settings::LnbSections::Kept : settings::LnbSections::Written;
-    // A save that fails asks whether to try again, to end without saving or to stay.
-    for (;;) {
+    // A save that fails, or a field that does not convert, asks whether to
+    // try again, to end without saving or to stay.
+    for (bool saving = has(documents::Step::SaveConfigDat) || has(documents::Step::SaveComputerSettings); saving;) {
         try {
-            settings::Save(*loadedFile_, portIndex, model_, lnbs, portBindings_.edits(), recentFiles_->files(),
-                           languageChosen_);
+            if (has(documents::Step::SaveConfigDat)) {
+                // Edits still open in the transponder grid are taken first,
+                // so that closing never drops what was typed since the grid
+                // last lost the focus.
+                SG_TPListExit();
+                copySatNamesFromGrid();
+                // The LNB panels are collected before anything is written.
+                // One that does not convert leaves the file's LNB sections as
+                // they are, and is asked about once the keys before them are
+                // written.
+                std::exception_ptr lnbFailure;
+                try {
+                    CollectLnbSettings();
+                } catch (const std::exception &) {
+                    lnbFailure = std::current_exception();
+                }
+                saveConfigDat(lnbFailure ? settings::LnbSections::Kept : settings::LnbSections::Written);
+                if (lnbFailure)
+                    std::rethrow_exception(lnbFailure);
+            } else {
+                // config.dat's configuration is not the one shown, and stays
+                // as it is: only this computer's keys, and the file in use
+                // for the next start to open again.
+                settings::SaveComputerSettings(*loadedFile_, ComboBox1->currentIndex(), files_->fileInUse().path(),
+                                               portBindings_.edits(), recentFiles_->files(), languageChosen_);
+            }
+            saving = false;
         } catch (const std::exception &failure) {
-            const ui::FailedSaveAnswer answer = ui::askAfterFailedSave(this, QString::fromUtf8(failure.what()));
-            if (answer == ui::FailedSaveAnswer::Retry)
-                continue;
-            if (answer == ui::FailedSaveAnswer::Cancel)
+            switch (ui::askAfterFailedSave(this, QString::fromUtf8(failure.what()))) {
+            case ui::FailedSaveAnswer::Retry:
+                break;
+            case ui::FailedSaveAnswer::CloseWithoutSaving:
+                saving = false;
+                break;
+            case ui::FailedSaveAnswer::Cancel:
                 return false;
-            lnbFailure = nullptr;  // the program ends unsaved; the LNB fields no longer matter
+            }
         }
-        break;
     }
-    if (lnbFailure && !ui::guarded(this, [&] { std::rethrow_exception(lnbFailure); }))
-        return false;
     CPD->SetDTR(false);
     CPD->Disconnect();
     return true;
@@ -576,12 +600,11 @@ void TForm1::noteEdit()
         files_->setModified(shownTexts() != savedTexts_);
 }
 
-bool TForm1::takeEdits()
+void TForm1::takeEdits()
 {
-    if (!ui::guarded(this, [this] { SG_TPListExit(); }))
-        return false;
+    SG_TPListExit();
     copySatNamesFromGrid();
-    return ui::guarded(this, [this] { CollectLnbSettings(); });
+    CollectLnbSettings();
 }
 
 void TForm1::showConfiguration(const engine::Configuration &config)
@@ -599,12 +622,10 @@ void TForm1::showConfiguration(const engine::Configuration &config)
     noteEdit();
 }
 
-bool TForm1::saveConfigDat()
+void TForm1::saveConfigDat(settings::LnbSections lnbs)
 {
-    return ui::guarded(this, [this] {
-        settings::Save(*loadedFile_, ComboBox1->currentIndex(), model_, settings::LnbSections::Written,
-                       portBindings_.edits(), recentFiles_->files(), languageChosen_);
-    });
+    settings::Save(*loadedFile_, ComboBox1->currentIndex(), model_, lnbs, portBindings_.edits(), recentFiles_->files(),
+                   languageChosen_);
 }
 
 void TForm1::showCaption()

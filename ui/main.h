@@ -70,6 +70,10 @@ public:
     // Opens a configuration file as the file in use, as File > Open does;
     // the file named on the command line is opened so once the window shows.
     void openFile(std::filesystem::path file);
+    // What the start opens once the window shows: the file named on the
+    // command line, else the file in use when the window last closed, which
+    // config.dat names.
+    void openAtStart(std::optional<std::filesystem::path> named);
     // Where the window's controls are laid out: below the menu bar, in an
     // area that scrolls when the screen is too small for the window.
     QWidget *clientArea() const { return client_; }
@@ -94,12 +98,13 @@ private:
 
     // The configuration files: what the window shows, field by field, which
     // tells whether it differs from the file in use; taking the edits in
-    // hand; showing an opened configuration; saving config.dat now.
+    // hand (throwing the reason a field does not convert); showing an opened
+    // configuration; saving config.dat now (throwing the reason it failed).
     QStringList shownTexts() const;
     void noteEdit();
-    bool takeEdits();
+    void takeEdits();
     void showConfiguration(const engine::Configuration &config);
-    bool saveConfigDat();
+    void saveConfigDat(settings::LnbSections lnbs = settings::LnbSections::Written);
     void showCaption();
     void showTransferLog();
     // Says how long the meter has not answered while an upload waits.
@@ -141,6 +146,8 @@ private:
     // its text is used again while the file has not changed, and a file that
     // could not be read then is not written.
     std::unique_ptr<settings::ProfileFile> loadedFile_;
+    // The file in use when the window last closed, as config.dat names it.
+    std::optional<std::filesystem::path> lastInUse_;
     TCommPortDriver *CPD;
     engine::Configuration model_;
     engine::UploadTransfer transfer_;

@@ -17,6 +17,7 @@ QString stepName(Step step)
     case Step::AskToSave: return QStringLiteral("AskToSave");
     case Step::SaveFileInUse: return QStringLiteral("SaveFileInUse");
     case Step::SaveConfigDat: return QStringLiteral("SaveConfigDat");
+    case Step::SaveComputerSettings: return QStringLiteral("SaveComputerSettings");
     case Step::ChooseFileName: return QStringLiteral("ChooseFileName");
     case Step::SaveChosenFile: return QStringLiteral("SaveChosenFile");
     case Step::ReadFile: return QStringLiteral("ReadFile");
@@ -67,6 +68,8 @@ private slots:
     void stepsDone();
     void drop_data();
     void drop();
+    void atStart_data();
+    void atStart();
 };
 
 void TestFileInUse::decide_data()
@@ -101,9 +104,11 @@ void TestFileInUse::decide_data()
     row("", true, "save", "", "SaveConfigDat");
     row("", true, "saveAs", "", "ChooseFileName SaveChosenFile");
 
-    // Another file in use, no unsaved changes: nothing to ask either.
+    // Another file in use, no unsaved changes: nothing to ask either, and the
+    // close leaves config.dat's configuration alone, writing only what
+    // belongs to this computer and which file was in use.
     row("/home/tech/site.dat", false, "open", "", "ReadFile");
-    row("/home/tech/site.dat", false, "close", "", "SaveConfigDat CloseWindow");
+    row("/home/tech/site.dat", false, "close", "", "SaveComputerSettings CloseWindow");
     row("/home/tech/site.dat", false, "save", "", "SaveFileInUse");
     row("/home/tech/site.dat", false, "saveAs", "", "ChooseFileName SaveChosenFile");
 
@@ -113,8 +118,8 @@ void TestFileInUse::decide_data()
     row("/home/tech/site.dat", true, "open", "DontSave", "ReadFile");
     row("/home/tech/site.dat", true, "open", "Cancel", "KeepWindow");
     row("/home/tech/site.dat", true, "close", "", "AskToSave");
-    row("/home/tech/site.dat", true, "close", "Save", "SaveFileInUse SaveConfigDat CloseWindow");
-    row("/home/tech/site.dat", true, "close", "DontSave", "SaveConfigDat CloseWindow");
+    row("/home/tech/site.dat", true, "close", "Save", "SaveFileInUse SaveComputerSettings CloseWindow");
+    row("/home/tech/site.dat", true, "close", "DontSave", "SaveComputerSettings CloseWindow");
     row("/home/tech/site.dat", true, "close", "Cancel", "KeepWindow");
     row("/home/tech/site.dat", true, "save", "", "SaveFileInUse");
     row("/home/tech/site.dat", true, "saveAs", "", "ChooseFileName SaveChosenFile");
@@ -225,6 +230,45 @@ void TestFileInUse::drop()
     QCOMPARE(chosen.has_value(), !opens.isNull());
     if (chosen)
         QCOMPARE(QString::fromStdString(chosen->string()), opens);
+}
+
+void TestFileInUse::atStart_data()
+{
+    // Empty: none.
+    QTest::addColumn<QString>("named");      // on the command line
+    QTest::addColumn<QString>("lastInUse");  // INUSE in config.dat
+    QTest::addColumn<QString>("opens");
+    QTest::addColumn<bool>("again");  // the file in use at the last close, opened again
+
+    QTest::newRow("neither: config.dat") << QString() << QString() << QString() << false;
+    QTest::newRow("the file in use at the last close")
+        << QString() << QStringLiteral("/home/tech/site.dat") << QStringLiteral("/home/tech/site.dat") << true;
+    QTest::newRow("a file named") << QStringLiteral("/home/tech/a.dat") << QString()
+                                  << QStringLiteral("/home/tech/a.dat") << false;
+    QTest::newRow("the file named before the one last in use")
+        << QStringLiteral("/home/tech/a.dat") << QStringLiteral("/home/tech/site.dat")
+        << QStringLiteral("/home/tech/a.dat") << false;
+    QTest::newRow("config.dat as the one last in use: nothing to open")
+        << QString() << QStringLiteral("/opt/velmora/./config.dat") << QString() << false;
+}
+
+void TestFileInUse::atStart()
+{
+    QFETCH(QString, named);
+    QFETCH(QString, lastInUse);
+    QFETCH(QString, opens);
+    QFETCH(bool, again);
+
+    const auto pathOf = [](const QString &text) {
+        return text.isEmpty() ? std::nullopt : std::optional(std::filesystem::path(text.toStdString()));
+    };
+    const FileInUse state(configDat);
+    const std::optional<documents::StartFile> chosen = state.atStart(pathOf(named), pathOf(lastInUse));
+    QCOMPARE(chosen.has_value(), !opens.isEmpty());
+    if (!chosen)
+        return;
+    QCOMPARE(QString::fromStdString(chosen->file.string()), opens);
+    QCOMPARE(chosen->again, again);
 }
 
 QTEST_APPLESS_MAIN(TestFileInUse)

@@ -124,7 +124,19 @@ private slots:
     void badFilesLeaveTheWindowAlone();
     void failedSaveKeepsTheChanges();
     void resetToDefaults();
+    void resetSaysWhatTheCloseWrites_data();
+    void resetSaysWhatTheCloseWrites();
     void recentFilesAreKeptAndOpened();
+    void closeWithAnotherFileKeepsConfigDat_data();
+    void closeWithAnotherFileKeepsConfigDat();
+    void fileInUseAtTheCloseOpensAgain_data();
+    void fileInUseAtTheCloseOpensAgain();
+    void saveAsReplacesTheFileWhole();
+    void saveAsGivesANameDat_data();
+    void saveAsGivesANameDat();
+    void savesAndMissingFilesSayWhatHappened();
+    void closeRefusedByAFieldOffersTheChoices_data();
+    void closeRefusedByAFieldOffersTheChoices();
 
 private:
     void start();
@@ -137,6 +149,12 @@ private:
     void choosing(QStringList paths);
     QStringList choices;
     QStringList captions;
+    // The file dialog the window would open, before the test's stands in.
+    std::function<QString(const QString &, const QString &, bool)> systemDialog;
+    ui::ConfigurationFiles *files() const
+    {
+        return form->findChild<ui::ConfigurationFiles *>(QStringLiteral("ConfigurationFiles"));
+    }
     void openSite();
 
     std::unique_ptr<QTemporaryDir> dir;
@@ -172,6 +190,7 @@ void TestConfigurationFiles::start()
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     auto *files = form->findChild<ui::ConfigurationFiles *>(QStringLiteral("ConfigurationFiles"));
     QVERIFY(files);
+    systemDialog = files->chooseFile;
     files->chooseFile = [this](const QString &caption, const QString &, bool) {
         captions << caption;
         return choices.isEmpty() ? QString() : choices.takeFirst();
@@ -286,10 +305,13 @@ void TestConfigurationFiles::openSaveAndSaveAs()
     QVERIFY(!written.contains("PORT"));
     QVERIFY(written.contains("[LNBLIST4]"));
     QCOMPARE(form->windowTitle(), QStringLiteral("copy.dat[*] - ") + kCaption);
-    // config.dat is untouched until the close.
+    // config.dat is untouched until the close, which, with another file in
+    // use, writes no configuration into it, only which file that was.
     QCOMPARE(readAll(configDat), crlf("[PORTMAP]\nCOM1=/nonexistent/velmora-meter\n"));
     QVERIFY(form->close());
-    QVERIFY(readAll(configDat).contains("NO2=EUTELSAT"));
+    QVERIFY(!readAll(configDat).contains("EUTELSAT"));
+    QVERIFY(!readAll(configDat).contains("[SATLIST]"));
+    QVERIFY(readAll(configDat).contains(QStringLiteral("INUSE=%1\r\n").arg(copy).toUtf8()));
     QVERIFY(readAll(configDat).contains("COM1=/nonexistent/velmora-meter"));
 }
 
@@ -349,8 +371,9 @@ void TestConfigurationFiles::askAboutUnsavedChanges()
     // A close that was cancelled writes nothing, config.dat included.
     if (windowStays && command == QLatin1String("close"))
         QVERIFY(!readAll(configDat).contains("CHANGED"));
+    // A close with another file in use leaves config.dat's configuration.
     if (!windowStays)
-        QVERIFY(readAll(configDat).contains("NO4=CHANGED"));
+        QVERIFY(!readAll(configDat).contains("CHANGED"));
 }
 
 void TestConfigurationFiles::dropOpensTheFirstFile()
@@ -483,6 +506,291 @@ void TestConfigurationFiles::recentFilesAreKeptAndOpened()
     QVERIFY2(status().contains(QStringLiteral("no longer there")), qPrintable(status()));
     QVERIFY(form->close());
     QVERIFY(!readAll(configDat).contains("gone.dat"));
+}
+
+// config.dat with a configuration of its own, which only the close of
+// config.dat in use may change.
+const QByteArray kHome = crlf("[COMPORT]\nPORT=0\n[SATLIST]\n; ours\nNO1=HOME\n[PORTMAP]\n"
+                              "COM1=/nonexistent/velmora-meter\n");
+
+// Everything of config.dat's text before [PORTMAP], which the close of
+// another file in use leaves as it was.
+QByteArray configurationPart(const QByteArray &text)
+{
+    return text.left(text.indexOf("[PORTMAP]"));
+}
+
+void TestConfigurationFiles::closeWithAnotherFileKeepsConfigDat_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("configDatName");  // config.dat's first name once the other file is open
+
+    QTest::newRow("a name typed, saved into config.dat at Open, another file opened") << "typed, Save" << "MINE";
+    QTest::newRow("a name typed, Don't Save at Open") << "typed, Don't Save" << "HOME";
+    QTest::newRow("a file opened at the start, closed with no edits") << "at start" << "HOME";
+}
+
+void TestConfigurationFiles::closeWithAnotherFileKeepsConfigDat()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, configDatName);
+    writeFile(configDat, kHome);
+    start();
+    if (how == QLatin1String("at start")) {
+        form->openAtStart(std::filesystem::path(site.toStdString()));
+    } else {
+        satellites()->SetCells(1, 1, QStringLiteral("MINE"));
+        choices = {site};
+        answering({pressButton(how.endsWith(QLatin1String("Don't Save")) ? QStringLiteral("Don't Save")
+                                                                         : QStringLiteral("Save"))},
+                  [this] { QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier); });
+    }
+    QCOMPARE(satellites()->Cells(1, 1), QStringLiteral("ASTRA"));
+    const QByteArray opened = readAll(configDat);
+    QVERIFY(opened.contains("NO1=" + configDatName.toLatin1() + "\r\n"));
+    // File > Exit, Ctrl+Q's action.
+    const QStringList asked = answering({}, [this] { action("ExitAction")->trigger(); });
+    QCOMPARE(asked, QStringList());
+    QVERIFY(!form->isVisible());
+    const QByteArray saved = readAll(configDat);
+    QCOMPARE(configurationPart(saved), configurationPart(opened));
+    QVERIFY2(saved.contains(crlf(QStringLiteral("[RECENT]\nFILE1=%1\nINUSE=%1\n").arg(site).toUtf8())),
+             saved.constData());
+    QVERIFY(saved.contains("COM1=/nonexistent/velmora-meter"));
+    QCOMPARE(readAll(site), kSite);
+}
+
+void TestConfigurationFiles::fileInUseAtTheCloseOpensAgain_data()
+{
+    QTest::addColumn<QString>("next");  // what becomes of the file, or the file named at the next start
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("still there") << "" << "ASTRA" << "site.dat[*] - ";
+    QTest::newRow("gone") << "gone" << "HOME" << "";
+    QTest::newRow("no longer a configuration") << "letter" << "HOME" << "";
+    QTest::newRow("a file named at the start comes first") << "named" << "OTHER" << "other.dat[*] - ";
+}
+
+void TestConfigurationFiles::fileInUseAtTheCloseOpensAgain()
+{
+    QFETCH(QString, next);
+    QFETCH(QString, shown);
+    QFETCH(QString, caption);
+    writeFile(configDat, kHome);
+    const QString other = dir->filePath(QStringLiteral("other.dat"));
+    writeFile(other, crlf("[SATLIST]\nNO1=OTHER\n"));
+    start();
+    openSite();
+    QVERIFY(form->close());
+    if (next == QLatin1String("gone"))
+        QVERIFY(QFile::remove(site));
+    if (next == QLatin1String("letter"))
+        writeFile(site, "Dear user,\r\nthis is a letter.\r\n");
+    form.reset();
+
+    start();
+    QCOMPARE(satellites()->Cells(1, 1), QStringLiteral("HOME"));  // until the window shows
+    std::optional<std::filesystem::path> named;
+    if (next == QLatin1String("named"))
+        named = std::filesystem::path(other.toStdString());
+    // Opened again without a box, whatever became of it.
+    QCOMPARE(answering({}, [&] { form->openAtStart(named); }), QStringList());
+    QCOMPARE(satellites()->Cells(1, 1), shown);
+    QCOMPARE(form->windowTitle(), caption + kCaption);
+    QVERIFY(!form->isWindowModified());
+    const bool failed = shown == QLatin1String("HOME");
+    QVERIFY2(status().contains(QStringLiteral("could not be opened again, so config.dat's configuration is shown")) ==
+                 failed,
+             qPrintable(status()));
+    if (failed)
+        QVERIFY2(status().contains(QDir::toNativeSeparators(site)), qPrintable(status()));
+    // With config.dat in use, the close writes its configuration, the one
+    // shown, and forgets the file.
+    QVERIFY(form->close());
+    QCOMPARE(readAll(configDat).contains("INUSE"), !failed);
+    if (failed)
+        QVERIFY(readAll(configDat).startsWith(crlf("[COMPORT]\nPORT=0\n[SATLIST]\n; ours\nNO1=HOME\nNO2=TURKSAT\n")));
+}
+
+void TestConfigurationFiles::resetSaysWhatTheCloseWrites_data()
+{
+    QTest::addColumn<bool>("siteInUse");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("config.dat in use")
+        << false
+        << "The port and its settings stay as they are. config.dat receives the defaults when the window closes; "
+           "use File > Save As... first to keep another copy of this configuration.";
+    QTest::newRow("another file in use")
+        << true << "The port and its settings stay as they are. The file in use changes only when it is saved.";
+}
+
+void TestConfigurationFiles::resetSaysWhatTheCloseWrites()
+{
+    QFETCH(bool, siteInUse);
+    QFETCH(QString, said);
+    writeFile(configDat, kHome);
+    start();
+    if (siteInUse)
+        openSite();
+    QString informative;
+    answering({[&](QWidget *modal) {
+                   informative = qobject_cast<QMessageBox *>(modal)->informativeText();
+                   pressButton(QStringLiteral("Reset"))(modal);
+               }},
+              [this] { action("ResetToDefaultsAction")->trigger(); });
+    QCOMPARE(informative, said);
+    QCOMPARE(satellites()->Cells(1, 1), QStringLiteral("TURKSAT"));
+    // What the box said is what the close does.
+    answering({pressButton(QStringLiteral("Don't Save"))}, [this] { form->close(); });
+    QVERIFY(!form->isVisible());
+    QCOMPARE(readAll(configDat).contains("NO1=TURKSAT"), !siteInUse);
+    QCOMPARE(readAll(configDat).contains("NO1=HOME"), siteInUse);
+}
+
+void TestConfigurationFiles::saveAsReplacesTheFileWhole()
+{
+    const QString image = dir->filePath(QStringLiteral("image.dat"));
+    writeFile(image, QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0[SATLIST]\nNO1=X\n", 22));
+    start();
+    openSite();
+    choices = {image};
+    action("SaveAsAction")->trigger();
+    const QByteArray written = readAll(image);
+    QVERIFY2(written.startsWith("[SATLIST]\r\nNO1=ASTRA\r\nNO2=HOTBIRD\r\n"), written.constData());
+    QVERIFY(!written.contains("ELF"));
+    QVERIFY(!written.contains("\r\r"));
+    QVERIFY(written.endsWith("HLOF=10600\r\n"));
+    QVERIFY2(status().contains(QStringLiteral("saved ") + QDir::toNativeSeparators(image)), qPrintable(status()));
+    // It opens again, as what it now is.
+    satellites()->SetCells(1, 1, QStringLiteral("CHANGED"));
+    const QStringList boxes = answering({pressButton(QStringLiteral("Don't Save"))},
+                                        [&] { form->openFile(image.toStdString()); });
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(satellites()->Cells(1, 1), QStringLiteral("ASTRA"));
+    // Save of the file in use still merges: the colleague's lines stay.
+    form->openFile(site.toStdString());
+    satellites()->SetCells(1, 2, QStringLiteral("EUTELSAT"));
+    action("SaveAction")->trigger();
+    QVERIFY(readAll(site).contains(crlf("[OTHER]\nKEY=kept\n")));
+}
+
+void TestConfigurationFiles::saveAsGivesANameDat_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("existing");
+
+    QTest::newRow("no extension") << "west" << "west.dat" << false;
+    QTest::newRow("no extension, the .dat file there") << "west" << "west.dat" << true;
+    QTest::newRow(".ini kept") << "east.ini" << "east.ini" << false;
+    QTest::newRow("another extension kept") << "north.cfg" << "north.cfg" << false;
+}
+
+void TestConfigurationFiles::saveAsGivesANameDat()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, existing);
+    const QString path = dir->filePath(written);
+    if (existing)
+        writeFile(path, crlf("[SATLIST]\nNO1=OLD\n"));
+    start();
+    openSite();
+    files()->chooseFile = systemDialog;
+    QList<std::function<void(QWidget *)>> answers{[&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY2(dialog, modal->metaObject()->className());
+        dialog->setDirectory(dir->path());
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(typed);
+        // Later, so that a question the dialog asks is answered in turn.
+        QTimer::singleShot(0, dialog, &QDialog::accept);
+    }};
+    if (existing)
+        answers << pressButton(QStringLiteral("Yes"));
+    const QStringList asked = answering(answers, [this] { action("SaveAsAction")->trigger(); });
+    if (existing) {
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.at(0).startsWith(written + QStringLiteral(" already exists")), qPrintable(asked.at(0)));
+    } else {
+        QCOMPARE(asked, QStringList());
+    }
+    QVERIFY2(readAll(path).startsWith("[SATLIST]\r\nNO1=ASTRA\r\n"), readAll(path).constData());
+    QVERIFY(!QFileInfo::exists(dir->filePath(typed)) || typed == written);
+    QCOMPARE(form->windowTitle(), written + QStringLiteral("[*] - ") + kCaption);
+}
+
+void TestConfigurationFiles::savesAndMissingFilesSayWhatHappened()
+{
+    start();
+    // Ctrl+S with config.dat in use says what every save says.
+    satellites()->SetCells(1, 1, QStringLiteral("MINE"));
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(readAll(configDat).contains("NO1=MINE"));
+    QVERIFY2(status().endsWith(QStringLiteral("saved ") + QDir::toNativeSeparators(configDat)), qPrintable(status()));
+    // A file named at the start that is not there was never on the recent files.
+    const QString gone = dir->filePath(QStringLiteral("gone.dat"));
+    const QStringList boxes = answering({[](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->accept(); }},
+                                        [&] { form->openAtStart(std::filesystem::path(gone.toStdString())); });
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(status().endsWith(QDir::toNativeSeparators(gone) + QStringLiteral(" does not exist")),
+             qPrintable(status()));
+    QVERIFY2(!status().contains(QStringLiteral("recent")), qPrintable(status()));
+}
+
+void TestConfigurationFiles::closeRefusedByAFieldOffersTheChoices_data()
+{
+    QTest::addColumn<bool>("siteInUse");
+    QTest::addColumn<QString>("field");  // "TP": a transponder cell; "LNB": an LNB field
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("closed");
+
+    const QString retry = QStringLiteral("Retry"), cancel = QStringLiteral("Cancel"),
+                  without = QStringLiteral("Close without saving"), save = QStringLiteral("Save");
+    QTest::newRow("config.dat, a transponder cell, Cancel") << false << "TP" << QStringList{cancel} << false;
+    QTest::newRow("config.dat, a transponder cell, Retry then close without saving")
+        << false << "TP" << QStringList{retry, without} << true;
+    QTest::newRow("config.dat, an LNB field, close without saving") << false << "LNB" << QStringList{without} << true;
+    QTest::newRow("site.dat saved at the close, a transponder cell, close without saving")
+        << true << "TP" << QStringList{save, without} << true;
+    QTest::newRow("site.dat saved at the close, an LNB field, Cancel") << true << "LNB" << QStringList{save, cancel}
+                                                                       << false;
+}
+
+void TestConfigurationFiles::closeRefusedByAFieldOffersTheChoices()
+{
+    QFETCH(bool, siteInUse);
+    QFETCH(QString, field);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, closed);
+    writeFile(configDat, kHome);
+    start();
+    if (siteInUse)
+        openSite();
+    if (field == QLatin1String("TP")) {
+        form->findChild<TStringGrid *>(QStringLiteral("SG_TPList"))->SetCells(1, 2, QStringLiteral("12a"));
+    } else {
+        auto *lowLof = form->findChild<QLineEdit *>(QStringLiteral("Lnb2_LLof"));
+        QVERIFY(lowLof);
+        lowLof->setText(QStringLiteral("12a"));
+    }
+    const QByteArray configBefore = readAll(configDat);
+    QList<std::function<void(QWidget *)>> pressing;
+    for (const QString &answer : answers)
+        pressing << pressButton(answer);
+    const QStringList asked = answering(pressing, [this] { form->close(); });
+    QCOMPARE(asked.size(), answers.size());
+    for (qsizetype n = siteInUse ? 1 : 0; n < asked.size(); ++n)
+        QVERIFY2(asked.at(n).contains(QStringLiteral("'12a' is not a valid integer value")), qPrintable(asked.at(n)));
+    QCOMPARE(!form->isVisible(), closed);
+    // A failure of the transponder grid comes before anything is written;
+    // another file in use is not written with a field that did not convert.
+    if (field == QLatin1String("TP"))
+        QCOMPARE(readAll(configDat), configBefore);
+    QCOMPARE(readAll(site), kSite);
 }
 
 QTEST_MAIN(TestConfigurationFiles)

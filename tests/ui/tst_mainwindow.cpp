@@ -1025,10 +1025,12 @@ void TestMainWindow::failedSaveKeepsTheWindowOpen()
     const QString file = dir->filePath("config.dat");
     const QByteArray before = savedSettings();
 
-    // An emptied cell refuses the close before anything is written.
+    // An emptied cell refuses the close before anything is written, with
+    // the failed save's choices; Cancel keeps the window.
     TStringGrid *tps = grid("SG_TPList");
     typeIntoCell(tps, 3, 2, QString());
     QTest::keyClick(tps->editor(), Qt::Key_Delete);
+    boxes.answerFailedSave = [](QMessageBox *box) { box->button(QMessageBox::Cancel)->click(); };
     QVERIFY(!form->close());
     QCOMPARE(boxes.texts, QStringList{QStringLiteral("'' is not a valid integer value.")});
     QCOMPARE(savedSettings(), before);
@@ -1037,7 +1039,6 @@ void TestMainWindow::failedSaveKeepsTheWindowOpen()
     // A read-only settings file refuses it with the port still open and DTR
     // up, once the user cancels the close.
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    boxes.answerFailedSave = [](QMessageBox *box) { box->button(QMessageBox::Cancel)->click(); };
     QVERIFY(!form->close());
     QCOMPARE(boxes.texts.last(), QStringLiteral("Unable to write to %1.").arg(QDir::toNativeSeparators(file)));
     QVERIFY(form->isVisible());
@@ -1117,7 +1118,9 @@ void TestMainWindow::lnbConversionFailureSendsNothing()
     QTest::qWait(200);
     QCOMPARE(meter.frames, 0);
 
-    // The save stops before the LNB sections, and the close is refused.
+    // The save stops before the LNB sections, and the close is refused once
+    // the user, offered the failed save's choices, cancels.
+    boxes.answerFailedSave = [](QMessageBox *box) { box->button(QMessageBox::Cancel)->click(); };
     QVERIFY(!form->close());
     QCOMPARE(boxes.texts.size(), 2);
     QCOMPARE(boxes.texts.at(1), QStringLiteral("'11 700' is not a valid integer value."));
