@@ -1700,26 +1700,44 @@ void TestEndToEnd::configurationFilesByTheKeyboard()
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
     const QByteArray saved = session.settings();
     QVERIFY2(saved.contains(session.withMeterDevice(kPortMap)), saved.constData());
-    QVERIFY2(saved.contains(QStringLiteral("[RECENT]\r\nFILE1=%1\r\nFILE2=%2\r\n")
+    QVERIFY2(saved.contains(QStringLiteral("[RECENT]\r\nFILE1=%1\r\nFILE2=%2\r\nINUSE=%1\r\n")
                                 .arg(copy, site)
                                 .toUtf8()),
              saved.constData());
-    QVERIFY(settings::Load(toPath(session.settingsPath())).config == asSaved(edited));
+    // config.dat's configuration is not the one the window worked on: it
+    // stays as it was, and the next start opens the file in use again.
+    QVERIFY(settings::Load(toPath(session.settingsPath())).config == Configuration());
+    QVERIFY2(session.start(), qPrintable(session.why()));
+    QVERIFY2(session.waitForWindow(QStringLiteral("^hotel.dat - VELMORA")) != 0, "the file in use did not open again");
+    sendCheckAndClose(session, 2, asSaved(edited));
 }
 
 // velmora-downloader FILE: config.dat loads as at every start, then FILE
-// opens as the file in use, and Send loads it.
+// opens as the file in use, and Send loads it. Closed with no edits, it
+// leaves config.dat's configuration byte for byte, and the next start, with
+// no file named, opens FILE again.
 void TestEndToEnd::fileNamedOnTheCommandLineOpens()
 {
     Session session(desktop_);
     QVERIFY2(session.startMeter(), qPrintable(session.why()));
-    QVERIFY2(session.writeSettings(kPortMap), qPrintable(session.why()));
+    const QByteArray home = "[SATLIST]\r\n; ours\r\nNO1=HOME\r\n";
+    QVERIFY2(session.writeSettings(home + kPortMap), qPrintable(session.why()));
     const Configuration region = defaultsWith([](Configuration &c) { c.satNames[3] = "NILESAT"; });
     const QString file = QFileInfo(session.folder()).dir().filePath(QStringLiteral("north-africa.dat"));
     settings::SaveConfiguration(toPath(file), region);
     QVERIFY2(session.start(false, {file}), qPrintable(session.why()));
     QVERIFY2(session.waitForWindow(QStringLiteral("^north-africa.dat - VELMORA")) != 0, "the file did not open");
     sendCheckAndClose(session, 1, region);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray saved = session.settings();
+    QVERIFY2(saved.startsWith(home + session.withMeterDevice(kPortMap)), saved.constData());
+    QVERIFY2(saved.contains(QStringLiteral("INUSE=%1\r\n").arg(file).toUtf8()), saved.constData());
+
+    QVERIFY2(session.start(), qPrintable(session.why()));
+    QVERIFY2(session.waitForWindow(QStringLiteral("^north-africa.dat - VELMORA")) != 0,
+             "the file in use at the close did not open again");
+    sendCheckAndClose(session, 2, region);
 }
 
 // The meter stops answering after slot 12 for six seconds: the status line
