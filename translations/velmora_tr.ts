@@ -193,6 +193,10 @@
         <source>SAT%1 TP%2 symbol rate %3 is less than the meter holds (%4)</source>
         <translation>UYDU%1 TP%2 sembol hızı %3, cihazın alabileceğinden küçük (%4)</translation>
     </message>
+    <message>
+        <source>%1 does not exist</source>
+        <translation>%1 yok</translation>
+    </message>
 </context>
 <context>
     <name>TTransponderTableDialog</name>
@@ -435,6 +439,18 @@ Qt&apos;nin ve programın kullandığı kütüphanelerin lisans metinleri şurad
     <message>
         <source>opened %1</source>
         <translation>%1 açıldı</translation>
+    </message>
+    <message>
+        <source>The port and its settings stay as they are. config.dat receives the defaults when the window closes; use File &gt; Save As... first to keep another copy of this configuration.</source>
+        <translation>Port ve ayarları olduğu gibi kalır. Pencere kapanınca config.dat varsayılanları alır; bu yapılandırmanın başka bir kopyasını saklamak için önce Dosya &gt; Farklı Kaydet... kullanın.</translation>
+    </message>
+    <message>
+        <source>the default configuration is shown; config.dat receives it when the window closes</source>
+        <translation>varsayılan yapılandırma gösteriliyor; pencere kapanınca config.dat onu alır</translation>
+    </message>
+    <message>
+        <source>the file in use at the last close could not be opened again, so config.dat&apos;s configuration is shown: %1</source>
+        <translation>son kapanışta kullanılan dosya yeniden açılamadı, bu yüzden config.dat&apos;ın yapılandırması gösteriliyor: %1</translation>
     </message>
 </context>
 <context>
