@@ -91,10 +91,12 @@ std::string asRead(const std::string &rawValue)
 }
 
 // What a key reads as once value has been written to it: a value is written
-// only up to its first line break.
+// only up to its first line break, and reads back as written, whatever
+// blanks or quotes are at its ends, unless it is longer than a read sees.
 std::string asReadAfterWriting(const std::string &value)
 {
-    return asRead(value.substr(0, value.find_first_of("\r\n")));
+    const std::string line = value.substr(0, value.find_first_of("\r\n"));
+    return line.size() <= kValueLimit ? line : asRead(line);
 }
 
 // Lines end at CR LF, LF or CR; a UTF-8 byte-order mark at the very start
