@@ -125,6 +125,7 @@ private slots:
     void failedSaveKeepsTheChanges();
     void resetToDefaults();
     void recentFilesAreKeptAndOpened();
+    void recentFilesKeepNamesOutsideTheCodePage();
 
 private:
     void start();
@@ -483,6 +484,30 @@ void TestConfigurationFiles::recentFilesAreKeptAndOpened()
     QVERIFY2(status().contains(QStringLiteral("no longer there")), qPrintable(status()));
     QVERIFY(form->close());
     QVERIFY(!readAll(configDat).contains("gone.dat"));
+}
+
+// A name config.dat's code page cannot hold is kept all the same, escaped,
+// and the next start lists it and opens it.
+void TestConfigurationFiles::recentFilesKeepNamesOutsideTheCodePage()
+{
+    const QString greek = dir->filePath(QString::fromUtf16(u"\u0395\u03BB\u03BB\u03AC\u03B4\u03B1.dat"));
+    writeFile(greek, crlf("[SATLIST]\nNO1=HELLAS\n"));
+    start();
+    choices = {greek};
+    action("OpenAction")->trigger();
+    QCOMPARE(satellites()->Cells(1, 1), QStringLiteral("HELLAS"));
+    QVERIFY2(status().endsWith(QStringLiteral("opened ") + QDir::toNativeSeparators(greek)), qPrintable(status()));
+    QVERIFY(form->close());
+    const QByteArray escaped = "?utf8:" + QFile::encodeName(QDir::toNativeSeparators(greek)).toPercentEncoding("/\\:");
+    QVERIFY2(readAll(configDat).contains(crlf("[RECENT]\nFILE1=" + escaped + "\n")), readAll(configDat).constData());
+
+    form.reset();
+    start();
+    QAction *first = form->findChild<QAction *>(QStringLiteral("RecentFile1"));
+    QVERIFY(first && first->isVisible());
+    QCOMPARE(first->text(), QString::fromUtf16(u"&1 \u0395\u03BB\u03BB\u03AC\u03B4\u03B1.dat"));
+    first->trigger();
+    QCOMPARE(satellites()->Cells(1, 1), QStringLiteral("HELLAS"));
 }
 
 QTEST_MAIN(TestConfigurationFiles)
