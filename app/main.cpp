@@ -9,13 +9,13 @@
 #include "ui/programicon.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 #include <QMessageBox>
 
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
+#include <utility>
 
 int main(int argc, char *argv[])
 {
@@ -51,9 +51,13 @@ int main(int argc, char *argv[])
     form.show();
     // The file named on the command line opens once config.dat is loaded and
     // the window shows, as File > Open would open it.
+    // The name keeps the bytes it was given, which need not be UTF-8 on Linux.
     if (commandLine.file) {
-        const std::filesystem::path file(
-            QDir::toNativeSeparators(QFileInfo(*commandLine.file).absoluteFilePath()).toStdU16String());
+        std::error_code error;
+        std::filesystem::path file = app::argumentPath(*commandLine.file);
+        if (std::filesystem::path full = std::filesystem::absolute(file, error); !error)
+            file = std::move(full);
+        file = file.lexically_normal().make_preferred();
         QTimer::singleShot(0, &form, [&form, file] { form.openFile(file); });
     }
     return application.exec();

@@ -171,6 +171,10 @@ void TestConfigurationFiles::cleanup()
     configDatPath.reset();
     starts.clear();
     cpd.reset();
+    // By its bytes: QTemporaryDir would look for a folder named in another
+    // encoding by the name as Qt shows it.
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(dir->path()).toStdString(), ignored);
     dir.reset();
 }
 
