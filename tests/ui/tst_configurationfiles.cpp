@@ -589,6 +589,7 @@ void TestConfigurationFiles::folderNamedInAnotherEncoding()
     start();
     QAction *first = form->findChild<QAction *>(QStringLiteral("RecentFile1"));
     QVERIFY(first && first->isVisible());
+    QCOMPARE(first->statusTip(), folderText + QStringLiteral("/copy.dat"));
     first->trigger();
     QCOMPARE(satellites()->Cells(1, 3), QStringLiteral("HISPASAT"));
     QVERIFY2(status().endsWith(QStringLiteral("opened ") + folderText + QStringLiteral("/copy.dat")),
