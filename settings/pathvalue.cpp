@@ -65,7 +65,9 @@ void appendUtf8(std::string &bytes, char32_t code)
 
 // The path's bytes: its own on Linux; on Windows its UTF-16 units as UTF-8,
 // a surrogate without its pair as the three bytes of its own value.
-std::string bytesOf(const fs::path &path)
+// A template so that only the branch of this system's names is compiled.
+template <typename Path>
+std::string bytesOf(const Path &path)
 {
     if constexpr (!kWideNames) {
         return path.native();

@@ -154,7 +154,7 @@ void textsReadBackAsSaved()
         const LoadedSettings loaded = Load(configDat);
         CHECK(loaded.config == config);
         CHECK_EQ(loaded.portMap[2], device);
-        CHECK_EQ(loaded.recentFiles, (RecentFiles{folder / (row.text + ".dat")}));
+        CHECK(loaded.recentFiles == (RecentFiles{folder / (row.text + ".dat")}));
         CHECK(OpenConfiguration(configuration) == config);
         for (const fs::path &path : {configDat, configuration}) {
             const std::string bytes = files::readBytes(path).value_or(std::string());
