@@ -44,7 +44,8 @@ fs::path pathOfText(std::string_view bytes)
     return fs::path(std::u8string(text.begin(), text.end()));
 }
 
-void appendUtf8(std::string &bytes, char32_t code)
+// Only Windows names need it.
+[[maybe_unused]] void appendUtf8(std::string &bytes, char32_t code)
 {
     if (code < 0x80) {
         bytes += static_cast<char>(code);
