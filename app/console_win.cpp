@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <QDir>
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -25,6 +27,11 @@ QStringList programArguments(int argc, char *argv[])
         arguments.append(QString::fromWCharArray(wide[index]));
     LocalFree(wide);
     return arguments;
+}
+
+std::filesystem::path argumentPath(const QString &argument)
+{
+    return std::filesystem::path(QDir::toNativeSeparators(argument).toStdWString());
 }
 
 namespace {

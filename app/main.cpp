@@ -9,14 +9,14 @@
 #include "ui/programicon.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 #include <QMessageBox>
 
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <system_error>
+#include <utility>
 
 int main(int argc, char *argv[])
 {
@@ -52,11 +52,16 @@ int main(int argc, char *argv[])
     form.show();
     // The file named on the command line opens once config.dat is loaded and
     // the window shows, as File > Open would open it; without one, the file
-    // in use when the window last closed opens again.
+    // in use when the window last closed opens again. The name keeps the
+    // bytes it was given, which need not be UTF-8 on Linux.
     std::optional<std::filesystem::path> named;
-    if (commandLine.file)
-        named = std::filesystem::path(
-            QDir::toNativeSeparators(QFileInfo(*commandLine.file).absoluteFilePath()).toStdU16String());
+    if (commandLine.file) {
+        std::error_code error;
+        std::filesystem::path file = app::argumentPath(*commandLine.file);
+        if (std::filesystem::path full = std::filesystem::absolute(file, error); !error)
+            file = std::move(full);
+        named = file.lexically_normal().make_preferred();
+    }
     QTimer::singleShot(0, &form, [&form, named] { form.openAtStart(named); });
     return application.exec();
 }

@@ -91,10 +91,12 @@ std::string asRead(const std::string &rawValue)
 }
 
 // What a key reads as once value has been written to it: a value is written
-// only up to its first line break.
+// only up to its first line break, and reads back as written, whatever
+// blanks or quotes are at its ends, unless it is longer than a read sees.
 std::string asReadAfterWriting(const std::string &value)
 {
-    return asRead(value.substr(0, value.find_first_of("\r\n")));
+    const std::string line = value.substr(0, value.find_first_of("\r\n"));
+    return line.size() <= kValueLimit ? line : asRead(line);
 }
 
 // Lines end at CR LF, LF or CR; a UTF-8 byte-order mark at the very start
@@ -127,6 +129,7 @@ struct Key {
     std::string name;
     std::string value;  // as read
     std::string held;   // the whole value the line holds: blanks and one pair of quotes aside
+    std::string text;   // what the line holds after its "=", blanks at the ends aside
 };
 
 struct Section {
@@ -155,7 +158,7 @@ std::vector<Section> referenceParse(const std::string &text)
             std::string held = trimmed(raw);
             if (held.size() >= 2 && (held.front() == '"' || held.front() == '\'') && held.back() == held.front())
                 held = held.substr(1, held.size() - 2);
-            sections.back().keys.push_back({trimmed(line.substr(0, equals)), asRead(raw), held});
+            sections.back().keys.push_back({trimmed(line.substr(0, equals)), asRead(raw), held, trimmed(raw)});
         }
     }
     return sections;
@@ -423,6 +426,16 @@ public:
         const bool kept = old && old->held == value.substr(0, value.find_first_of("\r\n"));
         const Value expected = kept ? Value(old->value) : Value(asReadAfterWriting(value));
         compare(profile.readString(section, key), expected, section, key, "the key just written", &before, &after);
+        // A value that reads back as it is goes on its line as it is, so that
+        // files keep their bytes; any other inside one pair of double quotes.
+        const std::string line = value.substr(0, value.find_first_of("\r\n"));
+        const Key *now = referenceKey(readAfter, section, key);
+        if (!kept && now && line.size() <= kValueLimit) {
+            const std::string text = asRead(line) == line ? line : "\"" + line + "\"";
+            if (now->text != text)
+                fail("a write put " + shown(Value(now->text)) + " on the line for " + shown(Value(line)) +
+                     "\nfile before: " + shown(before) + "\nfile after:  " + shown(after));
+        }
         for (const std::string &otherSection : names_.sections) {
             for (const std::string &otherKey : names_.keys) {
                 const bool written = sameName(otherSection, section) && sameName(otherKey, key);

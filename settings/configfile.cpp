@@ -1,10 +1,10 @@
 #include "settings/configfile.h"
 
-#include "settings/codepage.h"
 #include "settings/error.h"
 #include "settings/inirules.h"
 #include "settings/integer.h"
 #include "settings/location.h"
+#include "settings/pathvalue.h"
 #include "settings/profilefile.h"
 
 #include <array>
@@ -89,51 +89,13 @@ void removeEveryCopy(ProfileFile &ini, std::string_view section, std::string_vie
     while (ini.readString(section, key));
 }
 
-// A path's characters as bytes of the code page; nothing when one of them
-// has no byte, or the path has no characters (a Linux name not in UTF-8).
-std::optional<std::string> codePageBytes(const fs::path &path)
-{
-    std::u16string characters;
-    try {
-        characters = path.u16string();
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-    std::string bytes;
-    bytes.reserve(characters.size());
-    for (const char16_t character : characters) {
-        const std::optional<unsigned char> byte = byteOf(character);
-        if (!byte)
-            return std::nullopt;
-        bytes += static_cast<char>(*byte);
-    }
-    return bytes;
-}
-
-// A value read back as a path: read as displayText does, so that a list a
-// user typed in UTF-8 names the same files as the code page's bytes.
-fs::path pathOfValue(std::string_view bytes)
-{
-    const std::string text = displayText(bytes);
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-// The value a path is kept as under [RECENT]; nothing when config.dat
-// cannot hold it.
-std::optional<std::string> recentValue(const fs::path &path)
-{
-    if (!keepableInCodePage(path))
-        return std::nullopt;
-    return codePageBytes(path);
-}
-
 void saveRecentFiles(ProfileFile &ini, const RecentFiles &recentFiles)
 {
     int written = 0;
     for (const fs::path &file : recentFiles) {
         if (written == kRecentFileCount)
             break;
-        if (const std::optional<std::string> value = recentValue(file))
+        if (const std::optional<std::string> value = valueOfPath(file))
             ini.writeString("RECENT", numbered("FILE", ++written), *value);
     }
     // A shorter list than the file's must not leave its old tail behind.
@@ -146,7 +108,7 @@ void saveRecentFiles(ProfileFile &ini, const RecentFiles &recentFiles)
 // next start keeps config.dat's configuration.
 void saveFileInUse(ProfileFile &ini, const fs::path &fileInUse)
 {
-    const std::optional<std::string> value = fileInUse.empty() ? std::nullopt : recentValue(fileInUse);
+    const std::optional<std::string> value = fileInUse.empty() ? std::nullopt : valueOfPath(fileInUse);
     if (value)
         ini.writeString("RECENT", "INUSE", *value);
     else
@@ -221,19 +183,6 @@ bool holdsConfigurationSection(const ProfileFile &ini)
 }
 
 }  // namespace
-
-bool keepableInCodePage(const fs::path &path)
-{
-    const std::optional<std::string> bytes = codePageBytes(path);
-    if (!bytes || bytes->empty() || bytes->size() > ProfileFile::kMaxValueLength)
-        return false;
-    if (bytes->find_first_of("\r\n") != std::string::npos)
-        return false;
-    // What the reading drops: the blanks at the ends, then one pair of quotes.
-    if (ini::unquote(ini::trimBlanks(*bytes)) != *bytes)
-        return false;
-    return pathOfValue(*bytes).native() == path.native();
-}
 
 std::string defaultDevicePath(int comNumber)
 {

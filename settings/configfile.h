@@ -4,6 +4,7 @@
 // and which device each entry of the port list opens.
 
 #include "engine/model.h"
+#include "settings/pathvalue.h"
 #include "settings/profilefile.h"
 
 #include <filesystem>
@@ -26,18 +27,11 @@ using PortMapEdits = engine::OneBased<std::optional<std::string>, kPortCount>;
 std::string defaultDevicePath(int comNumber);
 
 // How many recently used files the list keeps, as FILE1 to FILE8 under
-// [RECENT], the most recent first.
+// [RECENT], the most recent first, each path as valueOfPath
+// (settings/pathvalue.h) gives it.
 inline constexpr int kRecentFileCount = 8;
 
 using RecentFiles = std::vector<std::filesystem::path>;
-
-// Whether config.dat can hold path so that it reads back as the same path:
-// every character in the program's code page (settings/codepage.h), none of
-// the blanks, quotes or line breaks a value loses on the way back, and no
-// longer than a value is read. On Linux only a path in UTF-8 qualifies, as
-// a name in another encoding has no characters to map. A save leaves out
-// the paths that do not qualify.
-bool keepableInCodePage(const std::filesystem::path &path);
 
 struct LoadedSettings {
     int portIndex = 0;  // 0 for COM1 ... 7 for COM8; anything else selects nothing
@@ -76,10 +70,11 @@ enum class LnbSections { Written, Kept };
 // lnbs says, the entries of portMap that have a value: COMn=<device> under
 // [PORTMAP], or the key COMn removed when the device is the entry's default,
 // so that it reads as the default again. Then, when recentFiles is given, its
-// first 8 paths that keepableInCodePage allows, in their order, as FILE1 and
-// on under [RECENT], every key after the last one removed, and INUSE
-// removed, since config.dat is then the file in use; without it [RECENT] is
-// left as it is. Each key is on disk before the next is written,
+// first 8 paths that have a value (valueOfPath: all but the empty path and
+// one too long to be read back), in their order, as FILE1 and on under
+// [RECENT], every key after the last one removed, and INUSE removed, since
+// config.dat is then the file in use; without it [RECENT] is left as it is.
+// Each key is on disk before the next is written,
 // and one that holds its value already costs no write. Throws
 // settings::Error "Unable to write to <full path>" when a key cannot be
 // written.

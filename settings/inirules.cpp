@@ -29,6 +29,21 @@ std::string_view unquote(std::string_view value)
     return value;
 }
 
+std::string_view readValue(std::string_view text)
+{
+    return unquote(trimBlanks(text));
+}
+
+std::string valueText(std::string_view value)
+{
+    if (value.size() > kMaxValueLength || readValue(value) == value)
+        return std::string(value);
+    std::string text;
+    text.reserve(value.size() + 2);
+    text.append("\"").append(value).append("\"");
+    return text;
+}
+
 Line classify(std::string_view text, std::size_t begin, std::size_t contentEnd, std::size_t end)
 {
     Line line{begin, contentEnd, end, Line::Kind::Other, {}, {}};
@@ -122,7 +137,7 @@ std::optional<Edit> planEdit(std::string_view text, std::size_t first, std::opti
             edit.replacement += kLineBreak;
         edit.newSection = text.size() + edit.replacement.size();
         edit.replacement.append("[").append(section).append("]").append(kLineBreak);
-        edit.replacement.append(key).append("=").append(value).append(kLineBreak);
+        edit.replacement.append(key).append("=").append(valueText(value)).append(kLineBreak);
         return edit;
     }
     LineCursor lines(text.substr(0, span->end), span->begin);
@@ -144,12 +159,12 @@ std::optional<Edit> planEdit(std::string_view text, std::size_t first, std::opti
             return std::nullopt;
         edit.begin = found->begin;
         edit.end = found->contentEnd;
-        edit.replacement.append(found->name).append("=").append(value);
+        edit.replacement.append(found->name).append("=").append(valueText(value));
     } else {
         edit.begin = edit.end = before.end;
         if (before.contentEnd == before.end)
             edit.replacement += kLineBreak;  // the text's last line had no break of its own
-        edit.replacement.append(key).append("=").append(value).append(kLineBreak);
+        edit.replacement.append(key).append("=").append(valueText(value)).append(kLineBreak);
     }
     return edit;
 }

@@ -32,6 +32,22 @@ bool sameName(std::string_view a, std::string_view b);
 // A value without the one pair of single or double quotes around it.
 std::string_view unquote(std::string_view value);
 
+// A read sees at most this many characters of a value, as the Windows
+// profile functions do through their 2048-character buffer.
+inline constexpr std::size_t kMaxValueLength = 2047;
+
+// What a key's text after its "=" reads as: the blanks at its ends dropped,
+// then one pair of enclosing quotes.
+std::string_view readValue(std::string_view text);
+
+// The text to write after a key's "=" so that readValue gives value back:
+// value itself when it reads back unchanged, so that files keep their bytes,
+// else value inside one pair of double quotes, which the reading drops along
+// with nothing else. A value longer than a read sees is written as it is,
+// since no text would read back as the whole of it. The value must hold no
+// line break.
+std::string valueText(std::string_view value);
+
 struct Line {
     enum class Kind { Other, Section, Key };
 
@@ -146,7 +162,8 @@ struct Edit {
 // the text's first line begins. Only the key's own line changes, keeping the
 // spelling of its name; a new key goes after the last key of its section.
 // A value is set up to its first line break, since the rest could not be
-// read back as part of it. Nothing when the key holds the value already.
+// read back as part of it, and written as valueText says. Nothing when the
+// key already reads as the value.
 std::optional<Edit> planEdit(std::string_view text, std::size_t first, std::optional<SectionSpan> span,
                              std::string_view section, std::string_view key, std::string_view value);
 

@@ -16,6 +16,8 @@ namespace settings {
 
 namespace fs = std::filesystem;
 
+static_assert(ProfileFile::kMaxValueLength == ini::kMaxValueLength, "a value is written as it can be read");
+
 ProfileFile::ProfileFile(const fs::path &file)
 {
     std::error_code error;

@@ -622,10 +622,6 @@ Qt&apos;nin ve programın kullandığı kütüphanelerin lisans metinleri şurad
 <context>
     <name>ui::RecentFiles</name>
     <message>
-        <source>%1 is not kept in the recent files: config.dat cannot hold the characters of its name</source>
-        <translation>%1 son dosyalarda tutulmuyor: config.dat adındaki karakterleri tutamıyor</translation>
-    </message>
-    <message>
         <source>&amp;%1 %2</source>
         <translation>&amp;%1 %2</translation>
     </message>

@@ -3,6 +3,7 @@
 #include "settings/configfile.h"
 #include "ui/errorbox.h"
 #include "ui/failedsave.h"
+#include "ui/pathtext.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -40,12 +41,12 @@ ConfigurationFiles::ConfigurationFiles(QWidget *window, std::filesystem::path co
 
 QString ConfigurationFiles::displayPath(const std::filesystem::path &file)
 {
-    return QDir::toNativeSeparators(QString::fromStdU16String(file.u16string()));
+    return pathText(file);
 }
 
 std::filesystem::path ConfigurationFiles::pathOf(const QString &file)
 {
-    return std::filesystem::path(QDir::toNativeSeparators(file).toStdU16String());
+    return pathOfText(file);
 }
 
 QString ConfigurationFiles::fileFilters()

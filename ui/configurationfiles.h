@@ -82,6 +82,8 @@ public:
     // A file chosen could not be opened because it is no longer there.
     std::function<void(const std::filesystem::path &)> onFileGone;
 
+    // A path as the window shows it, and the path a dialog's or a drop's
+    // text names, its real bytes on Linux (ui/pathtext.h).
     static QString displayPath(const std::filesystem::path &file);
     static std::filesystem::path pathOf(const QString &file);
     static QString fileFilters();

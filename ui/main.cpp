@@ -270,7 +270,6 @@ void TForm1::createMenus()
 
     recentFiles_ = new ui::RecentFiles(menus.file, menus.recentFilesEnd, this);
     connect(recentFiles_, &ui::RecentFiles::chosen, files_, &ui::ConfigurationFiles::openFile);
-    connect(recentFiles_, &ui::RecentFiles::notKept, this, &TForm1::showStatus);
     files_->onFileUsed = [this](const std::filesystem::path &file) { recentFiles_->add(file); };
     files_->onFileGone = [this](std::filesystem::path file) {
         // Only a file that was on the list is said to leave it.

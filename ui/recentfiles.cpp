@@ -1,10 +1,9 @@
 #include "ui/recentfiles.h"
 
 #include "settings/configfile.h"
-#include "settings/location.h"
+#include "ui/pathtext.h"
 
 #include <QAction>
-#include <QDir>
 #include <QMenu>
 
 #include <algorithm>
@@ -15,9 +14,10 @@ static_assert(RecentFiles::kMaxCount == settings::kRecentFileCount, "the menu li
 
 namespace {
 
+// As the status line and the dialogs show it (ui/pathtext.h).
 QString shownPath(const std::filesystem::path &path)
 {
-    return QDir::toNativeSeparators(QString::fromStdString(settings::displayPath(path)));
+    return pathText(path);
 }
 
 }  // namespace
@@ -74,9 +74,6 @@ void RecentFiles::add(const std::filesystem::path &file)
 {
     if (file.empty())
         return;
-    if (!settings::keepableInCodePage(file) && reportedNotKept_.insert(file).second)
-        emit notKept(tr("%1 is not kept in the recent files: config.dat cannot hold the characters of its name")
-                         .arg(shownPath(file)));
     std::erase_if(files_, [&](const std::filesystem::path &kept) { return samePath(kept, file); });
     files_.insert(files_.begin(), file);
     if (files_.size() > kMaxCount)
@@ -104,7 +101,7 @@ void RecentFiles::update()
         }
         const std::filesystem::path &file = files_[static_cast<std::size_t>(i)];
         // An "&" in the name is shown, not taken for the entry's access key.
-        QString name = QString::fromStdString(settings::displayPath(file.filename()));
+        QString name = pathText(file.filename());
         name.replace(QLatin1Char('&'), QStringLiteral("&&"));
         action->setText(tr("&%1 %2").arg(QString::number(i + 1), name));
         action->setStatusTip(shownPath(file));

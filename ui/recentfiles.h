@@ -8,7 +8,6 @@
 #include <QObject>
 
 #include <filesystem>
-#include <set>
 #include <vector>
 
 class QAction;
@@ -31,9 +30,8 @@ public:
     // after the first and files past the eighth are dropped.
     void setFiles(const std::vector<std::filesystem::path> &files);
     // A file opened or saved: first in the list, out of any other place it
-    // had, the eighth dropping out when the list is full. One whose name
-    // config.dat cannot hold (settings::keepableInCodePage) is listed for
-    // this run all the same, and notKept says so the first time.
+    // had, the eighth dropping out when the list is full. config.dat keeps
+    // any name (settings::valueOfPath).
     void add(const std::filesystem::path &file);
     // A file that could not be opened again leaves the list.
     void remove(const std::filesystem::path &file);
@@ -50,15 +48,11 @@ public:
 signals:
     // An entry was picked from the menu.
     void chosen(const std::filesystem::path &file);
-    // A file added that the list will not keep past this run, once for each
-    // file, with the text for the status line.
-    void notKept(const QString &message);
 
 private:
     void update();
 
     std::vector<std::filesystem::path> files_;
-    std::set<std::filesystem::path> reportedNotKept_;
     QList<QAction *> actions_;
     QAction *separator_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "ui/transferlogwindow.h"
 
 #include "settings/durablefile.h"
+#include "ui/pathtext.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -82,11 +83,6 @@ int directionWidth()
          {engine::Direction::Sent, engine::Direction::Received, engine::Direction::Port, engine::Direction::Summary})
         width = std::max(width, static_cast<int>(directionWord(direction).size()));
     return width;
-}
-
-std::filesystem::path nativePath(const QString &path)
-{
-    return std::filesystem::path(QDir::toNativeSeparators(path).toStdU16String());
 }
 
 }  // namespace
@@ -227,7 +223,7 @@ QString TransferLogWindow::writeFile(const QString &path) const
     namespace durable = settings::durable;
     const QByteArray bytes = text().toUtf8();
     std::optional<durable::WriteCheck> lastCheck;
-    const durable::TargetState target = durable::inspectTarget(nativePath(path), lastCheck);
+    const durable::TargetState target = durable::inspectTarget(pathOfText(path), lastCheck);
     if (!target.ok)
         return target.exists ? tr("the file may not be written: it is read-only or not a plain file")
                              : tr("the file cannot be reached");

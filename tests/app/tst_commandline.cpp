@@ -1,6 +1,12 @@
 #include "app/commandline.h"
+#include "app/console.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 using app::CommandLine;
 
@@ -12,6 +18,9 @@ class TestCommandLine : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void fileKeepsItsBytes_data();
+    void fileKeepsItsBytes();
+    void fileInAFolderNamedInAnotherEncoding();
 };
 
 void TestCommandLine::parse_data()
@@ -104,6 +113,61 @@ void TestCommandLine::parse()
     // Qt's own options are taken but not offered.
     QVERIFY(!commandLine.text.contains(QStringLiteral("-platform")));
     QVERIFY(!commandLine.text.contains(QStringLiteral("--help-all")));
+}
+
+// The file named keeps the bytes it was given, on Linux a name that need not
+// be UTF-8; what is UTF-8 reads as its text, so options parse as before.
+void TestCommandLine::fileKeepsItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<bool>("utf8");
+
+    QTest::newRow("ASCII") << QByteArray("site.dat") << true;
+    QTest::newRow("UTF-8 accents") << QByteArray("caf\xC3\xA9/\xC4\xB0zmir.dat") << true;
+    QTest::newRow("a Latin-1 byte") << QByteArray("/tmp/caf\xE9/site.dat") << false;
+    QTest::newRow("a cut-short UTF-8 character at the end") << QByteArray("/tmp/site\xC3") << false;
+    QTest::newRow("a lone continuation byte") << QByteArray("/tmp/\x80site.dat") << false;
+    QTest::newRow("an encoded surrogate") << QByteArray("/tmp/\xED\xA0\x80.dat") << false;
+    QTest::newRow("UTF-8 beside bytes") << QByteArray("/\xC4\xB0zmir/\xDDzmir \xF0\x9F\x93\xA1.dat") << false;
+}
+
+void TestCommandLine::fileKeepsItsBytes()
+{
+    QFETCH(QByteArray, argument);
+    QFETCH(bool, utf8);
+#ifdef _WIN32
+    QSKIP("Windows passes names as UTF-16");
+#endif
+    QByteArray program("velmora-downloader"), option("-style"), style("fusion");
+    std::vector<char *> argv{program.data(), option.data(), style.data(), argument.data(), nullptr};
+    const QStringList arguments = app::programArguments(4, argv.data());
+    QCOMPARE(arguments.size(), 4);
+    if (utf8)
+        QCOMPARE(arguments.at(3), QString::fromUtf8(argument));
+    const CommandLine commandLine = app::parseCommandLine(arguments);
+    QCOMPARE(commandLine.action, CommandLine::Action::Run);
+    QVERIFY(commandLine.file.has_value());
+    QCOMPARE(QByteArray::fromStdString(app::argumentPath(*commandLine.file).native()), argument);
+}
+
+// A real file in a folder whose name is Latin-1 bytes is found by the name given.
+void TestCommandLine::fileInAFolderNamedInAnotherEncoding()
+{
+#ifdef _WIN32
+    QSKIP("Windows passes names as UTF-16");
+#else
+    QTemporaryDir dir;
+    const std::filesystem::path folder = std::filesystem::path(QFile::encodeName(dir.path()).toStdString()) / "caf\xE9";
+    QVERIFY(std::filesystem::create_directory(folder));
+    std::ofstream(folder / "site.dat") << "[SATLIST]\r\nNO1=ASTRA\r\n";
+    QByteArray program("velmora-downloader"), file = QByteArray::fromStdString((folder / "site.dat").native());
+    std::vector<char *> argv{program.data(), file.data(), nullptr};
+    const CommandLine commandLine = app::parseCommandLine(app::programArguments(2, argv.data()));
+    QVERIFY(commandLine.file.has_value());
+    QVERIFY(std::filesystem::is_regular_file(app::argumentPath(*commandLine.file)));
+    // QTemporaryDir would look for the folder by its name as Qt shows it.
+    std::filesystem::remove_all(folder);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -22,6 +22,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -650,6 +653,7 @@ private slots:
     void lostPortOpensAgain();
     void configurationFilesByTheKeyboard();
     void fileNamedOnTheCommandLineOpens();
+    void folderNamedInAnotherEncoding();
     void stalledUploadIsSaidAndLogged();
     void smallScreenScrollsToTheStatusLine();
     void turkishDesktopSendsAndSavesTheSame();
@@ -1680,7 +1684,10 @@ void TestEndToEnd::configurationFilesByTheKeyboard()
     QVERIFY2(session.type(QStringLiteral("HOTBIRD")), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("ctrl+s")), qPrintable(session.why()));
-    QTRY_COMPARE_WITH_TIMEOUT(readBytes(site), QByteArray(original).replace("NO2=TURKSAT", "NO2=HOTBIRD    "), 5000);
+    // The mask's blanks are part of the name, kept inside quotes so that
+    // the name reads back as sent.
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(site), QByteArray(original).replace("NO2=TURKSAT", "NO2=\"HOTBIRD    \""),
+                              5000);
 
     const QString copy = QFileInfo(session.folder()).dir().filePath(QStringLiteral("hotel.dat"));
     QVERIFY2(session.key(QStringLiteral("ctrl+shift+s")), qPrintable(session.why()));
@@ -1691,7 +1698,7 @@ void TestEndToEnd::configurationFilesByTheKeyboard()
     QVERIFY2(session.waitForWindow(QStringLiteral("^hotel.dat - VELMORA")) != 0, "Save As left the caption");
     const Configuration edited = defaultsWith([&](Configuration &c) {
         c = region;
-        c.satNames[2] = "HOTBIRD";  // read back without the blanks of the name's mask
+        c.satNames[2] = "HOTBIRD    ";  // read back with the blanks of the name's mask
     });
     QVERIFY(settings::OpenConfiguration(toPath(copy)) == asSaved(edited));
     QVERIFY(!readBytes(copy).contains("PORT"));
@@ -1738,6 +1745,44 @@ void TestEndToEnd::fileNamedOnTheCommandLineOpens()
     QVERIFY2(session.waitForWindow(QStringLiteral("^north-africa.dat - VELMORA")) != 0,
              "the file in use at the close did not open again");
     sendCheckAndClose(session, 2, region);
+}
+
+// The program in a folder whose name is Latin-1 bytes, as one unpacked from
+// an 8-bit system's archive, with config.dat beside it and a file there named
+// on the command line by its bytes: the file opens, and the close saves
+// config.dat there with the file among the recent ones.
+void TestEndToEnd::folderNamedInAnotherEncoding()
+{
+    Session session(desktop_);
+    const QString root = QFileInfo(session.folder()).dir().path();
+    const std::filesystem::path folder = std::filesystem::path(QFile::encodeName(root).toStdString()) / "caf\xE9";
+    const auto cleanup = qScopeGuard([&] {
+        session.stopProgram();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
+    QVERIFY(std::filesystem::create_directory(folder));
+    const auto write = [](const std::filesystem::path &file, const std::string &bytes) {
+        std::ofstream(file, std::ios::binary) << bytes;
+    };
+    write(folder / "config.dat", "[SATLIST]\r\nNO1=HOME\r\n");
+    const Configuration site = defaultsWith([](Configuration &c) { c.satNames[1] = "ASTRA"; });
+    settings::SaveConfiguration(folder / "site.dat", site);
+    // The program's own folder and its argument are made of bytes no text of
+    // the test's can carry, so the shell puts them together.
+    session.wrapWith({QStringLiteral("sh"), QStringLiteral("-c"),
+                      QStringLiteral("d=\"$(printf '%s/caf\\351' \"$0\")\" && cp \"$1\" \"$d/\" && "
+                                     "exec \"$d/velmora-downloader\" \"$d/site.dat\""),
+                      root});
+    QVERIFY2(session.launch() && session.waitForWindow(), qPrintable(session.why()));
+    QVERIFY2(session.waitForWindow(QStringLiteral("^site.dat - VELMORA")) != 0, "the file did not open");
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+    std::ifstream in(folder / "config.dat", std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), {}};
+    const std::string recent = "[RECENT]\r\nFILE1=?utf8:" + QFile::encodeName(root).toStdString() + "/caf%E9/site.dat\r\n";
+    QVERIFY2(saved.find(recent) != std::string::npos, saved.c_str());
+    QVERIFY2(saved.find("NO1=ASTRA\r\n") != std::string::npos, saved.c_str());
 }
 
 // The meter stops answering after slot 12 for six seconds: the status line

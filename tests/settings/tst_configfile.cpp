@@ -115,6 +115,54 @@ void saveThenLoad()
     CHECK_EQ(loaded.config.lnbs[4].Name, std::string("C-BAND"));
 }
 
+// Texts with blanks or quotes at their ends come back as they were typed,
+// from config.dat and from a configuration file alike, in every text key;
+// texts the reading leaves alone keep today's bytes.
+void textsReadBackAsSaved()
+{
+    struct Row {
+        const char *name;
+        std::string text;
+        std::string line;  // NO1's line as saved
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"plain", "ASTRA", "NO1=ASTRA\r\n"},
+        {"leading blank", " ASTRA", "NO1=\" ASTRA\"\r\n"},
+        {"single quotes", "'ASTRA'", "NO1=\"'ASTRA'\"\r\n"},
+        {"double quotes", "\"ASTRA\"", "NO1=\"\"ASTRA\"\"\r\n"},
+        {"only blanks", "   ", "NO1=\"   \"\r\n"},
+        {"a lone quote", "'", "NO1='\r\n"},
+    };
+    // clang-format on
+    check::forEachRow(rows, [](const Row &row) {
+        Configuration config;
+        config.satNames[1] = row.text;
+        config.tpTable[2][3].Polarisation = row.text;
+        config.lnbs[3].Name = row.text;
+        const std::string device = "/dev/tty" + row.text;
+        PortMapEdits portMap;
+        portMap[2] = device;
+
+        TempFolder folder;
+        const fs::path configDat = folder / "config.dat", configuration = folder / "roof.dat";
+        Save(configDat, 0, config, LnbSections::Written, portMap, RecentFiles{folder / (row.text + ".dat")});
+        SaveConfiguration(configuration, config);
+
+        // LNB 1 is always saved as the universal LNB.
+        config.lnbs[1] = {"UNIVERSAL", 9750, 11700, 10600};
+        const LoadedSettings loaded = Load(configDat);
+        CHECK(loaded.config == config);
+        CHECK_EQ(loaded.portMap[2], device);
+        CHECK(loaded.recentFiles == (RecentFiles{folder / (row.text + ".dat")}));
+        CHECK(OpenConfiguration(configuration) == config);
+        for (const fs::path &path : {configDat, configuration}) {
+            const std::string bytes = files::readBytes(path).value_or(std::string());
+            CHECK(bytes.find("\r\n" + row.line) != std::string::npos);
+        }
+    });
+}
+
 // Comments, unknown sections and keys, the file's line ends and spelling of
 // names, and the port map all survive; only lines whose value changed differ.
 void saveRewritesOnlyChangedLines()
@@ -597,6 +645,7 @@ int main(int argc, char **argv)
         {"load", load},
         {"save of the defaults gives the example file", saveDefaultsGivesTheExampleFile},
         {"save then load", saveThenLoad},
+        {"texts read back as saved", textsReadBackAsSaved},
         {"save rewrites only changed lines", saveRewritesOnlyChangedLines},
         {"LNB sections kept", lnbSectionsKept},
         {"long file keeps its log", longFileKeepsItsLog},

@@ -184,6 +184,13 @@ void plansEdits()
         {"value cut at its line break", "[S]\r\nA=1\r\n", "S", "A", "2\nX=3", "[S]\r\nA=2\r\n"},
         {"only the first section", "[S]\r\nA=1\r\n[s]\r\nA=5\r\n", "S", "A", "1", std::nullopt},
         {"key of another section", "[S]\r\n[T]\r\nA=1\r\n", "S", "A", "2", "[S]\r\nA=2\r\n[T]\r\nA=1\r\n"},
+        {"leading blank kept in quotes", "[S]\r\nA=1\r\n", "S", "A", " ASTRA", "[S]\r\nA=\" ASTRA\"\r\n"},
+        {"quotes kept in quotes", "[S]\r\nA=1\r\n", "S", "A", "'ASTRA'", "[S]\r\nA=\"'ASTRA'\"\r\n"},
+        {"new key in quotes", "[S]\r\n", "S", "B", "\"x\"", "[S]\r\nB=\"\"x\"\"\r\n"},
+        {"new section with a key in quotes", "", "T", "B", " ", "[T]\r\nB=\" \"\r\n"},
+        {"a value the line holds already", "[S]\r\nA=ASTRA\r\n", "S", "A", "\"ASTRA\"",
+         "[S]\r\nA=\"\"ASTRA\"\"\r\n"},
+        {"a quoted value read as the value", "[S]\r\nA=\" x\"\r\n", "S", "A", " x", std::nullopt},
     };
     // clang-format on
     check::forEachRow(rows, [](const Row &row) {
@@ -203,6 +210,63 @@ void plansEdits()
         if (after)
             CHECK(sectionOf(*after, first, row.section).has_value());
     });
+}
+
+void writesValuesToReadBack()
+{
+    struct Row {
+        const char *name;
+        std::string_view value;
+        std::string_view text;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"plain", "ASTRA", "ASTRA"},
+        {"empty", "", ""},
+        {"blank inside", "two words", "two words"},
+        {"quote inside", "a\"b", "a\"b"},
+        {"a lone quote", "\"", "\""},
+        {"a lone single quote", "'", "'"},
+        {"quote at one end only", "'ASTRA", "'ASTRA"},
+        {"unmatched quotes", "'a\"", "'a\""},
+        {"leading blank", " ASTRA", "\" ASTRA\""},
+        {"trailing tab", "ASTRA\t", "\"ASTRA\t\""},
+        {"only blanks", "   ", "\"   \""},
+        {"single quotes around", "'ASTRA'", "\"'ASTRA'\""},
+        {"double quotes around", "\"ASTRA\"", "\"\"ASTRA\"\""},
+        {"two single quotes", "''", "\"''\""},
+        {"quotes inside and around", "\"a\"b\"", "\"\"a\"b\"\""},
+    };
+    // clang-format on
+    check::forEachRow(rows, [](const Row &row) {
+        CHECK_EQ(valueText(row.value), std::string(row.text));
+        CHECK_EQ(std::string(readValue(valueText(row.value))), std::string(row.value));
+    });
+
+    // Every value a line can hold reads back as itself: each of these
+    // awkward pieces, alone and between or around others.
+    const std::vector<std::string> pieces{"", " ", "\t", "'", "\"", "''", "\"\"", "a", " a ", "=", ";", "[x]"};
+    for (const std::string &a : pieces) {
+        for (const std::string &b : pieces) {
+            for (const std::string &c : pieces) {
+                const std::string value = a + b + c;
+                const std::string written = valueText(value);
+                CHECK_EQ(std::string(readValue(written)), value);
+                // What reads back unchanged is written as it is.
+                if (readValue(value) == value)
+                    CHECK_EQ(written, value);
+                // Read from a whole line, as a file holds it.
+                const std::string line = "K=" + written;
+                CHECK_EQ(std::string(unquote(classify(line, 0, line.size(), line.size()).value)), value);
+            }
+        }
+    }
+
+    // A value longer than a read returns is written as it is.
+    const std::string longValue = " " + std::string(kMaxValueLength, 'a');
+    CHECK_EQ(valueText(longValue), longValue);
+    const std::string longest = " " + std::string(kMaxValueLength - 1, 'a');
+    CHECK_EQ(valueText(longest), "\"" + longest + "\"");
 }
 
 void plansRemovals()
@@ -263,7 +327,8 @@ int main(int argc, char **argv)
     const check::Test tests[] = {
         {"classifiesLines", classifiesLines}, {"splitsLines", splitsLines},
         {"findsSectionLines", findsSectionLines}, {"readsValues", readsValues},
-        {"plansEdits", plansEdits}, {"plansRemovals", plansRemovals},
+        {"plansEdits", plansEdits}, {"writesValuesToReadBack", writesValuesToReadBack},
+        {"plansRemovals", plansRemovals},
     };
     // clang-format on
     return check::runAll(tests, argc, argv);

@@ -122,7 +122,8 @@ void write()
         // value they hold, so a load and save loses nothing.
         {"blank-ended value over its quoted spelling", "[A]\r\nK=\" v \"\r\n", " v ", "[A]\r\nK=\" v \"\r\n"},
         {"quoted value over its doubly quoted spelling", "[A]\r\nK=\"'v'\"\r\n", "'v'", "[A]\r\nK=\"'v'\"\r\n"},
-        {"blank-ended value over another value", "[A]\r\nK=w\r\n", " v ", "[A]\r\nK= v \r\n"},
+        // One the reading would change goes inside quotes, so it reads back whole.
+        {"blank-ended value over another value", "[A]\r\nK=w\r\n", " v ", "[A]\r\nK=\" v \"\r\n"},
         {"value cut at a line break", "[A]\r\nK=1\r\n", "a\r\n[B]\r\nY=1", "[A]\r\nK=a\r\n"},
         {"value with equals", "[A]\r\n", "x=y", "[A]\r\nK=x=y\r\n"},
         {"new key in a section of CR lines", "[A]\rX=1\r[B]\rY=2\r", "v", "[A]\rX=1\rK=v\r\n[B]\rY=2\r"},

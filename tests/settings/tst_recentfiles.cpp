@@ -130,47 +130,63 @@ void savedOverAList()
     });
 }
 
-// What the code page can hold so that it reads back the same; the rest is
-// left out of a save, the others keeping their order.
-void pathsOutsideTheCodePage()
+// Every path goes into a value that reads back as the same path: in the code
+// page as earlier versions wrote it where that can be, else escaped after a
+// prefix no real path starts with, the file staying 8-bit text.
+void pathsAsValues()
 {
     struct Row {
         const char *name;
         fs::path path;
-        bool keepable;
+        std::optional<std::string> value;  // nothing: left out of a save
     };
     const Row rows[] = {
-        {"ASCII", utf8Path("/data/roof.dat"), true},
-        {"Turkish letters", utf8Path("/veri/\u0130zmir \u015Fube.dat"), true},
-        {"blanks inside", utf8Path("/my data/roof 2.dat"), true},
-        {"Chinese", utf8Path("/data/\u8A2D\u5B9A.dat"), false},
-        {"Greek", utf8Path("/data/\u03B1.dat"), false},
-        {"outside the basic plane", utf8Path("/data/\U0001F4E1.dat"), false},
-        {"a blank at the end", utf8Path("/data/roof.dat "), false},
-        {"quoted", utf8Path("\"/data/roof.dat\""), false},
-        {"a line break", utf8Path("/data/roof\n.dat"), false},
-        {"empty", fs::path(), false},
-        {"longer than a value", utf8Path("/" + std::string(2047, 'a')), false},
-        {"as long as a value", utf8Path("/" + std::string(2046, 'a')), true},
-#ifndef _WIN32
-        // A name from an 8-bit system: bytes without characters.
-        {"not UTF-8", fs::path(std::string("/veri/\xDDzmir.dat")), false},
+        {"ASCII", utf8Path("/data/roof.dat"), "/data/roof.dat"},
+        {"Turkish letters in the code page", utf8Path("/veri/\u0130zmir \u015Fube.dat"), "/veri/\xDDzmir \xFEube.dat"},
+        {"blanks inside", utf8Path("/my data/roof 2.dat"), "/my data/roof 2.dat"},
+        {"a blank at the end", utf8Path("/data/roof.dat "), "/data/roof.dat "},
+        {"quoted", utf8Path("\"/data/roof.dat\""), "\"/data/roof.dat\""},
+        {"Greek", utf8Path("/data/\u0395\u03BB\u03BB\u03AC\u03B4\u03B1.dat"),
+         "?utf8:/data/%CE%95%CE%BB%CE%BB%CE%AC%CE%B4%CE%B1.dat"},
+        {"Greek with a percent sign", utf8Path("/100%/\u03A9mega.dat"), "?utf8:/100%25/%CE%A9mega.dat"},
+        {"Chinese", utf8Path("/data/\u8A2D\u5B9A.dat"), "?utf8:/data/%E8%A8%AD%E5%AE%9A.dat"},
+        {"outside the basic plane", utf8Path("/data/\U0001F4E1.dat"), "?utf8:/data/%F0%9F%93%A1.dat"},
+        {"a line break", utf8Path("/data/roof\n.dat"), "?utf8:/data/roof%0A.dat"},
+        {"code-page bytes that read as UTF-8", utf8Path("/data/\u00C3\u00A7.dat"), "?utf8:/data/%C3%83%C2%A7.dat"},
+        {"starts as an escaped value", utf8Path("?utf8:roof.dat"), "?utf8:?utf8:roof.dat"},
+        {"as long as a value", utf8Path("/" + std::string(2046, 'a')), "/" + std::string(2046, 'a')},
+        {"longer than a value", utf8Path("/" + std::string(2047, 'a')), std::nullopt},
+        {"escaped longer than a value", utf8Path("/\u03A9" + std::string(2039, 'a')), std::nullopt},
+        {"empty", fs::path(), std::nullopt},
+#ifdef _WIN32
+        {"a lone surrogate", fs::path(std::wstring(L"C:\\a\xD800.dat")), "?utf8:C:\\a%ED%A0%80.dat"},
+#else
+        // A name from an 8-bit system: its bytes, which are no UTF-8.
+        {"not UTF-8", fs::path(std::string("/caf\xE9/\xDDzmir.dat")), "?utf8:/caf%E9/%DDzmir.dat"},
 #endif
-        // Code-page bytes that happen to be UTF-8 would read back as other characters.
-        {"reads back as UTF-8", utf8Path("/data/\u00C3\u00A7.dat"), false},
     };
     check::forEachRow(rows, [](const Row &row) {
-        CHECK_EQ(keepableInCodePage(row.path), row.keepable);
+        const std::optional<std::string> value = valueOfPath(row.path);
+        CHECK_EQ(value, row.value);
+        if (value)
+            CHECK(pathOfValue(*value).native() == row.path.native());
+
         TempFolder folder;
         const fs::path path = folder / "config.dat";
         // The defaults there already, so that only the list costs writes.
         CHECK(files::writeBytes(path, defaultFileText()));
         Save(path, 0, Configuration(), LnbSections::Written, {},
              RecentFiles{utf8Path("/first.dat"), row.path, utf8Path("/last.dat")});
-        std::vector<std::string> expected{"/first.dat", "/last.dat"};
-        if (row.keepable)
-            expected.insert(expected.begin() + 1, files::utf8(row.path));
-        CHECK_EQ(textsOf(Load(path).recentFiles), expected);
+        RecentFiles expected{utf8Path("/first.dat"), utf8Path("/last.dat")};
+        if (row.value)
+            expected.insert(expected.begin() + 1, row.path);
+        const RecentFiles loaded = Load(path).recentFiles;
+        CHECK_EQ(loaded.size(), expected.size());
+        for (std::size_t i = 0; i < std::min(loaded.size(), expected.size()); ++i)
+            CHECK(loaded[i].native() == expected[i].native());
+        // The rest of the file as it was, the list after it.
+        const std::string bytes = files::readBytes(path).value_or(std::string());
+        CHECK(bytes.starts_with(defaultFileText() + "[RECENT]\r\nFILE1=/first.dat\r\n"));
     });
 }
 
@@ -192,6 +208,8 @@ void handEditedListLoads()
         {"past FILE8 is not read", "[RECENT]\r\nFILE8=/h.dat\r\nFILE9=/i.dat\r\nFILE0=/z.dat\r\n", {"/h.dat"}},
         {"code page and UTF-8", "[RECENT]\r\nFILE1=/\xDDzmir.dat\r\nFILE2=/\xC4\xB0zmir.dat\r\n",
          {"/\u0130zmir.dat", "/\u0130zmir.dat"}},
+        {"escaped, small hexadecimal digits and a lone percent sign", "[RECENT]\r\nFILE1=?utf8:/a%zz%4a%ce%a9%\r\n",
+         {"/a%zzJ\u03A9%"}},
         {"no section", "", {}},
     };
     // clang-format on
@@ -245,8 +263,9 @@ void computerSettingsLeaveTheConfiguration()
         {"Turkish letters in the code page's bytes", utf8Path("/veri/\u0130zmir.dat"),
          "FILE1=/old.dat\r\nINUSE=/old.dat\r\n",
          "FILE1=/veri/\xDDzmir.dat\r\nINUSE=/veri/\xDDzmir.dat\r\nFILE2=/old.dat\r\n"},
-        {"a name config.dat cannot hold", utf8Path("/data/\u8A2D\u5B9A.dat"), "FILE1=/old.dat\r\nINUSE=/old.dat\r\n",
-         "FILE1=/old.dat\r\n"},
+        {"a name outside the code page, kept escaped", utf8Path("/data/\u8A2D\u5B9A.dat"),
+         "FILE1=/old.dat\r\nINUSE=/old.dat\r\n",
+         "FILE1=?utf8:/data/%E8%A8%AD%E5%AE%9A.dat\r\nINUSE=?utf8:/data/%E8%A8%AD%E5%AE%9A.dat\r\nFILE2=/old.dat\r\n"},
     };
     // clang-format on
     check::forEachRow(rows, [&](const Row &row) {
@@ -297,7 +316,7 @@ int main(int argc, char **argv)
     const check::Test tests[] = {
         {"saved then loaded", savedThenLoaded},
         {"saved over a list", savedOverAList},
-        {"paths outside the code page", pathsOutsideTheCodePage},
+        {"paths as values", pathsAsValues},
         {"hand-edited list loads", handEditedListLoads},
         {"configuration files keep no list", configurationFilesKeepNoList},
         {"computer settings leave the configuration", computerSettingsLeaveTheConfiguration},

@@ -26,8 +26,12 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -137,6 +141,8 @@ private slots:
     void savesAndMissingFilesSayWhatHappened();
     void closeRefusedByAFieldOffersTheChoices_data();
     void closeRefusedByAFieldOffersTheChoices();
+    void recentFilesKeepNamesOutsideTheCodePage();
+    void folderNamedInAnotherEncoding();
 
 private:
     void start();
@@ -155,6 +161,8 @@ private:
     {
         return form->findChild<ui::ConfigurationFiles *>(QStringLiteral("ConfigurationFiles"));
     }
+    QStringList starts;  // where each dialog was asked to start
+    std::optional<std::filesystem::path> configDatPath;  // config.dat by its bytes, in place of configDat
     void openSite();
 
     std::unique_ptr<QTemporaryDir> dir;
@@ -178,21 +186,29 @@ void TestConfigurationFiles::init()
 void TestConfigurationFiles::cleanup()
 {
     form.reset();
+    configDatPath.reset();
+    starts.clear();
     cpd.reset();
+    // By its bytes: QTemporaryDir would look for a folder named in another
+    // encoding by the name as Qt shows it.
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(dir->path()).toStdString(), ignored);
     dir.reset();
 }
 
 void TestConfigurationFiles::start()
 {
-    form = std::make_unique<TForm1>(configDat, cpd.get(), nullptr,
-                                    [] { return std::vector<serial::PortInfo>{}; });
+    const auto noPorts = [] { return std::vector<serial::PortInfo>{}; };
+    form = configDatPath ? std::make_unique<TForm1>(*configDatPath, cpd.get(), nullptr, noPorts)
+                         : std::make_unique<TForm1>(configDat, cpd.get(), nullptr, noPorts);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     auto *files = form->findChild<ui::ConfigurationFiles *>(QStringLiteral("ConfigurationFiles"));
     QVERIFY(files);
     systemDialog = files->chooseFile;
-    files->chooseFile = [this](const QString &caption, const QString &, bool) {
+    files->chooseFile = [this](const QString &caption, const QString &start, bool) {
         captions << caption;
+        starts << start;
         return choices.isEmpty() ? QString() : choices.takeFirst();
     };
 }
@@ -791,6 +807,102 @@ void TestConfigurationFiles::closeRefusedByAFieldOffersTheChoices()
     if (field == QLatin1String("TP"))
         QCOMPARE(readAll(configDat), configBefore);
     QCOMPARE(readAll(site), kSite);
+}
+
+// A name config.dat's code page cannot hold is kept all the same, escaped,
+// and the next start lists it and opens it.
+void TestConfigurationFiles::recentFilesKeepNamesOutsideTheCodePage()
+{
+    const QString greek = dir->filePath(QString::fromUtf16(u"\u0395\u03BB\u03BB\u03AC\u03B4\u03B1.dat"));
+    writeFile(greek, crlf("[SATLIST]\nNO1=HELLAS\n"));
+    start();
+    choices = {greek};
+    action("OpenAction")->trigger();
+    QCOMPARE(satellites()->Cells(1, 1), QStringLiteral("HELLAS"));
+    QVERIFY2(status().endsWith(QStringLiteral("opened ") + QDir::toNativeSeparators(greek)), qPrintable(status()));
+    QVERIFY(form->close());
+    const QByteArray escaped = "?utf8:" + QFile::encodeName(QDir::toNativeSeparators(greek)).toPercentEncoding("/\\:");
+    QVERIFY2(readAll(configDat).contains(crlf("[RECENT]\nFILE1=" + escaped + "\n")), readAll(configDat).constData());
+
+    form.reset();
+    start();
+    QAction *first = form->findChild<QAction *>(QStringLiteral("RecentFile1"));
+    QVERIFY(first && first->isVisible());
+    QCOMPARE(first->text(), QString::fromUtf16(u"&1 \u0395\u03BB\u03BB\u03AC\u03B4\u03B1.dat"));
+    first->trigger();
+    QCOMPARE(satellites()->Cells(1, 1), QStringLiteral("HELLAS"));
+}
+
+// A folder whose name is Latin-1 bytes, as one unpacked from an 8-bit
+// system's archive, with config.dat in it: the dialogs hand back its name as
+// Qt shows it, with U+FFFD for the byte, and Open, Save As, the status line
+// and the recent files all reach the real folder.
+void TestConfigurationFiles::folderNamedInAnotherEncoding()
+{
+#ifdef _WIN32
+    QSKIP("Windows names are UTF-16, never bytes of another encoding");
+#else
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(QFile::encodeName(dir->path()).toStdString()) / "caf\xE9";
+    QVERIFY(fs::create_directory(folder));
+    const auto shown = [](const fs::path &path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); };
+    const auto bytesOf = [](const fs::path &path) {
+        std::ifstream in(path, std::ios::binary);
+        return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+    };
+    {
+        std::ofstream out(folder / "site.dat", std::ios::binary);
+        out << kSite.toStdString();
+    }
+    configDatPath = folder / "config.dat";
+    {
+        std::ofstream out(*configDatPath, std::ios::binary);
+        out << crlf("[PORTMAP]\nCOM1=/nonexistent/velmora-meter\n").toStdString();
+    }
+    const QString folderText = shown(folder);
+    QVERIFY(folderText.endsWith(QStringLiteral("/caf\uFFFD")));
+    start();
+
+    choices = {folderText + QStringLiteral("/site.dat")};
+    action("OpenAction")->trigger();
+    QCOMPARE(starts, QStringList{folderText});
+    QCOMPARE(satellites()->Cells(1, 1), QStringLiteral("ASTRA"));
+    QVERIFY2(status().endsWith(QStringLiteral("opened ") + folderText + QStringLiteral("/site.dat")),
+             qPrintable(status()));
+
+    satellites()->SetCells(1, 2, QStringLiteral("EUTELSAT"));
+    choices = {folderText + QStringLiteral("/copy.dat")};
+    action("SaveAsAction")->trigger();
+    QCOMPARE(starts.last(), folderText + QStringLiteral("/site.dat"));
+    QVERIFY2(status().endsWith(QStringLiteral("saved ") + folderText + QStringLiteral("/copy.dat")),
+             qPrintable(status()));
+    QVERIFY(bytesOf(folder / "copy.dat").startsWith("[SATLIST]\r\nNO1=ASTRA\r\nNO2=EUTELSAT\r\n"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("copy.dat[*] - ") + kCaption);
+
+    // Saved again where it is, and config.dat at the close, in that folder.
+    satellites()->SetCells(1, 3, QStringLiteral("HISPASAT"));
+    action("SaveAction")->trigger();
+    QVERIFY(bytesOf(folder / "copy.dat").contains("NO3=HISPASAT"));
+    QVERIFY(form->close());
+    const QByteArray escapedFolder = "?utf8:" + QFile::encodeName(dir->path()) + "/caf%E9";
+    QVERIFY2(bytesOf(*configDatPath)
+                 .contains(crlf("[RECENT]\nFILE1=" + escapedFolder + "/copy.dat\nFILE2=" + escapedFolder +
+                                "/site.dat\n")),
+             bytesOf(*configDatPath).constData());
+    QCOMPARE(fs::directory_iterator(folder) == fs::directory_iterator(), false);
+    QVERIFY(!fs::exists(fs::path(QFile::encodeName(folderText).toStdString())));
+
+    // The next start lists them, shown as Qt shows the name, and opens them by their bytes.
+    form.reset();
+    start();
+    QAction *first = form->findChild<QAction *>(QStringLiteral("RecentFile1"));
+    QVERIFY(first && first->isVisible());
+    QCOMPARE(first->statusTip(), folderText + QStringLiteral("/copy.dat"));
+    first->trigger();
+    QCOMPARE(satellites()->Cells(1, 3), QStringLiteral("HISPASAT"));
+    QVERIFY2(status().endsWith(QStringLiteral("opened ") + folderText + QStringLiteral("/copy.dat")),
+             qPrintable(status()));
+#endif
 }
 
 QTEST_MAIN(TestConfigurationFiles)

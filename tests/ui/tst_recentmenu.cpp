@@ -20,7 +20,6 @@ private slots:
     void listKeepsTheMostRecentFirst();
     void menuEntriesAreNumberedBeforeTheGivenAction();
     void entryOpensItsFile();
-    void nameConfigDatCannotHoldIsReportedOnce();
 };
 
 namespace {
@@ -152,27 +151,6 @@ void TestRecentMenu::entryOpensItsFile()
     // An unused entry is hidden; triggered all the same, it asks for nothing.
     recent.actions().at(5)->trigger();
     QCOMPARE(chosen.size(), 2);
-}
-
-// A name outside config.dat's code page is listed for the run, and the
-// status line hears once that it will not be kept.
-void TestRecentMenu::nameConfigDatCannotHoldIsReportedOnce()
-{
-    ui::RecentFiles recent;
-    QSignalSpy notKept(&recent, &ui::RecentFiles::notKept);
-    const fs::path foreign(u"/data/\u8A2D\u5B9A.dat");
-    const fs::path turkish(u"/data/\u0130zmir.dat");
-
-    recent.add(fs::path("/data/roof.dat"));
-    recent.add(turkish);
-    QCOMPARE(notKept.size(), 0);
-    recent.add(foreign);
-    recent.add(fs::path("/data/roof.dat"));
-    recent.add(foreign);
-    QCOMPARE(notKept.size(), 1);
-    QVERIFY(notKept.at(0).at(0).toString().startsWith(
-        QDir::toNativeSeparators(QString::fromUtf16(u"/data/\u8A2D\u5B9A.dat is not kept"))));
-    QCOMPARE(recent.files().front(), foreign);
 }
 
 QTEST_MAIN(TestRecentMenu)

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -61,6 +62,7 @@ private slots:
     void copyTakesTheLines();
     void saveWritesTheWholeLog();
     void failedSaveSaysWhyAndKeepsTheLog();
+    void saveIntoAFolderNamedInAnotherEncoding();
     void windowAndLogGoInEitherOrder();
 };
 
@@ -232,6 +234,36 @@ void TestTransferLogWindow::failedSaveSaysWhyAndKeepsTheLog()
     QFile file(answer);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(file.readAll()).startsWith(before.join(u'\n') + u'\n'));
+}
+
+// A folder whose name is Latin-1 bytes, which the dialog hands back as Qt
+// shows it, with U+FFFD for the byte: the log goes into that folder, twice.
+void TestTransferLogWindow::saveIntoAFolderNamedInAnotherEncoding()
+{
+#ifdef _WIN32
+    QSKIP("Windows names are UTF-16, never bytes of another encoding");
+#else
+    QTemporaryDir dir;
+    const std::filesystem::path folder = std::filesystem::path(QFile::encodeName(dir.path()).toStdString()) / "caf\xE9";
+    QVERIFY(std::filesystem::create_directory(folder));
+    const QString shown = QFile::decodeName(QByteArray::fromStdString(folder.native()));
+    Session session;
+    ui::TransferLogWindow window(session.log);
+    QString answer = shown + QStringLiteral("/log.txt");
+    QString offered;
+    window.setSavePathChooser([&](QWidget *, const QString &suggested) {
+        offered = suggested;
+        return answer;
+    });
+    session.transfer.Start();
+    session.poll(kAck);
+    QVERIFY(window.save());
+    QVERIFY(window.save());
+    QCOMPARE(QFileInfo(offered).absolutePath(), shown);
+    QVERIFY(std::filesystem::is_regular_file(folder / "log.txt"));
+    QVERIFY(!window.findChild<QMessageBox *>());
+    std::filesystem::remove_all(folder);
+#endif
 }
 
 // A window closed and deleted while uploads go on, and a window that outlives

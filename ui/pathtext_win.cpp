@@ -1,0 +1,17 @@
+#include "ui/pathtext.h"
+
+#include <QDir>
+
+namespace ui {
+
+QString pathText(const std::filesystem::path &path)
+{
+    return QDir::toNativeSeparators(QString::fromStdWString(path.native()));
+}
+
+std::filesystem::path pathOfText(const QString &text)
+{
+    return std::filesystem::path(QDir::toNativeSeparators(text).toStdWString());
+}
+
+}  // namespace ui
