@@ -109,9 +109,8 @@ std::int32_t toInteger(const QString &text, const FieldPlace &place)
     } catch (const settings::Error &failure) {
         const QString sentence = QCoreApplication::translate("TForm1", notAnIntegerSentence(place.field));
         const QString located =
-            isTransponder(place)
-                ? sentence.arg(QString::number(place.number), QString::number(place.transponder), text)
-                : sentence.arg(QString::number(place.number), text);
+            isTransponder(place) ? sentence.arg(QString::number(place.number), QString::number(place.transponder), text)
+                                 : sentence.arg(QString::number(place.number), text);
         throw FieldError(failure.what(), place, located);
     }
 }
