@@ -204,6 +204,11 @@ void LnbPanel::MduClick(int k)
         onPresetChosen(label);
 }
 
+bool LnbPanel::hasPresetChecked() const
+{
+    return std::any_of(presetBoxes_.begin(), presetBoxes_.end(), [](const QCheckBox *box) { return box->isChecked(); });
+}
+
 void LnbPanel::collectNumbers(engine::LnbSetting &lnb) const
 {
     const auto checked =
@@ -216,13 +221,24 @@ void LnbPanel::collectNumbers(engine::LnbSetting &lnb) const
         return;
     }
     using Field = engine::LnbValueOutOfRange::Field;
-    lnb.LowLof = valueOf(lowLof_, Field::LowLof);
-    lnb.SwitchFreq = valueOf(switchFreq_, Field::SwitchFreq);
-    lnb.HighLof = valueOf(highLof_, Field::HighLof);
+    // Beyond 14 bits the low LOF would run into the 22 kHz bits of its word:
+    // stored so, it would read back as another number and mode.
+    lnb.LowLof = valueOf(lowLof_, Field::LowLof, true);
+    lnb.SwitchFreq = valueOf(switchFreq_, Field::SwitchFreq, false);
+    lnb.HighLof = valueOf(highLof_, Field::HighLof, false);
     lnb.LowLof = engine::LnbWord::encode(lnb.LowLof, toneAt(tone22k_->currentIndex()));
 }
 
-std::int32_t LnbPanel::valueOf(QLineEdit *field, engine::LnbValueOutOfRange::Field which) const
+void LnbPanel::refuseWhatTheMeterCannotHold() const
+{
+    if (hasPresetChecked())
+        return;  // a preset's numbers all fit
+    using Field = engine::LnbValueOutOfRange::Field;
+    valueOf(switchFreq_, Field::SwitchFreq, true);
+    valueOf(highLof_, Field::HighLof, true);
+}
+
+std::int32_t LnbPanel::valueOf(QLineEdit *field, engine::LnbValueOutOfRange::Field which, bool refuseOutOfRange) const
 {
     using Field = engine::LnbValueOutOfRange::Field;
     const FieldPlace::Field placed = which == Field::LowLof       ? FieldPlace::Field::LowLof
@@ -230,8 +246,8 @@ std::int32_t LnbPanel::valueOf(QLineEdit *field, engine::LnbValueOutOfRange::Fie
                                                                   : FieldPlace::Field::HighLof;
     const FieldPlace place = FieldPlace::lnbField(field, number_, placed);
     const std::int32_t value = toInteger(field->text(), place);
-    // Sent as it is, a low LOF of more than 14 bits would come back as
-    // another number and another 22 kHz mode, and the others as their low 16 bits.
+    if (!refuseOutOfRange)
+        return value;
     if (const std::optional<engine::LnbValueOutOfRange> found = engine::lnbValueOutOfRange(number_, which, value)) {
         const QString refusal = valueOutOfRangeText(*found);
         throw FieldError(refusal.toStdString(), place, refusal);

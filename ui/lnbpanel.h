@@ -44,11 +44,16 @@ public:
     // fields' converted in the order LLof, Sw, HLof, each stored as soon as
     // it converts, then the 22 kHz mode added to the low-LOF word. A field
     // that does not convert throws a ui::FieldError naming the field, with
-    // the message "'<text>' is not a valid integer value"; one the meter
-    // cannot hold (the low LOF as typed, before the mode joins it) throws
-    // one whose message names the LNB, the field and the value. Either
-    // leaves the numbers before it stored and the rest as they were.
+    // the message "'<text>' is not a valid integer value"; a low LOF the
+    // word cannot hold (as typed, before the mode joins it), which would be
+    // stored and sent as another number, throws one whose message names the
+    // LNB, the field and the value. Either leaves the numbers before it
+    // stored and the rest as they were.
     void collectNumbers(engine::LnbSetting &lnb) const;
+    // Throws such a ui::FieldError for a switch frequency or high LOF the
+    // meter cannot hold, which Send refuses; a file keeps them as typed.
+    // Asked once collectNumbers has taken the fields.
+    void refuseWhatTheMeterCannotHold() const;
     // What collectNumbers and the name would give, or nothing while a field
     // would refuse.
     std::optional<engine::LnbSetting> shownLnb() const;
@@ -76,8 +81,9 @@ private:
     // Panel 1: inputs disabled and caption drawn disabled, labels as in the
     // other panels.
     void showFixed();
-    // The field's integer, refused as collectNumbers says.
-    std::int32_t valueOf(QLineEdit *field, engine::LnbValueOutOfRange::Field which) const;
+    // The field's integer; with refuseOutOfRange, refused too when the meter cannot hold it.
+    std::int32_t valueOf(QLineEdit *field, engine::LnbValueOutOfRange::Field which, bool refuseOutOfRange) const;
+    bool hasPresetChecked() const;
 
     int number_ = 0;
 

@@ -429,6 +429,8 @@ void TForm1::Button6Click()
     // Each Send says what it did, before its error box opens if it has one.
     try {
         CollectLnbSettings();
+        for (int n = 2; n <= engine::kLnbCount; ++n)
+            Lnb[static_cast<std::size_t>(n)]->refuseWhatTheMeterCannotHold();
     } catch (const ui::FieldError &failure) {
         refuseSend(failure);
         return;

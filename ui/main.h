@@ -133,7 +133,7 @@ private:
     void refuseSend(const ui::FieldError &failure);
 
     // Updates LNBs 2 to 4 of the model from their panels; a field that does
-    // not convert, or holds a number the meter cannot, ends it there with a
+    // not convert, or a low LOF its word cannot hold, ends it there with a
     // ui::FieldError, before any name is taken.
     void CollectLnbSettings();
 

@@ -112,39 +112,44 @@ void TestLnbPanel::collectRefusesValuesTheMeterCannotHold_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("tone");
-    QTest::addColumn<QString>("refusal");  // empty: collected
+    QTest::addColumn<bool>("byCollect");  // refused by the collect, else only for the meter
+    QTest::addColumn<QString>("refusal");  // empty: taken
     QTest::addColumn<engine::LnbSetting>("collected");  // what the LNB holds afterwards
 
     const engine::LnbSetting before{"OLD", 1, 2, 3};
-    QTest::newRow("low LOF above 14 bits, 22 kHz off") << "Lnb2_LLof" << "20000" << 0
+    QTest::newRow("low LOF above 14 bits, 22 kHz off") << "Lnb2_LLof" << "20000" << 0 << true
         << "LNB2 low LOF 20000 is more than the meter holds (16383)" << before;
     // With ON the word would hold 20000 itself, which reads back as 3616 and ON.
-    QTest::newRow("low LOF above 14 bits, 22 kHz on") << "Lnb2_LLof" << "20000" << 1
+    QTest::newRow("low LOF above 14 bits, 22 kHz on") << "Lnb2_LLof" << "20000" << 1 << true
         << "LNB2 low LOF 20000 is more than the meter holds (16383)" << before;
-    QTest::newRow("negative low LOF") << "Lnb2_LLof" << "-1" << 2
+    QTest::newRow("negative low LOF") << "Lnb2_LLof" << "-1" << 2 << true
         << "LNB2 low LOF -1 is less than the meter holds (0)" << before;
-    QTest::newRow("largest low LOF, 22 kHz on") << "Lnb2_LLof" << "16383" << 1 << ""
+    QTest::newRow("largest low LOF, 22 kHz on") << "Lnb2_LLof" << "16383" << 1 << false << ""
         << engine::LnbSetting{"OLD", 16383 | 0x4000, 11700, 10600};
-    QTest::newRow("switch frequency above 16 bits") << "Lnb2_Sw" << "99999" << 0
+    // A file keeps these as typed; only the meter cannot hold them.
+    QTest::newRow("switch frequency above 16 bits") << "Lnb2_Sw" << "99999" << 0 << false
         << "LNB2 switch frequency 99999 is more than the meter holds (65535)"
-        << engine::LnbSetting{"OLD", 9750, 2, 3};
-    QTest::newRow("negative switch frequency") << "Lnb2_Sw" << "-1" << 0
-        << "LNB2 switch frequency -1 is less than the meter holds (0)" << engine::LnbSetting{"OLD", 9750, 2, 3};
-    QTest::newRow("high LOF above 16 bits") << "Lnb2_HLof" << "70000" << 0
-        << "LNB2 high LOF 70000 is more than the meter holds (65535)" << engine::LnbSetting{"OLD", 9750, 11700, 3};
-    QTest::newRow("largest switch frequency and high LOF") << "Lnb2_HLof" << "65535" << 0 << ""
+        << engine::LnbSetting{"OLD", 9750, 99999, 10600};
+    QTest::newRow("negative switch frequency") << "Lnb2_Sw" << "-1" << 0 << false
+        << "LNB2 switch frequency -1 is less than the meter holds (0)" << engine::LnbSetting{"OLD", 9750, -1, 10600};
+    QTest::newRow("high LOF above 16 bits") << "Lnb2_HLof" << "70000" << 0 << false
+        << "LNB2 high LOF 70000 is more than the meter holds (65535)" << engine::LnbSetting{"OLD", 9750, 11700, 70000};
+    QTest::newRow("largest switch frequency and high LOF") << "Lnb2_HLof" << "65535" << 0 << false << ""
         << engine::LnbSetting{"OLD", 9750, 11700, 65535};
     // clang-format on
 }
 
 // A number whose slot would carry it changed is refused where it stands,
-// before the 22 kHz mode joins the low LOF, naming the LNB, the field and
-// the value; it never reaches the LNB.
+// naming the LNB, the field and the value: a low LOF, checked before the
+// 22 kHz mode joins it, already by the collect, which it would otherwise
+// leave as another number; a switch frequency or high LOF when asked for
+// the meter.
 void TestLnbPanel::collectRefusesValuesTheMeterCannotHold()
 {
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(int, tone);
+    QFETCH(bool, byCollect);
     QFETCH(QString, refusal);
     QFETCH(engine::LnbSetting, collected);
 
@@ -153,16 +158,21 @@ void TestLnbPanel::collectRefusesValuesTheMeterCannotHold()
     panel.findChild<QComboBox *>("Lnb2_22Khz")->setCurrentIndex(tone);
     panel.findChild<QLineEdit *>(field)->setText(typed);
     engine::LnbSetting lnb{"OLD", 1, 2, 3};
+    bool collectFailed = false;
     QString message;
     QString located;
     QWidget *place = nullptr;
     try {
+        collectFailed = true;
         panel.collectNumbers(lnb);
+        collectFailed = false;
+        panel.refuseWhatTheMeterCannotHold();
     } catch (const ui::FieldError &failure) {
         message = QString::fromUtf8(failure.what());
         located = failure.located();
         place = failure.place().widget;
     }
+    QCOMPARE(collectFailed, byCollect);
     QCOMPARE(message, refusal);
     QCOMPARE(located, refusal);
     QCOMPARE(place, refusal.isEmpty() ? nullptr : panel.findChild<QLineEdit *>(field));

@@ -1575,30 +1575,36 @@ void TestMainWindow::sendRefusesLnbValuesTheMeterCannotHold_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("tone");
     QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QByteArray>("saved");  // empty: the save is refused too
 
     QTest::newRow("switch frequency above 16 bits") << "Lnb2_Sw" << "99999" << 2
-        << "LNB2 switch frequency 99999 is more than the meter holds (65535)";
+        << "LNB2 switch frequency 99999 is more than the meter holds (65535)"
+        << QByteArray("[LNBLIST2]\r\nNAME=UNIVERS\r\nLLOF=42518\r\nSW=99999\r\n");
     QTest::newRow("high LOF above 16 bits") << "Lnb3_HLof" << "70000" << 2
-        << "LNB3 high LOF 70000 is more than the meter holds (65535)";
+        << "LNB3 high LOF 70000 is more than the meter holds (65535)"
+        << QByteArray("[LNBLIST3]\r\nNAME=UNIVERS\r\nLLOF=42518\r\nSW=11700\r\nHLOF=70000\r\n");
     QTest::newRow("negative switch frequency") << "Lnb4_Sw" << "-1" << 2
-        << "LNB4 switch frequency -1 is less than the meter holds (0)";
+        << "LNB4 switch frequency -1 is less than the meter holds (0)"
+        << QByteArray("[LNBLIST4]\r\nNAME=UNIVERS\r\nLLOF=42518\r\nSW=-1\r\n");
+    // Saved, the word would read back as 3616, with 22 kHz OFF or ON.
     QTest::newRow("low LOF above 14 bits, 22 kHz off") << "Lnb2_LLof" << "20000" << 0
-        << "LNB2 low LOF 20000 is more than the meter holds (16383)";
+        << "LNB2 low LOF 20000 is more than the meter holds (16383)" << QByteArray();
     QTest::newRow("low LOF above 14 bits, 22 kHz on") << "Lnb2_LLof" << "20000" << 1
-        << "LNB2 low LOF 20000 is more than the meter holds (16383)";
+        << "LNB2 low LOF 20000 is more than the meter holds (16383)" << QByteArray();
     // clang-format on
 }
 
 // An LNB number whose slot would carry it changed stops the Send before any
-// frame, naming the LNB, the field and the value, and puts the focus there;
-// the save refuses it too, so that no file holds a number that reads back as
-// another, and keeps the LNB sections as they were.
+// frame, naming the LNB, the field and the value, and puts the focus there.
+// The save refuses a low LOF so too, which would read back as another number,
+// and keeps the LNB sections as they were; it keeps the others as typed.
 void TestMainWindow::sendRefusesLnbValuesTheMeterCannotHold()
 {
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(int, tone);
     QFETCH(QString, refusal);
+    QFETCH(QByteArray, saved);
 
     start();
     FakeMeter meter(*peer);
@@ -1618,13 +1624,18 @@ void TestMainWindow::sendRefusesLnbValuesTheMeterCannotHold()
     QCOMPARE(meter.frames, 0);
     QCOMPARE(child<QLineEdit>(field)->text(), typed);
 
-    // File > Save of config.dat refuses it with the same message and writes nothing.
+    // File > Save of config.dat.
     const QByteArray before = savedSettings();
     QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
-    QTRY_COMPARE(boxes.texts.size(), 2);
-    QCOMPARE(boxes.texts.at(1), refusal);
-    QCOMPARE(savedSettings(), before);
-    QVERIFY(!savedSettings().contains("[LNBLIST"));
+    if (saved.isEmpty()) {
+        QTRY_COMPARE(boxes.texts.size(), 2);
+        QCOMPARE(boxes.texts.at(1), refusal);
+        QCOMPARE(savedSettings(), before);
+        QVERIFY(!savedSettings().contains("[LNBLIST"));
+    } else {
+        QTRY_VERIFY2(savedSettings().contains(saved), savedSettings().constData());
+        QCOMPARE(boxes.texts.size(), 1);
+    }
 }
 
 // ---- The polarisation cell's editor -------------------------------------------
