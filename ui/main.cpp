@@ -423,7 +423,7 @@ void TForm1::Button6Click()
 {
     Timer1->stop();
     Label17->hide();
-    // The meter's last upload is no longer what the line reports.
+    // From this Send on, the line no longer reports the upload before it.
     uploadCompleted_ = false;
     changedSinceUpload_ = false;
     // Each Send says what it did, before its error box opens if it has one.
