@@ -102,6 +102,16 @@ std::optional<ValueOutOfRange> firstValueOutOfRange(const TpTable &table)
     return std::nullopt;
 }
 
+std::optional<LnbValueOutOfRange> lnbValueOutOfRange(int lnb, LnbValueOutOfRange::Field field, std::int32_t value)
+{
+    const std::int32_t most = field == LnbValueOutOfRange::Field::LowLof ? kMaxLowLof
+                              : field == LnbValueOutOfRange::Field::SwitchFreq ? kMaxSwitchFreq
+                                                                                 : kMaxHighLof;
+    if (value < 0 || value > most)
+        return LnbValueOutOfRange{lnb, field, value, 0, most};
+    return std::nullopt;
+}
+
 std::uint8_t frameChecksum(const std::uint8_t *frame)
 {
     std::uint8_t sum = 0;

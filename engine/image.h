@@ -80,6 +80,30 @@ struct ValueOutOfRange {
 // changed; nothing when the meter would get every value as it stands.
 std::optional<ValueOutOfRange> firstValueOutOfRange(const TpTable &table);
 
+// What an LNB slot holds of a value as the user gives it: the low LOF has 14
+// bits beside the two 22 kHz bits of its word, the switch frequency and the
+// high LOF 16 each, all read by the meter as unsigned. A low LOF of more is
+// not only sent changed but also changes the 22 kHz mode its word reads as.
+inline constexpr std::int32_t kMaxLowLof = LnbWord::kLofMask;
+inline constexpr std::int32_t kMaxSwitchFreq = 0xFFFF;
+inline constexpr std::int32_t kMaxHighLof = 0xFFFF;
+
+struct LnbValueOutOfRange {
+    enum class Field { LowLof, SwitchFreq, HighLof };
+    int lnb = 0;
+    Field field = Field::LowLof;
+    std::int32_t value = 0;
+    // The range the meter holds: a value is below least or above most.
+    std::int32_t least = 0;
+    std::int32_t most = 0;
+    friend bool operator==(const LnbValueOutOfRange &, const LnbValueOutOfRange &) = default;
+};
+
+// Whether LNB lnb's field, the low LOF as typed (before its 22 kHz mode joins
+// it), would reach the meter as another number; nothing when it arrives as it
+// stands.
+std::optional<LnbValueOutOfRange> lnbValueOutOfRange(int lnb, LnbValueOutOfRange::Field field, std::int32_t value);
+
 std::uint8_t frameChecksum(const std::uint8_t *frame);
 bool isAcknowledgement(const std::uint8_t *frame);
 bool isUploadFrame(const std::uint8_t *frame);

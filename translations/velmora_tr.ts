@@ -166,10 +166,6 @@
         <translation>%1; %2</translation>
     </message>
     <message>
-        <source>%1; nothing was sent (%2)</source>
-        <translation>%1; hiçbir şey gönderilmedi (%2)</translation>
-    </message>
-    <message>
         <source>%1; nothing was sent: %2</source>
         <translation>%1; hiçbir şey gönderilmedi: %2</translation>
     </message>
@@ -196,6 +192,70 @@
     <message>
         <source>%1 does not exist</source>
         <translation>%1 yok</translation>
+    </message>
+    <message>
+        <source>SAT%1 TP%2 frequency</source>
+        <translation>UYDU%1 TP%2 frekansı</translation>
+    </message>
+    <message>
+        <source>SAT%1 TP%2 symbol rate</source>
+        <translation>UYDU%1 TP%2 sembol hızı</translation>
+    </message>
+    <message>
+        <source>LNB%1 low LOF</source>
+        <translation>LNB%1 alt LOF</translation>
+    </message>
+    <message>
+        <source>LNB%1 switch frequency</source>
+        <translation>LNB%1 geçiş frekansı</translation>
+    </message>
+    <message>
+        <source>LNB%1 high LOF</source>
+        <translation>LNB%1 üst LOF</translation>
+    </message>
+    <message>
+        <source>SAT%1 TP%2 frequency: &apos;%3&apos; is not a valid integer value</source>
+        <translation>UYDU%1 TP%2 frekansı: &apos;%3&apos; geçerli bir tam sayı değil</translation>
+    </message>
+    <message>
+        <source>SAT%1 TP%2 symbol rate: &apos;%3&apos; is not a valid integer value</source>
+        <translation>UYDU%1 TP%2 sembol hızı: &apos;%3&apos; geçerli bir tam sayı değil</translation>
+    </message>
+    <message>
+        <source>LNB%1 low LOF: &apos;%2&apos; is not a valid integer value</source>
+        <translation>LNB%1 alt LOF: &apos;%2&apos; geçerli bir tam sayı değil</translation>
+    </message>
+    <message>
+        <source>LNB%1 switch frequency: &apos;%2&apos; is not a valid integer value</source>
+        <translation>LNB%1 geçiş frekansı: &apos;%2&apos; geçerli bir tam sayı değil</translation>
+    </message>
+    <message>
+        <source>LNB%1 high LOF: &apos;%2&apos; is not a valid integer value</source>
+        <translation>LNB%1 üst LOF: &apos;%2&apos; geçerli bir tam sayı değil</translation>
+    </message>
+    <message>
+        <source>LNB%1 low LOF %2 is more than the meter holds (%3)</source>
+        <translation>LNB%1 alt LOF değeri %2, cihazın alabileceğinden büyük (%3)</translation>
+    </message>
+    <message>
+        <source>LNB%1 low LOF %2 is less than the meter holds (%3)</source>
+        <translation>LNB%1 alt LOF değeri %2, cihazın alabileceğinden küçük (%3)</translation>
+    </message>
+    <message>
+        <source>LNB%1 switch frequency %2 is more than the meter holds (%3)</source>
+        <translation>LNB%1 geçiş frekansı %2, cihazın alabileceğinden büyük (%3)</translation>
+    </message>
+    <message>
+        <source>LNB%1 switch frequency %2 is less than the meter holds (%3)</source>
+        <translation>LNB%1 geçiş frekansı %2, cihazın alabileceğinden küçük (%3)</translation>
+    </message>
+    <message>
+        <source>LNB%1 high LOF %2 is more than the meter holds (%3)</source>
+        <translation>LNB%1 üst LOF değeri %2, cihazın alabileceğinden büyük (%3)</translation>
+    </message>
+    <message>
+        <source>LNB%1 high LOF %2 is less than the meter holds (%3)</source>
+        <translation>LNB%1 üst LOF değeri %2, cihazın alabileceğinden küçük (%3)</translation>
     </message>
 </context>
 <context>
@@ -493,6 +553,10 @@ Qt&apos;nin ve programın kullandığı kütüphanelerin lisans metinleri şurad
         <source>High LOF</source>
         <translation>Üst LOF</translation>
     </message>
+    <message>
+        <source>%1: low LOF %2, switch frequency %3, high LOF %4</source>
+        <translation>%1: alt LOF %2, geçiş frekansı %3, üst LOF %4</translation>
+    </message>
 </context>
 <context>
     <name>ui::MainMenus</name>
@@ -656,6 +720,10 @@ Qt&apos;nin ve programın kullandığı kütüphanelerin lisans metinleri şurad
     <message>
         <source>; %1 is used from the next start</source>
         <translation>; bir sonraki açılışta %1 kullanılacak</translation>
+    </message>
+    <message>
+        <source>; changed since: press Send to load it</source>
+        <translation>; yüklemeden sonra değişti: yüklemek için Gönder&apos;e basın</translation>
     </message>
 </context>
 <context>

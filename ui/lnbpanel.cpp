@@ -1,7 +1,9 @@
 #include "ui/lnbpanel.h"
 
 #include "ui/codepage.h"
+#include "ui/fielderror.h"
 #include "ui/fields.h"
+#include "ui/meterlimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,7 +48,8 @@ std::size_t at(int index)
 
 }  // namespace
 
-LnbPanel::LnbPanel(int number, QWidget *parent) : QGroupBox(QStringLiteral("LNB%1").arg(number), parent)
+LnbPanel::LnbPanel(int number, QWidget *parent)
+    : QGroupBox(QStringLiteral("LNB%1").arg(number), parent), number_(number)
 {
     setObjectName(QStringLiteral("GroupBox%1").arg(number));
     resize(177, 177);
@@ -104,6 +107,13 @@ void LnbPanel::retranslate()
     for (const auto &[label, text] : labels) {
         label->setText(text);
         label->adjustSize();
+    }
+    // A checked preset hides the fields, so its box says what it sends.
+    for (std::size_t k = 0; k < presetBoxes_.size(); ++k) {
+        const engine::MduPreset &preset = engine::kMduPresets[k];
+        presetBoxes_[k]->setToolTip(tr("%1: low LOF %2, switch frequency %3, high LOF %4")
+                                        .arg(QString::fromLatin1(preset.label), QString::number(preset.lowLof),
+                                             QString::number(preset.switchFreq), QString::number(preset.highLof)));
     }
 }
 
@@ -194,6 +204,11 @@ void LnbPanel::MduClick(int k)
         onPresetChosen(label);
 }
 
+bool LnbPanel::hasPresetChecked() const
+{
+    return std::any_of(presetBoxes_.begin(), presetBoxes_.end(), [](const QCheckBox *box) { return box->isChecked(); });
+}
+
 void LnbPanel::collectNumbers(engine::LnbSetting &lnb) const
 {
     const auto checked =
@@ -205,10 +220,51 @@ void LnbPanel::collectNumbers(engine::LnbSetting &lnb) const
         lnb.HighLof = preset.highLof;
         return;
     }
-    lnb.LowLof = toInteger(lowLof_->text());
-    lnb.SwitchFreq = toInteger(switchFreq_->text());
-    lnb.HighLof = toInteger(highLof_->text());
+    using Field = engine::LnbValueOutOfRange::Field;
+    // Beyond 14 bits the low LOF would run into the 22 kHz bits of its word:
+    // stored so, it would read back as another number and mode.
+    lnb.LowLof = valueOf(lowLof_, Field::LowLof, true);
+    lnb.SwitchFreq = valueOf(switchFreq_, Field::SwitchFreq, false);
+    lnb.HighLof = valueOf(highLof_, Field::HighLof, false);
     lnb.LowLof = engine::LnbWord::encode(lnb.LowLof, toneAt(tone22k_->currentIndex()));
+}
+
+void LnbPanel::refuseWhatTheMeterCannotHold() const
+{
+    if (hasPresetChecked())
+        return;  // a preset's numbers all fit
+    using Field = engine::LnbValueOutOfRange::Field;
+    valueOf(switchFreq_, Field::SwitchFreq, true);
+    valueOf(highLof_, Field::HighLof, true);
+}
+
+std::int32_t LnbPanel::valueOf(QLineEdit *field, engine::LnbValueOutOfRange::Field which, bool refuseOutOfRange) const
+{
+    using Field = engine::LnbValueOutOfRange::Field;
+    const FieldPlace::Field placed = which == Field::LowLof       ? FieldPlace::Field::LowLof
+                                     : which == Field::SwitchFreq ? FieldPlace::Field::SwitchFreq
+                                                                  : FieldPlace::Field::HighLof;
+    const FieldPlace place = FieldPlace::lnbField(field, number_, placed);
+    const std::int32_t value = toInteger(field->text(), place);
+    if (!refuseOutOfRange)
+        return value;
+    if (const std::optional<engine::LnbValueOutOfRange> found = engine::lnbValueOutOfRange(number_, which, value)) {
+        const QString refusal = valueOutOfRangeText(*found);
+        throw FieldError(refusal.toStdString(), place, refusal);
+    }
+    return value;
+}
+
+std::optional<engine::LnbSetting> LnbPanel::shownLnb() const
+{
+    engine::LnbSetting lnb;
+    try {
+        collectNumbers(lnb);
+    } catch (const FieldError &) {
+        return std::nullopt;
+    }
+    lnb.Name = name();
+    return lnb;
 }
 
 std::string LnbPanel::name() const

@@ -4,6 +4,7 @@
 // switch frequency and its 22 kHz mode, or one of the four MDU presets in
 // their place, and collects them back into an engine::LnbSetting.
 
+#include "engine/image.h"
 #include "engine/model.h"
 
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -41,9 +43,20 @@ public:
     // Stores the panel's numbers into lnb: a checked preset's, or the
     // fields' converted in the order LLof, Sw, HLof, each stored as soon as
     // it converts, then the 22 kHz mode added to the low-LOF word. A field
-    // that does not convert throws "'<text>' is not a valid integer value",
-    // leaving the numbers before it stored and the rest as they were.
+    // that does not convert throws a ui::FieldError naming the field, with
+    // the message "'<text>' is not a valid integer value"; a low LOF the
+    // word cannot hold (as typed, before the mode joins it), which would be
+    // stored and sent as another number, throws one whose message names the
+    // LNB, the field and the value. Either leaves the numbers before it
+    // stored and the rest as they were.
     void collectNumbers(engine::LnbSetting &lnb) const;
+    // Throws such a ui::FieldError for a switch frequency or high LOF the
+    // meter cannot hold, which Send refuses; a file keeps them as typed.
+    // Asked once collectNumbers has taken the fields.
+    void refuseWhatTheMeterCannotHold() const;
+    // What collectNumbers and the name would give, or nothing while a field
+    // would refuse.
+    std::optional<engine::LnbSetting> shownLnb() const;
     // The name field's text as the model holds it.
     std::string name() const;
 
@@ -52,7 +65,8 @@ public:
     // What the panel shows, field by field, to tell whether it changed.
     QStringList shownTexts() const;
 
-    // Sets the labels' texts in the language in effect.
+    // Sets the labels' texts, and the preset boxes' tooltips that name
+    // their numbers, in the language in effect.
     void retranslate();
 
 signals:
@@ -67,6 +81,11 @@ private:
     // Panel 1: inputs disabled and caption drawn disabled, labels as in the
     // other panels.
     void showFixed();
+    // The field's integer; with refuseOutOfRange, refused too when the meter cannot hold it.
+    std::int32_t valueOf(QLineEdit *field, engine::LnbValueOutOfRange::Field which, bool refuseOutOfRange) const;
+    bool hasPresetChecked() const;
+
+    int number_ = 0;
 
     QLabel *nameLabel_ = nullptr;
     QLabel *lowLofLabel_ = nullptr;

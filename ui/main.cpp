@@ -8,6 +8,7 @@
 #include "ui/configurationfiles.h"
 #include "ui/errorbox.h"
 #include "ui/failedsave.h"
+#include "ui/fielderror.h"
 #include "ui/fields.h"
 #include "ui/fillfromtable.h"
 #include "ui/language.h"
@@ -114,6 +115,8 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
     };
     transfer_.onComplete = [this] {
         Timer1->start();
+        uploadCompleted_ = true;
+        changedSinceUpload_ = !changedDuringUpload_ && !showsSentConfiguration();
         showStatus(tr("download complete"));
     };
     CPD->OnReceiveData = [this](std::span<const std::uint8_t> bytes) { transfer_.CPDReceiveData(bytes); };
@@ -193,11 +196,25 @@ void TForm1::createControls()
     SG_TPList->setColumnWidth(2, 37);
     SG_TPList->setColumnWidth(3, 86);
     SG_TPList->OnGetEditMask = [this](int column, int row) { return SG_TPListGetEditMask(column, row); };
-    SG_TPList->OnExit = [this] {
-        const bool taken = ui::guarded(this, [this] { SG_TPListExit(); });
+    SG_TPList->OnExit = [this](QWidget *to) {
+        bool taken = true;
+        try {
+            SG_TPListExit();
+        } catch (const ui::FieldError &failure) {
+            taken = false;
+            // The click on Send that would have left the grid is dropped
+            // with the failure: a Send that sends nothing.
+            if (to == Button6) {
+                refuseSend(failure);
+            } else {
+                ui::showErrorBox(this, QString::fromUtf8(failure.what()));
+                failure.focus();
+            }
+        }
         noteChangeDuringUpload();  // a failed conversion may have stored some cells
         return taken;
     };
+    connect(SG_TPList, &QTableWidget::cellChanged, this, &TForm1::noteChangeDuringUpload);
     connect(SG_TPList, &QTableWidget::cellChanged, this, &TForm1::noteEdit);
 
     const std::array<QPoint, engine::kLnbCount> lnbPlaces{{{24, 232}, {210, 232}, {24, 416}, {210, 416}}};
@@ -206,6 +223,7 @@ void TForm1::createControls()
         panel->move(lnbPlaces[static_cast<std::size_t>(n - 1)]);
         // A preset names its LNB in the model at once, the fixed LNB 1 included.
         panel->onPresetChosen = [this, n](const std::string &label) { model_.lnbs[n].Name = label; };
+        connect(panel, &ui::LnbPanel::changed, this, &TForm1::noteChangeDuringUpload);
         connect(panel, &ui::LnbPanel::changed, this, &TForm1::noteEdit);
         Lnb[static_cast<std::size_t>(n)] = panel;
     }
@@ -415,13 +433,16 @@ void TForm1::Button6Click()
 {
     Timer1->stop();
     Label17->hide();
+    // From this Send on, the line no longer reports the upload before it.
+    uploadCompleted_ = false;
+    changedSinceUpload_ = false;
     // Each Send says what it did, before its error box opens if it has one.
     try {
         CollectLnbSettings();
-    } catch (const std::exception &failure) {
-        const QString message = ui::shownMessage(QString::fromUtf8(failure.what()));
-        showStatus(tr("%1; nothing was sent (%2)").arg(CPD->StateText(), message));
-        ui::showErrorBox(this, message);
+        for (int n = 2; n <= engine::kLnbCount; ++n)
+            Lnb[static_cast<std::size_t>(n)]->refuseWhatTheMeterCannotHold();
+    } catch (const ui::FieldError &failure) {
+        refuseSend(failure);
         return;
     }
     // A value the frame would carry changed is refused, not sent as another number.
@@ -437,6 +458,17 @@ void TForm1::Button6Click()
     stallTimer_->start();
     if (!CPD->Connected())
         showStatus(tr("not open (%1); nothing was sent; %2").arg(CPD->StateText(), portInUse_.presentPortsHint()));
+}
+
+void TForm1::refuseSend(const ui::FieldError &failure)
+{
+    Timer1->stop();
+    Label17->hide();
+    uploadCompleted_ = false;
+    changedSinceUpload_ = false;
+    showStatus(tr("%1; nothing was sent: %2").arg(CPD->StateText(), failure.located()));
+    ui::showErrorBox(this, QString::fromUtf8(failure.what()));
+    failure.focus();
 }
 
 void TForm1::Timer1Timer()
@@ -692,17 +724,60 @@ void TForm1::noteChangeDuringUpload()
 {
     // Without an open port no upload runs, whatever state the last Send left.
     const bool uploading = transfer_.UploadState() != engine::UploadTransfer::kIdle && CPD->Connected();
-    if (!uploading && !changedDuringUpload_)
+    if (!uploading && !changedDuringUpload_ && !uploadCompleted_)
         return;
+    const bool changed = !showsSentConfiguration();
+    bool during = false;
+    bool since = false;
+    // Once what changed during the upload is undone, a new edit is one made since it.
+    if (uploading || changedDuringUpload_)
+        during = changed;
+    else
+        since = changed;
+    if (during == changedDuringUpload_ && since == changedSinceUpload_)
+        return;
+    changedDuringUpload_ = during;
+    changedSinceUpload_ = since;
+    const bool portState = saysPortState_;
+    showStatus(StatusLine->what());
+    saysPortState_ = portState;
+}
+
+bool TForm1::showsSentConfiguration() const
+{
     // Names reach the model only at Send; until then the grid holds them.
     const engine::Configuration &sent = transfer_.sentConfiguration();
-    bool changed = !(model_.tpTable == sent.tpTable);
-    for (int s = 1; s <= engine::kSatelliteCount && !changed; ++s)
-        changed = ui::toBytes(SG_SatList->Cells(1, s)) != sent.satNames[s];
-    if (changed == changedDuringUpload_)
-        return;
-    changedDuringUpload_ = changed;
-    showStatus(StatusLine->what());
+    for (int s = 1; s <= engine::kSatelliteCount; ++s) {
+        if (ui::toBytes(SG_SatList->Cells(1, s)) != sent.satNames[s])
+            return false;
+    }
+    // The transponder grid shows the current satellite's as typed, before
+    // the model takes them.
+    const auto shownNumber = [this](int column, int row) -> std::optional<std::int32_t> {
+        try {
+            return ui::toInteger(ui::withoutTrailingSpaces(SG_TPList->Cells(column, row)));
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+    };
+    for (int s = 1; s <= engine::kSatelliteCount; ++s) {
+        for (int t = 1; t <= engine::kTransponderCount; ++t) {
+            const engine::Transponder &was = sent.tpTable[s][t];
+            if (s != CurrentSat) {
+                if (!(model_.tpTable[s][t] == was))
+                    return false;
+                continue;
+            }
+            if (shownNumber(1, t) != was.Frequency || ui::toBytes(SG_TPList->Cells(2, t)) != was.Polarisation ||
+                shownNumber(3, t) != was.SymbolRate)
+                return false;
+        }
+    }
+    for (int n = 2; n <= engine::kLnbCount; ++n) {
+        if (Lnb[static_cast<std::size_t>(n)]->shownLnb() != sent.lnbs[n])
+            return false;
+    }
+    return true;
 }
 
 void TForm1::SG_SatListSelectCell(int, int row)
@@ -718,11 +793,14 @@ void TForm1::SG_SatListSelectCell(int, int row)
 
 void TForm1::SG_TPListExit()
 {
+    using Field = ui::FieldPlace::Field;
     for (int t = 1; t <= engine::kTransponderCount; ++t) {
         engine::Transponder &tp = model_.tpTable[CurrentSat][t];
-        tp.Frequency = ui::toInteger(ui::withoutTrailingSpaces(SG_TPList->Cells(1, t)));
+        tp.Frequency = ui::toInteger(ui::withoutTrailingSpaces(SG_TPList->Cells(1, t)),
+                                     ui::FieldPlace::cell(SG_TPList, 1, t, CurrentSat, t, Field::Frequency));
         tp.Polarisation = ui::toBytes(SG_TPList->Cells(2, t));
-        tp.SymbolRate = ui::toInteger(ui::withoutTrailingSpaces(SG_TPList->Cells(3, t)));
+        tp.SymbolRate = ui::toInteger(ui::withoutTrailingSpaces(SG_TPList->Cells(3, t)),
+                                      ui::FieldPlace::cell(SG_TPList, 3, t, CurrentSat, t, Field::SymbolRate));
     }
 }
 
@@ -750,7 +828,10 @@ void TForm1::CollectLnbSettings()
 void TForm1::showStatus(const QString &what)
 {
     saysPortState_ = false;
-    StatusLine->report(what, changedDuringUpload_, portInUse_.nextStart(ComboBox1->currentIndex() + 1));
+    const ui::StatusLine::Unsent unsent = changedDuringUpload_ ? ui::StatusLine::Unsent::ChangedDuringUpload
+                                          : changedSinceUpload_  ? ui::StatusLine::Unsent::ChangedSince
+                                                                 : ui::StatusLine::Unsent::Nothing;
+    StatusLine->report(what, unsent, portInUse_.nextStart(ComboBox1->currentIndex() + 1));
 }
 
 void TForm1::showPortState()

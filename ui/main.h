@@ -41,6 +41,7 @@ class TStringGrid;
 
 namespace ui {
 class ConfigurationFiles;
+class FieldError;
 class Language;
 class FillFromTableMenu;
 class RecentFiles;
@@ -120,16 +121,25 @@ private:
     void Timer1Timer();
 
     void SG_SatListSelectCell(int column, int row);
+    // A cell that does not convert ends it there with a ui::FieldError.
     void SG_TPListExit();
     QString SG_SatListGetEditMask(int column, int row) const;
     QString SG_TPListGetEditMask(int column, int row) const;
     void copySatNamesFromGrid();
-    // An edit made while an upload runs goes out with the next Send; the
-    // status line says so as long as the grids differ from what is sent.
+    // An edit made while an upload runs, or after it completed, goes out
+    // with the next Send; the status line says so as long as the window
+    // shows other than what was sent.
     void noteChangeDuringUpload();
+    // The grids and the LNB panels show what the last Send sent, the cells
+    // of the transponder grid as typed.
+    bool showsSentConfiguration() const;
+    // A Send that sends nothing because of that field: the blink stops, the
+    // status line names the field and the focus goes there.
+    void refuseSend(const ui::FieldError &failure);
 
     // Updates LNBs 2 to 4 of the model from their panels; a field that does
-    // not convert ends it there, before any name is taken.
+    // not convert, or a low LOF its word cannot hold, ends it there with a
+    // ui::FieldError, before any name is taken.
     void CollectLnbSettings();
 
     // The upload waiting on the line that was lost, closed or opened again
@@ -161,6 +171,9 @@ private:
     // What the load found, said after the port's state until the first frame.
     QString startNote_;
     bool changedDuringUpload_ = false;
+    // The meter holds what the last Send sent, until the next Send.
+    bool uploadCompleted_ = false;
+    bool changedSinceUpload_ = false;
     // The status line says what became of the port, and says it again in a
     // new language; anything else said keeps the words it was said in.
     bool saysPortState_ = false;

@@ -19,14 +19,16 @@ void StatusLine::setPortInUse(int comNumber, const QString &device)
     portInUse_ = QStringLiteral("COM%1 (%2)").arg(comNumber).arg(device);
 }
 
-void StatusLine::report(const QString &what, bool changedDuringUpload, const QString &nextStart)
+void StatusLine::report(const QString &what, Unsent unsent, const QString &nextStart)
 {
     what_ = what;
-    changedDuringUpload_ = changedDuringUpload;
+    unsent_ = unsent;
     nextStart_ = nextStart;
     QString text = tr("%1: %2").arg(portInUse_, what);
-    if (changedDuringUpload)
+    if (unsent == Unsent::ChangedDuringUpload)
         text += tr("; changed during the upload: press Send to load it");
+    else if (unsent == Unsent::ChangedSince)
+        text += tr("; changed since: press Send to load it");
     if (!nextStart.isEmpty())
         text += tr("; %1 is used from the next start").arg(nextStart);
     setText(text);
@@ -36,7 +38,7 @@ void StatusLine::report(const QString &what, bool changedDuringUpload, const QSt
 void StatusLine::retranslate()
 {
     if (!text().isEmpty())
-        report(what_, changedDuringUpload_, nextStart_);
+        report(what_, unsent_, nextStart_);
 }
 
 }  // namespace ui

@@ -17,9 +17,18 @@ public:
     // The port opened, or tried, at start-up: its list entry and device.
     void setPortInUse(int comNumber, const QString &device);
 
+    // What the window shows that the meter has not got.
+    enum class Unsent {
+        Nothing,
+        // Edits made while an upload ran, which went out without them.
+        ChangedDuringUpload,
+        // Edits made since the last upload completed.
+        ChangedSince,
+    };
+
     // nextStart names the port chosen for the next start, as "COM3 (device)";
     // it is empty while that is the port in use.
-    void report(const QString &what, bool changedDuringUpload, const QString &nextStart);
+    void report(const QString &what, Unsent unsent, const QString &nextStart);
     // What the line says last became of the port or of the Send.
     const QString &what() const { return what_; }
     // Says the last report again, its fixed parts in the language in effect;
@@ -29,7 +38,7 @@ public:
 private:
     QString portInUse_;
     QString what_;
-    bool changedDuringUpload_ = false;
+    Unsent unsent_ = Unsent::Nothing;
     QString nextStart_;
 };
 

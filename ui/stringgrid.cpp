@@ -286,24 +286,24 @@ bool TStringGrid::eventFilter(QObject *watched, QEvent *event)
     if (!OnExit || !containsWidget(QApplication::focusWidget()))
         return false;
 
-    bool leaving = false;
+    QWidget *target = nullptr;
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
         // Caught where the window receives it, before the press moves the focus.
         if (watched != static_cast<QObject *>(window()->windowHandle()))
             return false;
         const QPoint position = static_cast<QMouseEvent *>(event)->position().toPoint();
         QWidget *pressed = window()->childAt(position);
-        QWidget *target = widgetTakingFocusOnPress(pressed ? pressed : window());
-        leaving = target && !containsWidget(target);
+        target = widgetTakingFocusOnPress(pressed ? pressed : window());
     } else if (type == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        leaving = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-                  !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-                  containsWidget(qobject_cast<QWidget *>(watched));
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+            containsWidget(qobject_cast<QWidget *>(watched)))
+            target = neighbourInTabOrder(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
     }
     // Checked before the focus moves, so that a failure keeps the press or the
     // Tab from reaching anything: a click on Send must not send after it.
-    return leaving && !OnExit();
+    return target && !containsWidget(target) && !OnExit(target);
 }
 
 void TStringGrid::focusMoved(QWidget *from, QWidget *to)
@@ -313,6 +313,6 @@ void TStringGrid::focusMoved(QWidget *from, QWidget *to)
     // A mouse press or Tab already ran OnExit before the focus moved; running
     // it again here costs little and also covers focus moved by any other way.
     if (OnExit)
-        OnExit();
+        OnExit(to);
     closeEditor();
 }

@@ -39,11 +39,12 @@ public:
     // Called with the new cell when another cell becomes the current one.
     std::function<void(int column, int row)> OnSelectCell;
     // Called when the focus is about to move from the grid or its editor to
-    // another control of the same window, before the editor closes. Returns
+    // another control of the same window, before the editor closes, with the
+    // control that takes it (pressed, or next in the tab order). Returns
     // false to keep the focus here (the mouse press or Tab that would have
     // moved it is dropped). Not called when the window is deactivated or
     // another window takes the focus.
-    std::function<bool()> OnExit;
+    std::function<bool(QWidget *to)> OnExit;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -1336,7 +1336,8 @@ void TestEndToEnd::statusLineNamesThePortInUse()
 }
 
 // After a complete upload, a Send stopped by an LNB value that is not a
-// number says that it sent nothing; "download complete" is gone.
+// number says that it sent nothing and names the field; "download complete"
+// is gone.
 void TestEndToEnd::statusLineSaysWhatEachSendDid()
 {
     Session session(desktop_);
@@ -1358,7 +1359,8 @@ void TestEndToEnd::statusLineSaysWhatEachSendDid()
     QVERIFY2(box != 0, "no error box showed");
     QVERIFY2(session.dismissErrorBox(box), qPrintable(session.why()));
     QCOMPARE(readable(session.statusLine(), session),
-             port + QStringLiteral("open at 9600 baud; nothing was sent ('x' is not a valid integer value)"));
+             port + QStringLiteral("open at 9600 baud; nothing was sent: LNB2 low LOF: "
+                                   "'x' is not a valid integer value"));
     QVERIFY2(!session.meterReport().contains("upload 2"), session.meterReport().constData());
 
     QVERIFY2(session.clickAt(layout::kLnb2LowLof.center()), qPrintable(session.why()));

@@ -144,6 +144,66 @@ void valuesTheMeterCannotHold()
     CHECK(firstValueOutOfRange(table) == (ValueOutOfRange{1, 4, Field::Frequency, 32768, 0, 32767}));
 }
 
+void lnbValuesTheMeterCannotHold()
+{
+    using Field = LnbValueOutOfRange::Field;
+    struct Row {
+        const char *name;
+        int lnb;
+        Field field;
+        std::int32_t value;
+        std::optional<LnbValueOutOfRange> found;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"default low LOF", 2, Field::LowLof, 9750, std::nullopt},
+        {"largest low LOF", 3, Field::LowLof, 16383, std::nullopt},
+        {"zero low LOF", 4, Field::LowLof, 0, std::nullopt},
+        {"low LOF one too many", 2, Field::LowLof, 16384, LnbValueOutOfRange{2, Field::LowLof, 16384, 0, 16383}},
+        {"five-digit low LOF", 4, Field::LowLof, 20000, LnbValueOutOfRange{4, Field::LowLof, 20000, 0, 16383}},
+        {"negative low LOF", 3, Field::LowLof, -1, LnbValueOutOfRange{3, Field::LowLof, -1, 0, 16383}},
+        {"largest switch frequency", 2, Field::SwitchFreq, 65535, std::nullopt},
+        {"preset switch frequency", 2, Field::SwitchFreq, 54321, std::nullopt},
+        {"switch frequency one too many", 3, Field::SwitchFreq, 65536,
+         LnbValueOutOfRange{3, Field::SwitchFreq, 65536, 0, 65535}},
+        {"five-digit switch frequency", 2, Field::SwitchFreq, 99999,
+         LnbValueOutOfRange{2, Field::SwitchFreq, 99999, 0, 65535}},
+        {"negative switch frequency", 2, Field::SwitchFreq, -1, LnbValueOutOfRange{2, Field::SwitchFreq, -1, 0, 65535}},
+        {"largest high LOF", 4, Field::HighLof, 65535, std::nullopt},
+        {"high LOF above 16 bits", 4, Field::HighLof, 70000, LnbValueOutOfRange{4, Field::HighLof, 70000, 0, 65535}},
+        {"largest integer high LOF", 3, Field::HighLof, 2147483647,
+         LnbValueOutOfRange{3, Field::HighLof, 2147483647, 0, 65535}},
+        {"smallest integer high LOF", 3, Field::HighLof, -2147483647 - 1,
+         LnbValueOutOfRange{3, Field::HighLof, -2147483647 - 1, 0, 65535}},
+    };
+    // clang-format on
+    check::forEachRow(rows, [](const Row &row) {
+        const std::optional<LnbValueOutOfRange> found = lnbValueOutOfRange(row.lnb, row.field, row.value);
+        CHECK(found == row.found);
+        // Refused exactly when the meter would read another number, in any 22 kHz mode.
+        for (const Tone22k mode : {Tone22k::Off, Tone22k::On, Tone22k::Auto}) {
+            Configuration config;
+            LnbSetting &lnb = config.lnbs[row.lnb];
+            switch (row.field) {
+            case Field::LowLof: lnb.LowLof = LnbWord::encode(row.value, mode); break;
+            case Field::SwitchFreq: lnb.SwitchFreq = row.value; break;
+            case Field::HighLof: lnb.HighLof = row.value; break;
+            }
+            const DecodedLnb got =
+                decodeDeviceImage(buildDeviceImage(config)).lnbs[static_cast<std::size_t>(row.lnb - 2)];
+            bool same = false;
+            switch (row.field) {
+            case Field::LowLof:
+                same = LnbWord::lof(got.lowLof) == row.value && LnbWord::mode(got.lowLof) == mode;
+                break;
+            case Field::SwitchFreq: same = got.switchFreq == row.value; break;
+            case Field::HighLof: same = got.highLof == row.value; break;
+            }
+            CHECK_EQ(same, !found.has_value());
+        }
+    });
+}
+
 void satNameBlockIsFixedWidth()
 {
     struct Row {
@@ -283,6 +343,7 @@ int main(int argc, char **argv)
         {"defaultImage", defaultImage},
         {"transponderPacking", transponderPacking},
         {"valuesTheMeterCannotHold", valuesTheMeterCannotHold},
+        {"lnbValuesTheMeterCannotHold", lnbValuesTheMeterCannotHold},
         {"satNameBlockIsFixedWidth", satNameBlockIsFixedWidth},
         {"lnbNameBlockIsFixedWidth", lnbNameBlockIsFixedWidth},
         {"lnbOutBlock", lnbOutBlock},

@@ -224,6 +224,10 @@ private slots:
     void typingRightAfterAClickEditsThatCell_data();
     void typingRightAfterAClickEditsThatCell();
     void failedConversionStopsTheClick();
+    void refusedSendLeavesNoSuccessShown_data();
+    void refusedSendLeavesNoSuccessShown();
+    void changedSinceTheUploadWaitsForTheNextSend_data();
+    void changedSinceTheUploadWaitsForTheNextSend();
     void closeKeepsOpenEdits();
     void failedSaveKeepsTheWindowOpen();
     void lnbPanels();
@@ -245,6 +249,8 @@ private slots:
     // Values the meter cannot hold.
     void sendRefusesValuesTheMeterCannotHold_data();
     void sendRefusesValuesTheMeterCannotHold();
+    void sendRefusesLnbValuesTheMeterCannotHold_data();
+    void sendRefusesLnbValuesTheMeterCannotHold();
 
     // The polarisation cell's editor.
     void polarisationTakesHOrV();
@@ -639,10 +645,15 @@ void TestMainWindow::statusLineAfterASendThatSentNothing()
     boxes.whileOpen = [&] { shownWithTheBox = status->text(); };
     click(child<QPushButton>("Button6"));
     QTRY_COMPARE(boxes.texts.size(), 1);
-    const QString expected =
-        port + QStringLiteral("open at 9600 baud; nothing was sent ('11 700' is not a valid integer value)");
+    const QString expected = port + QStringLiteral("open at 9600 baud; nothing was sent: LNB3 switch frequency: "
+                                                   "'11 700' is not a valid integer value");
     QCOMPARE(shownWithTheBox, expected);
     QCOMPARE(status->text(), expected);
+    QCOMPARE(boxes.texts.first(), QStringLiteral("'11 700' is not a valid integer value."));
+    // The field to mend has the keyboard focus.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>("Lnb3_Sw"));
     QTest::qWait(200);
     QCOMPARE(meter.frames, 64);
 }
@@ -1004,6 +1015,142 @@ void TestMainWindow::failedConversionStopsTheClick()
     QTRY_COMPARE(boxes.texts.size(), 2);
     QCOMPARE(grid("SG_SatList")->currentRow(), 1);
     QCOMPARE(tps->Cells(1, 3), QStringLiteral("     "));
+}
+
+void TestMainWindow::refusedSendLeavesNoSuccessShown_data()
+{
+    QTest::addColumn<bool>("editorOnTheCell");
+    QTest::newRow("editor open on the emptied cell") << true;
+    QTest::newRow("another cell current") << false;
+}
+
+// After a complete upload, a Send that the transponder grid refuses as the
+// focus leaves it for the button is a Send that sent nothing: the success is
+// no longer shown, the line names the cell, and the cell has the focus.
+void TestMainWindow::refusedSendLeavesNoSuccessShown()
+{
+    QFETCH(bool, editorOnTheCell);
+
+    start();
+    FakeMeter meter(*peer);
+    BoxAnswerer boxes;
+    QLabel *status = child<QLabel>("StatusLine");
+    QLabel *label = child<QLabel>("Label17");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), port + QStringLiteral("download complete"), 15000);
+    QTRY_VERIFY(label->isVisible());
+
+    TStringGrid *tps = grid("SG_TPList");
+    typeIntoCell(tps, 3, 3, QString());
+    QTest::keyClick(tps->editor(), Qt::Key_Backspace);  // empties the symbol rate of TP3
+    QCOMPARE(tps->Cells(3, 3), QStringLiteral("     "));
+    if (!editorOnTheCell)
+        clickCell(tps, 1, 1);
+    QCOMPARE(bool(tps->editor()), editorOnTheCell);
+
+    QString shownWithTheBox;
+    boxes.whileOpen = [&] { shownWithTheBox = status->text(); };
+    QTest::mouseClick(child<QPushButton>("Button6"), Qt::LeftButton);
+    QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("'' is not a valid integer value.")});
+    const QString expected = port + QStringLiteral("open at 9600 baud; nothing was sent: SAT1 TP3 symbol rate: "
+                                                   "'' is not a valid integer value");
+    QCOMPARE(shownWithTheBox, expected);
+    QCOMPARE(status->text(), expected);
+    QVERIFY(!child<QTimer>("Timer1")->isActive());
+    QVERIFY(!label->isVisible());
+    QTest::qWait(300);
+    QVERIFY(!label->isVisible());
+    QCOMPARE(meter.frames, 64);
+
+    // The keyboard focus is in the cell to mend.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(tps->currentRow(), 3);
+    QCOMPARE(tps->currentColumn(), 3);
+    QCOMPARE(QApplication::focusWidget(), editorOnTheCell ? static_cast<QWidget *>(tps->editor()) : tps);
+}
+
+void TestMainWindow::changedSinceTheUploadWaitsForTheNextSend_data()
+{
+    // clang-format off
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<Edit>("undo");  // the window shows what was sent again
+    QTest::addColumn<QString>("said");  // what the line says before the note, %1 the test's folder
+
+    QTest::newRow("transponder typed") << Edit([this] {
+        typeIntoCell(grid("SG_TPList"), 1, 4, QStringLiteral("12345"));
+    }) << Edit([this] {
+        QTest::keyClick(grid("SG_TPList")->editor(), Qt::Key_Return);
+        typeIntoCell(grid("SG_TPList"), 1, 4, QStringLiteral("11919"));
+    }) << "download complete";
+    QTest::newRow("satellite name typed") << Edit([this] {
+        typeIntoCell(grid("SG_SatList"), 1, 7, QStringLiteral("HOT BIRD"));
+    }) << Edit([this] {
+        grid("SG_SatList")->closeEditor();
+        grid("SG_SatList")->SetCells(1, 7, QStringLiteral("TURKSAT"));
+    }) << "download complete";
+    QTest::newRow("LNB field typed") << Edit([this] {
+        child<QLineEdit>("Lnb2_HLof")->setText(QStringLiteral("10750"));
+    }) << Edit([this] {
+        child<QLineEdit>("Lnb2_HLof")->setText(QStringLiteral("10600"));
+    }) << "download complete";
+    QTest::newRow("LNB 22 kHz mode") << Edit([this] {
+        child<QComboBox>("Lnb4_22Khz")->setCurrentIndex(1);
+    }) << Edit([this] {
+        child<QComboBox>("Lnb4_22Khz")->setCurrentIndex(0);
+    }) << "download complete";
+    QTest::newRow("a file opened") << Edit([this] {
+        QFile file(dir->filePath("other.dat"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(crlf("[TPLIST2]\nFREQ1=12000\n"));
+        file.close();
+        form->openFile(dir->filePath("other.dat").toStdString());
+    }) << Edit([this] {
+        QFile file(dir->filePath("same.dat"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(crlf("[TPLIST2]\nFREQ1=11919\n"));
+        file.close();
+        form->openFile(dir->filePath("same.dat").toStdString());
+    }) << "opened %1/other.dat";
+    // clang-format on
+}
+
+// After a complete upload, the line says while the window shows other than
+// what the meter got; the label blinks on until the next Send.
+void TestMainWindow::changedSinceTheUploadWaitsForTheNextSend()
+{
+    QFETCH(Edit, edit);
+    QFETCH(Edit, undo);
+    QFETCH(QString, said);
+
+    start();
+    FakeMeter meter(*peer);
+    BoxAnswerer boxes;
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    const QString note = QStringLiteral("; changed since: press Send to load it");
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), port + QStringLiteral("download complete"), 15000);
+
+    edit();
+    QCOMPARE(status->text(), port + said.arg(dir->path()) + note);
+    QVERIFY(child<QTimer>("Timer1")->isActive());
+    undo();
+    QVERIFY2(!status->text().contains(note), qPrintable(status->text()));
+    for (TStringGrid *edited : {grid("SG_SatList"), grid("SG_TPList")}) {
+        if (edited->editor())
+            QTest::keyClick(edited->editor(), Qt::Key_Return);
+    }
+    edit();
+    QVERIFY(status->text().endsWith(note));
+
+    grid("SG_SatList")->setFocus();
+    click(child<QPushButton>("Button6"));
+    QCOMPARE(status->text(), port + QStringLiteral("sending slot 0 of 63"));
+    QTRY_COMPARE_WITH_TIMEOUT(meter.frames, 128, 15000);
+    QTRY_COMPARE(status->text(), port + QStringLiteral("download complete"));
+    QVERIFY(boxes.texts.isEmpty());
 }
 
 void TestMainWindow::closeKeepsOpenEdits()
@@ -1424,6 +1571,76 @@ void TestMainWindow::sendRefusesValuesTheMeterCannotHold()
     QVERIFY2(savedSettings().contains(saved), savedSettings().constData());
 }
 
+void TestMainWindow::sendRefusesLnbValuesTheMeterCannotHold_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("tone");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QByteArray>("saved");  // empty: the save is refused too
+
+    QTest::newRow("switch frequency above 16 bits") << "Lnb2_Sw" << "99999" << 2
+        << "LNB2 switch frequency 99999 is more than the meter holds (65535)"
+        << QByteArray("[LNBLIST2]\r\nNAME=UNIVERS\r\nLLOF=42518\r\nSW=99999\r\n");
+    QTest::newRow("high LOF above 16 bits") << "Lnb3_HLof" << "70000" << 2
+        << "LNB3 high LOF 70000 is more than the meter holds (65535)"
+        << QByteArray("[LNBLIST3]\r\nNAME=UNIVERS\r\nLLOF=42518\r\nSW=11700\r\nHLOF=70000\r\n");
+    QTest::newRow("negative switch frequency") << "Lnb4_Sw" << "-1" << 2
+        << "LNB4 switch frequency -1 is less than the meter holds (0)"
+        << QByteArray("[LNBLIST4]\r\nNAME=UNIVERS\r\nLLOF=42518\r\nSW=-1\r\n");
+    // Saved, the word would read back as 3616, with 22 kHz OFF or ON.
+    QTest::newRow("low LOF above 14 bits, 22 kHz off") << "Lnb2_LLof" << "20000" << 0
+        << "LNB2 low LOF 20000 is more than the meter holds (16383)" << QByteArray();
+    QTest::newRow("low LOF above 14 bits, 22 kHz on") << "Lnb2_LLof" << "20000" << 1
+        << "LNB2 low LOF 20000 is more than the meter holds (16383)" << QByteArray();
+    // clang-format on
+}
+
+// An LNB number whose slot would carry it changed stops the Send before any
+// frame, naming the LNB, the field and the value, and puts the focus there.
+// The save refuses a low LOF so too, which would read back as another number,
+// and keeps the LNB sections as they were; it keeps the others as typed.
+void TestMainWindow::sendRefusesLnbValuesTheMeterCannotHold()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(int, tone);
+    QFETCH(QString, refusal);
+    QFETCH(QByteArray, saved);
+
+    start();
+    FakeMeter meter(*peer);
+    BoxAnswerer boxes;
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    const QString panel = field.left(4);
+    child<QComboBox>(panel + QStringLiteral("_22Khz"))->setCurrentIndex(tone);
+    child<QLineEdit>(field)->setText(typed);
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(boxes.texts, QStringList{refusal});
+    QCOMPARE(status->text(), port + QStringLiteral("open at 9600 baud; nothing was sent: ") + refusal);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(field));
+    QTest::qWait(200);
+    QCOMPARE(meter.frames, 0);
+    QCOMPARE(child<QLineEdit>(field)->text(), typed);
+
+    // File > Save of config.dat.
+    const QByteArray before = savedSettings();
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    if (saved.isEmpty()) {
+        QTRY_COMPARE(boxes.texts.size(), 2);
+        QCOMPARE(boxes.texts.at(1), refusal);
+        QCOMPARE(savedSettings(), before);
+        QVERIFY(!savedSettings().contains("[LNBLIST"));
+    } else {
+        QTRY_VERIFY2(savedSettings().contains(saved), savedSettings().constData());
+        QCOMPARE(boxes.texts.size(), 1);
+    }
+}
+
 // ---- The polarisation cell's editor -------------------------------------------
 
 // Typed in lower case, a polarisation shows and goes out as the letter it is
@@ -1786,9 +2003,11 @@ void TestMainWindow::speaksTurkishWhenConfigDatSaysSo()
     QTRY_COMPARE(boxes.texts.size(), 1);
     QCOMPARE(boxes.texts.at(0), QStringLiteral("'11 700' geçerli bir tam sayı değil."));
     QCOMPARE(okButton, QStringLiteral("Tamam"));
-    QCOMPARE(status->text(),
-             port + QStringLiteral("%1 baud ile açık; hiçbir şey gönderilmedi ('11 700' geçerli bir tam sayı değil)")
-                        .arg(9600));
+    QCOMPARE(status->text(), port + QStringLiteral("%1 baud ile açık; hiçbir şey gönderilmedi: LNB3 geçiş frekansı: "
+                                                   "'11 700' geçerli bir tam sayı değil")
+                                        .arg(9600));
+    QCOMPARE(child<QCheckBox>("Lnb3_Mdu2")->toolTip(),
+             QStringLiteral("MDU2: alt LOF 9550, geçiş frekansı 54321, üst LOF 9925"));
     child<QLineEdit>("Lnb3_Sw")->setText(QStringLiteral("11700"));
 
     QFileDialog dialog(form.get());
