@@ -95,20 +95,41 @@ QString PortInUse::nextStart(int chosenEntry) const
 
 QString PortInUse::stateText() const
 {
-    const TCommPortDriver::PortState state = cpd_.State();
-    if (state != TCommPortDriver::PortState::OpenFailed && state != TCommPortDriver::PortState::Lost)
-        return cpd_.StateText();
-    return QStringLiteral("%1; %2").arg(cpd_.StateText(), presentPortsHint());
+    switch (cpd_.State()) {
+    case TCommPortDriver::PortState::OpenFailed: return QStringLiteral("%1; %2").arg(cpd_.StateText(), presentPortsHint());
+    case TCommPortDriver::PortState::Lost: {
+        // A port that was open most likely comes back where it was: Open
+        // again is named before the others present.
+        const std::vector<serial::PortInfo> present = lister_();
+        if (otherPorts(present).isEmpty())
+            return tr("%1; plug it back in and press F5 (Port > Open again)").arg(cpd_.StateText());
+        return tr("%1; plug it back in and press F5 (Port > Open again), or choose another: %2")
+            .arg(cpd_.StateText(), presentPortsHint(present));
+    }
+    case TCommPortDriver::PortState::Open:
+    case TCommPortDriver::PortState::Closed: break;
+    }
+    return cpd_.StateText();
 }
 
-QString PortInUse::presentPortsHint() const
+QStringList PortInUse::otherPorts(const std::vector<serial::PortInfo> &present) const
 {
-    const std::vector<serial::PortInfo> present = lister_();
     QStringList names;
     for (const serial::PortInfo &port : present) {
         if (!port.isOpenedBy(device()))
             names << described(port);
     }
+    return names;
+}
+
+QString PortInUse::presentPortsHint() const
+{
+    return presentPortsHint(lister_());
+}
+
+QString PortInUse::presentPortsHint(const std::vector<serial::PortInfo> &present) const
+{
+    QStringList names = otherPorts(present);
     if (names.isEmpty()) {
         return present.empty() ? tr("no serial port is present: plug in the meter, then right-click the port list")
                                : tr("no other serial port is present: plug in the meter, then right-click the port "

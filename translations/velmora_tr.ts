@@ -346,6 +346,14 @@
         <source>present: %1: right-click the port list to use it</source>
         <translation>takılı: %1: kullanmak için port listesine sağ tıklayın</translation>
     </message>
+    <message>
+        <source>%1; plug it back in and press F5 (Port &gt; Open again)</source>
+        <translation>%1; cihazı yeniden takın ve F5&apos;e basın (Port &gt; Yeniden aç)</translation>
+    </message>
+    <message>
+        <source>%1; plug it back in and press F5 (Port &gt; Open again), or choose another: %2</source>
+        <translation>%1; cihazı yeniden takın ve F5&apos;e basın (Port &gt; Yeniden aç) ya da başka birini seçin: %2</translation>
+    </message>
 </context>
 <context>
     <name>ui::AboutBox</name>

@@ -616,6 +616,16 @@ QString presentPortsHint()
     return QStringLiteral("present: %1: right-click the port list to use it").arg(names.join(QStringLiteral(", ")));
 }
 
+// What follows the state of a port that was open and is lost: how to open it
+// again, then the others present, if any.
+QString lostPortHint()
+{
+    const QString again = QStringLiteral("plug it back in and press F5 (Port > Open again)");
+    if (QSerialPortInfo::availablePorts().isEmpty())
+        return again;
+    return again + QStringLiteral(", or choose another: ") + presentPortsHint();
+}
+
 }  // namespace
 
 class TestEndToEnd : public QObject {
@@ -1569,7 +1579,7 @@ void TestEndToEnd::lostPortOpensAgain()
     QVERIFY2(session.start(), qPrintable(session.why()));
     const QString open = QStringLiteral("COM1 (%1): open at 9600 baud").arg(link);
     const QString lost = QStringLiteral("COM1 (%1): connection lost (the device was unplugged or closed); %2")
-                             .arg(link, presentPortsHint());
+                             .arg(link, lostPortHint());
 
     QVERIFY2(session.clickSend(), qPrintable(session.why()));
     QVERIFY2(session.waitForMeter("hanging up after 30 frames\n"), qPrintable(session.why()));

@@ -213,10 +213,19 @@ void TestPortInUse::lostPortOpenedAgain()
 
     line.reset();  // the cable pulled
     QTRY_COMPARE_WITH_TIMEOUT(driver.State(), PortState::Lost, 5000);
+    // Open again comes first: the meter is most likely plugged back in where it was.
     QCOMPARE(portInUse.stateText(),
-             QStringLiteral("connection lost (the device was unplugged or closed); present: ttyUSB3: right-click the "
-                            "port list to use it"));
+             QStringLiteral("connection lost (the device was unplugged or closed); plug it back in and press F5 (Port > "
+                            "Open again), or choose another: present: ttyUSB3: right-click the port list to use it"));
+    present.clear();
+    QCOMPARE(portInUse.stateText(), QStringLiteral("connection lost (the device was unplugged or closed); plug it back "
+                                                   "in and press F5 (Port > Open again)"));
     QVERIFY(!portInUse.open());
+    // The port that could not be opened again keeps the hint of a failed open.
+    QCOMPARE(driver.State(), PortState::OpenFailed);
+    QCOMPARE(portInUse.stateText(),
+             QStringLiteral("no such device; no serial port is present: plug in the meter, then right-click the port "
+                            "list"));
 
     line = std::make_unique<PseudoTerminal>();
     QVERIFY(QFile::remove(link) && QFile::link(line->devicePath(), link));

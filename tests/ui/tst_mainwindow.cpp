@@ -63,6 +63,9 @@ serial::PortInfo usbAdapter()
     return adapter;
 }
 const QString kHint = QStringLiteral("; present: ttyUSB0 (USB Serial): right-click the port list to use it");
+// After a port that was open is lost.
+const QString kLostHint = QStringLiteral("; plug it back in and press F5 (Port > Open again), or choose another: "
+                                         "present: ttyUSB0 (USB Serial): right-click the port list to use it");
 
 // Stands in for the meter at the far end of the line: keeps the image the
 // frames carry and acknowledges each frame while it is told to.
@@ -443,7 +446,8 @@ void TestMainWindow::statusLineSaysWhatBecameOfThePort()
     QCOMPARE(status->text(), QStringLiteral("COM2 (%1): open at 9600 baud").arg(device));
     peer.reset();  // the cable is pulled out
     QTRY_COMPARE(status->text(),
-                 QStringLiteral("COM2 (%1): connection lost (the device was unplugged or closed)").arg(device) + kHint);
+                 QStringLiteral("COM2 (%1): connection lost (the device was unplugged or closed)").arg(device) +
+                     kLostHint);
     QVERIFY(!cpd->Connected());
 }
 
@@ -557,7 +561,7 @@ void TestMainWindow::statusLineWhenTheLineDropsMidUpload()
     meter.reset();
     peer.reset();
     const QString lost = QStringLiteral("connection lost (the device was unplugged or closed)");
-    QTRY_COMPARE(status->text(), port + lost + kHint);
+    QTRY_COMPARE(status->text(), port + lost + kLostHint);
     // The upload ended with its line.
     QCOMPARE(child<QProgressBar>("PB_Upload")->value(), 0);
     QVERIFY(!child<QTimer>("Timer1")->isActive());
