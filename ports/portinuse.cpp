@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 
 namespace ports {
@@ -16,8 +17,10 @@ QString tr(const char *text, int n = -1)
     return QCoreApplication::translate("ports::PortInUse", text, nullptr, n);
 }
 
-// Enough names for one line of the status line.
+// Enough names for one line of the status line; their descriptions are
+// shown while the names with them take about a line, at most.
 constexpr qsizetype kNamesShown = 3;
+constexpr qsizetype kNamesRoom = 72;
 
 QString described(const serial::PortInfo &port)
 {
@@ -115,11 +118,15 @@ QString PortInUse::stateText() const
 QStringList PortInUse::otherPorts(const std::vector<serial::PortInfo> &present) const
 {
     QStringList names;
+    QStringList plain;
     for (const serial::PortInfo &port : present) {
-        if (!port.isOpenedBy(device()))
-            names << described(port);
+        if (port.isOpenedBy(device()))
+            continue;
+        names << described(port);
+        plain << port.name;
     }
-    return names;
+    const QStringList shown = names.first(std::min(names.size(), kNamesShown));
+    return shown.join(QStringLiteral(", ")).size() <= kNamesRoom ? names : plain;
 }
 
 QString PortInUse::presentPortsHint() const

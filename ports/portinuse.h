@@ -64,7 +64,8 @@ public:
     std::vector<serial::PortInfo> presentPorts() const { return lister_(); }
 
 private:
-    // The ports of present other than the one in use, as the user reads them.
+    // The ports of present other than the one in use, as the user reads them:
+    // with their descriptions while those of the first few fit.
     QStringList otherPorts(const std::vector<serial::PortInfo> &present) const;
     QString presentPortsHint(const std::vector<serial::PortInfo> &present) const;
 

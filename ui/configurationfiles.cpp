@@ -99,9 +99,11 @@ void ConfigurationFiles::drop(const std::vector<std::filesystem::path> &files)
         return;
     const QString opened = displayPath(*first);
     if (files.size() == 2)
-        hooks_.report(tr("opened %1; the other file dropped was not opened").arg(opened));
+        hooks_.report([opened] { return tr("opened %1; the other file dropped was not opened").arg(opened); });
     else
-        hooks_.report(tr("opened %1; the other %2 files dropped were not opened").arg(opened).arg(files.size() - 1));
+        hooks_.report([opened, others = files.size() - 1] {
+            return tr("opened %1; the other %2 files dropped were not opened").arg(opened).arg(others);
+        });
 }
 
 void ConfigurationFiles::resetToDefaults()
@@ -120,7 +122,7 @@ void ConfigurationFiles::resetToDefaults()
     if (box.clickedButton() != reset)
         return;
     hooks_.show(engine::Configuration{});
-    hooks_.report(tr("the default configuration is shown; it is written when saved"));
+    hooks_.report([] { return tr("the default configuration is shown; it is written when saved"); });
 }
 
 bool ConfigurationFiles::beforeClose()
@@ -193,7 +195,7 @@ bool ConfigurationFiles::run(const documents::Steps &steps, const std::filesyste
             if (onFileUsed)
                 onFileUsed(chosenFile);
             emit fileInUseChanged();
-            hooks_.report(tr("saved %1").arg(displayPath(chosenFile)));
+            hooks_.report([shown = displayPath(chosenFile)] { return tr("saved %1").arg(shown); });
             break;
         case documents::Step::ReadFile:
             if (!read(toOpen))
@@ -213,7 +215,7 @@ bool ConfigurationFiles::saveFileInUse()
     fileInUse_.saved();
     hooks_.markSaved();
     emit fileInUseChanged();
-    hooks_.report(tr("saved %1").arg(displayPath(fileInUse_.path())));
+    hooks_.report([shown = displayPath(fileInUse_.path())] { return tr("saved %1").arg(shown); });
     return true;
 }
 
@@ -244,7 +246,7 @@ bool ConfigurationFiles::read(const std::filesystem::path &file)
     if (onFileUsed)
         onFileUsed(file);
     emit fileInUseChanged();
-    hooks_.report(tr("opened %1").arg(displayPath(file)));
+    hooks_.report([shown = displayPath(file)] { return tr("opened %1").arg(shown); });
     return true;
 }
 

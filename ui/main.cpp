@@ -110,11 +110,11 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
     transfer_.onProgress = [this](int slot) {
         PB_Upload->setValue(std::min(slot, kProgressMax));
         if (CPD->Connected())
-            showStatus(tr("sending slot %1 of 63").arg(slot));
+            showStatus([slot] { return tr("sending slot %1 of 63").arg(slot); });
     };
     transfer_.onComplete = [this] {
         Timer1->start();
-        showStatus(tr("download complete"));
+        showStatus([] { return tr("download complete"); });
     };
     CPD->OnReceiveData = [this](std::span<const std::uint8_t> bytes) { transfer_.CPDReceiveData(bytes); };
     transfer_.addObserver(stallWatch_);
@@ -255,7 +255,7 @@ void TForm1::createMenus()
     window.show = [this](const engine::Configuration &config) { showConfiguration(config); };
     window.saveConfigDat = [this] { return saveConfigDat(); };
     window.markSaved = [this] { savedTexts_ = shownTexts(); };
-    window.report = [this](const QString &what) { showStatus(what); };
+    window.report = [this](const ui::Words &what) { showStatus(what); };
     files_ = new ui::ConfigurationFiles(this, settingsFile_, std::move(window));
     connect(files_, &ui::ConfigurationFiles::fileInUseChanged, this, &TForm1::showCaption);
     connect(menus.open, &QAction::triggered, files_, &ui::ConfigurationFiles::open);
@@ -274,8 +274,9 @@ void TForm1::createMenus()
     files_->onFileUsed = [this](const std::filesystem::path &file) { recentFiles_->add(file); };
     files_->onFileGone = [this](std::filesystem::path file) {
         recentFiles_->remove(file);
-        showStatus(tr("%1 is no longer there; it was taken off the recent files")
-                       .arg(ui::ConfigurationFiles::displayPath(file)));
+        showStatus([shown = ui::ConfigurationFiles::displayPath(file)] {
+            return tr("%1 is no longer there; it was taken off the recent files").arg(shown);
+        });
     };
 }
 
@@ -294,10 +295,7 @@ void TForm1::retranslateUi()
     language_->retranslateMenu();
     portMenu_->retranslate();
     fillFromTable_->retranslate();
-    if (saysPortState_)
-        showPortState();
-    else
-        StatusLine->retranslate();
+    StatusLine->retranslate();
 }
 
 void TForm1::changeEvent(QEvent *event)
@@ -657,7 +655,7 @@ void TForm1::showStall()
         return;
     }
     if (const std::optional<engine::Stall> stall = stallWatch_.stall())
-        showStatus(ui::stallText(*stall));
+        showStatus([stall = *stall] { return ui::stallText(stall); });
 }
 
 // ---- Grids ------------------------------------------------------------------
@@ -682,7 +680,7 @@ void TForm1::noteChangeDuringUpload()
     if (changed == changedDuringUpload_)
         return;
     changedDuringUpload_ = changed;
-    showStatus(StatusLine->what());
+    showStatus(StatusLine->words());
 }
 
 void TForm1::SG_SatListSelectCell(int, int row)
@@ -727,19 +725,21 @@ void TForm1::CollectLnbSettings()
 
 // ---- Status -------------------------------------------------------------------
 
-void TForm1::showStatus(const QString &what)
+void TForm1::showStatus(const ui::Words &what)
 {
-    saysPortState_ = false;
     StatusLine->report(what, changedDuringUpload_, portInUse_.nextStart(ComboBox1->currentIndex() + 1));
 }
 
 void TForm1::showPortState()
 {
-    showPortReport(drawn_ ? portInUse_.stateText() : CPD->StateText());
-    saysPortState_ = true;
+    // Said again as the port is then: its state does not change unsaid.
+    if (drawn_)
+        showPortReport([this] { return portInUse_.stateText(); });
+    else
+        showPortReport([this] { return CPD->StateText(); });
 }
 
-void TForm1::showPortReport(const QString &what)
+void TForm1::showPortReport(const ui::Words &what)
 {
     StatusLine->setPortInUse(portInUse_.entry(), portInUse_.device());
     showStatus(what);

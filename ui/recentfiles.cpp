@@ -75,8 +75,10 @@ void RecentFiles::add(const std::filesystem::path &file)
     if (file.empty())
         return;
     if (!settings::keepableInCodePage(file) && reportedNotKept_.insert(file).second)
-        emit notKept(tr("%1 is not kept in the recent files: config.dat cannot hold the characters of its name")
-                         .arg(shownPath(file)));
+        emit notKept([shown = shownPath(file)] {
+            return tr("%1 is not kept in the recent files: config.dat cannot hold the characters of its name")
+                .arg(shown);
+        });
     std::erase_if(files_, [&](const std::filesystem::path &kept) { return samePath(kept, file); });
     files_.insert(files_.begin(), file);
     if (files_.size() > kMaxCount)

@@ -4,6 +4,8 @@
 // recent first, at most eight, each a numbered entry of the File menu that
 // opens it again.
 
+#include "ui/words.h"
+
 #include <QList>
 #include <QObject>
 
@@ -52,7 +54,7 @@ signals:
     void chosen(const std::filesystem::path &file);
     // A file added that the list will not keep past this run, once for each
     // file, with the text for the status line.
-    void notKept(const QString &message);
+    void notKept(const ui::Words &message);
 
 private:
     void update();

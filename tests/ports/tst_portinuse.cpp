@@ -78,6 +78,10 @@ void TestPortInUse::presentPortsHint_data()
                                  port("ttyUSB0", "/dev/ttyUSB0", "CP2102"), port("ttyUSB1", "/dev/ttyUSB1"),
                                  port("ttyACM0", "/dev/ttyACM0")}
         << QStringLiteral("present: ttyS0, ttyS1, ttyUSB0 (CP2102), 2 more: right-click the port list to use it");
+    QTest::newRow("descriptions too long for a line")
+        << std::vector<PortInfo>{port("ttyUSB0", "/dev/ttyUSB0", "CP2102 USB to UART Bridge Controller"),
+                                 port("ttyUSB1", "/dev/ttyUSB1", "CP2102 USB to UART Bridge Controller")}
+        << QStringLiteral("present: ttyUSB0, ttyUSB1: right-click the port list to use it");
     // clang-format on
 }
 

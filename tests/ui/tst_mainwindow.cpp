@@ -4,6 +4,7 @@
 
 #include "engine/image.h"
 #include "serial/commportdriver.h"
+#include "settings/configfile.h"
 #include "settings/rollback.h"
 #include "tests/serial/pseudoterminal.h"
 #include "tests/support/turkishlocale.h"
@@ -263,6 +264,9 @@ private slots:
     void languageOfTheSystem();
     void speaksTurkishWhenConfigDatSaysSo();
     void languageChangesAtOnce();
+    void statusLineSpeaksTheLanguageChosen();
+    void statusLineShowsAllOfTheLongestHint_data();
+    void statusLineShowsAllOfTheLongestHint();
     void followsTheSystemsLanguage();
 
 private:
@@ -1843,6 +1847,97 @@ void TestMainWindow::languageChangesAtOnce()
     start();
     QVERIFY(form->close());
     QVERIFY(!savedSettings().contains("[OPTIONS]"));
+}
+
+// What the line says of a file saved, and of the port, is said again in the
+// language chosen, either way.
+void TestMainWindow::statusLineSpeaksTheLanguageChosen()
+{
+    writeSettings("[OPTIONS]\nLANGUAGE=en\n");
+    const std::filesystem::path file = dir->filePath("meter.cfg").toStdString();
+    settings::SaveConfiguration(file, engine::Configuration());
+    start();
+    form->openFile(file);
+    child<QAction>("SaveAction")->trigger();
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    const QString saved = QString::fromStdString(file.string());
+    QCOMPARE(status->text(), port + QStringLiteral("saved %1").arg(saved));
+
+    const QList<std::pair<const char *, QString>> steps{
+        {"LanguageTurkish", QStringLiteral("%1 kaydedildi").arg(saved)},
+        {"LanguageEnglish", QStringLiteral("saved %1").arg(saved)},
+    };
+    for (const auto &[action, said] : steps) {
+        child<QAction>(QString::fromLatin1(action))->trigger();
+        QCOMPARE(status->text(), port + said);
+        QCOMPARE(status->toolTip(), port + said);
+    }
+
+    // A lost port's words, which come from the port and from the window, too.
+    peer.reset();
+    QTRY_VERIFY(status->text().startsWith(port + QStringLiteral("connection lost")));
+    child<QAction>("LanguageTurkish")->trigger();
+    QCOMPARE(status->text(), port + QStringLiteral("bağlantı koptu (aygıt çıkarıldı ya da kapatıldı); cihazı yeniden "
+                                                   "takın ve F5'e basın (Port > Yeniden aç) ya da başka birini seçin: "
+                                                   "takılı: ttyUSB0 (USB Serial): kullanmak için port listesine sağ "
+                                                   "tıklayın"));
+}
+
+void TestMainWindow::statusLineShowsAllOfTheLongestHint_data()
+{
+    QTest::addColumn<QByteArray>("language");
+    QTest::addColumn<bool>("lost");  // else the meter stops answering, with damaged answers and edits since the Send
+    for (const char *language : {"en", "tr"}) {
+        QTest::addRow("%s, port lost", language) << QByteArray(language) << true;
+        QTest::addRow("%s, meter silent", language) << QByteArray(language) << false;
+    }
+}
+
+// The longest the line says: the port in use lost mid-upload, with more
+// ports present than it names, or the meter silent with damaged answers and
+// edits made since the Send; each with another entry chosen for the next
+// start. All of it shows at the window's size, none of it cut off.
+void TestMainWindow::statusLineShowsAllOfTheLongestHint()
+{
+    QFETCH(QByteArray, language);
+    QFETCH(bool, lost);
+    present.clear();
+    for (int n = 0; n < 5; ++n) {
+        serial::PortInfo adapter;
+        adapter.name = QStringLiteral("ttyUSB%1").arg(n);
+        adapter.device = QStringLiteral("/dev/ttyUSB%1").arg(n);
+        adapter.description = QStringLiteral("USB-SERIAL CH340");
+        present.push_back(adapter);
+    }
+    const QString inUse = dir->filePath(QStringLiteral("ttyUSB9"));
+    QVERIFY(QFile::link(peer->devicePath(), inUse));
+    const QString next = QStringLiteral("\\\\.\\COM12");
+    writeSettings("[OPTIONS]\nLANGUAGE=" + language + "\n", QStringLiteral("COM1=%1\nCOM8=%2\n").arg(inUse, next));
+    FakeMeter meter(*peer);
+    meter.answerLimit = 11;
+    start();
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(meter.frames, 12);
+    child<QComboBox>("ComboBox1")->setCurrentIndex(7);
+    QLabel *status = child<QLabel>("StatusLine");
+    if (lost) {
+        peer.reset();
+        QTRY_VERIFY(status->text().contains(QStringLiteral("F5")));
+    } else {
+        typeIntoCell(grid("SG_SatList"), 1, 2, QStringLiteral("ASTRA 19E"));
+        QTest::keyClick(grid("SG_SatList")->editor(), Qt::Key_Return);
+        const QByteArray damaged("\xFA\x11\x00\x00\x00\x00\x00\x00", engine::kFrameSize);
+        QVERIFY(peer->write(damaged + damaged));
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(QStringLiteral("2 s")), 5000);
+    }
+    QVERIFY2(status->text().contains(next), qPrintable(status->text()));
+
+    QVERIFY(status->wordWrap());
+    QVERIFY2(status->heightForWidth(status->width()) <= status->height(),
+             qPrintable(QStringLiteral("%1 pixels for %2").arg(status->heightForWidth(status->width())).arg(status->text())));
+    QVERIFY(status->geometry().top() > child<QGroupBox>("GroupBox4")->geometry().bottom());
+    QVERIFY(status->geometry().bottom() < form->clientArea()->height());
 }
 
 // Without a choice in config.dat the window speaks the system's language;

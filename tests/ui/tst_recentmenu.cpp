@@ -170,7 +170,7 @@ void TestRecentMenu::nameConfigDatCannotHoldIsReportedOnce()
     recent.add(fs::path("/data/roof.dat"));
     recent.add(foreign);
     QCOMPARE(notKept.size(), 1);
-    QVERIFY(notKept.at(0).at(0).toString().startsWith(
+    QVERIFY(notKept.at(0).at(0).value<ui::Words>().said().startsWith(
         QDir::toNativeSeparators(QString::fromUtf16(u"/data/\u8A2D\u5B9A.dat is not kept"))));
     QCOMPARE(recent.files().front(), foreign);
 }
