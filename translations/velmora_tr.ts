@@ -800,5 +800,29 @@ Qt&apos;nin ve programın kullandığı kütüphanelerin lisans metinleri şurad
         <source>The transfer log was not saved to %1: %2. The log is kept; save it elsewhere.</source>
         <translation>Aktarım kaydı %1 konumuna kaydedilmedi: %2. Kayıt duruyor; başka bir yere kaydedin.</translation>
     </message>
+    <message>
+        <source>upload %1 started at %2</source>
+        <translation>yükleme %1 başladı, saat %2</translation>
+    </message>
+    <message>
+        <source>upload %1 started at %2 with %3</source>
+        <translation>yükleme %1 başladı, saat %2, dosya %3</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>yok</translation>
+    </message>
+    <message>
+        <source>Velmora Downloader %1, transfer log of %2</source>
+        <translation>Velmora Downloader %1, %2 tarihli aktarım kaydı</translation>
+    </message>
+    <message>
+        <source>file in use: %1</source>
+        <translation>kullanılan dosya: %1</translation>
+    </message>
+    <message>
+        <source>port in use: %1</source>
+        <translation>kullanılan port: %1</translation>
+    </message>
 </context>
 </TS>

@@ -258,6 +258,13 @@ void TForm1::createMenus()
     window.report = [this](const ui::Words &what) { showStatus(what); };
     files_ = new ui::ConfigurationFiles(this, settingsFile_, std::move(window));
     connect(files_, &ui::ConfigurationFiles::fileInUseChanged, this, &TForm1::showCaption);
+    // The transfer log names the file each upload sends, and saves beside it.
+    const auto tellTransferLog = [this] {
+        const documents::FileInUse &inUse = files_->fileInUse();
+        transferLog_.setFileInUse(inUse.isConfigDat() ? settingsFile_ : inUse.path());
+    };
+    tellTransferLog();
+    connect(files_, &ui::ConfigurationFiles::fileInUseChanged, this, tellTransferLog);
     connect(menus.open, &QAction::triggered, files_, &ui::ConfigurationFiles::open);
     connect(menus.save, &QAction::triggered, files_, &ui::ConfigurationFiles::save);
     connect(menus.saveAs, &QAction::triggered, files_, &ui::ConfigurationFiles::saveAs);
@@ -633,7 +640,7 @@ void TForm1::showTransferLog()
     transferLogWindow_->activateWindow();
 }
 
-void TForm1::logPortState(TCommPortDriver::PortState state, const QString &text)
+void TForm1::logPortState(TCommPortDriver::PortState state, const QString &)
 {
     engine::PortEvent event = engine::PortEvent::Closed;
     switch (state) {
@@ -645,7 +652,15 @@ void TForm1::logPortState(TCommPortDriver::PortState state, const QString &text)
     case TCommPortDriver::PortState::Lost: event = engine::PortEvent::Lost; break;
     case TCommPortDriver::PortState::Closed: break;
     }
-    transferLog_.portEvent(event, text.toStdString());
+    transferLog_.setPortInUse(
+        QStringLiteral("COM%1 (%2)").arg(portInUse_.entry()).arg(portInUse_.device()).toStdString());
+    // The component's words before translation, which the log window says
+    // in the language in effect when it shows them.
+    const TCommPortDriver::Words words = CPD->StateWords();
+    std::vector<std::string> arguments;
+    for (const QString &argument : words.arguments)
+        arguments.push_back(argument.toStdString());
+    transferLog_.portEvent(event, words.source, std::move(arguments));
 }
 
 void TForm1::showStall()

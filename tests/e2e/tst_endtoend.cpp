@@ -1734,8 +1734,10 @@ void TestEndToEnd::fileNamedOnTheCommandLineOpens()
 
 // The meter stops answering after slot 12 for six seconds: the status line
 // says so within four, the upload then completes, and the transfer log saved
-// through its dialog holds the 64 frames the meter received, in order, with
-// times that never go back, and a summary that says complete.
+// through its dialog, which opens beside config.dat, the file in use, names
+// the program's version, the time, config.dat and the port with its device,
+// then holds the upload's heading, the 64 frames the meter received, in
+// order, with times that never go back, and a summary that says complete.
 void TestEndToEnd::stalledUploadIsSaidAndLogged()
 {
     Session session(desktop_);
@@ -1766,12 +1768,15 @@ void TestEndToEnd::stalledUploadIsSaidAndLogged()
     QVERIFY2(session.key(QStringLiteral("alt+s")), qPrintable(session.why()));
     const std::uint32_t dialog = session.waitForWindow(QStringLiteral("^Save transfer log"));
     QVERIFY2(dialog != 0, "no file dialog at Alt+S");
-    const QString logFile = QFileInfo(session.folder()).dir().filePath(QStringLiteral("support.txt"));
-    QVERIFY2(session.typeInto(dialog, logFile), qPrintable(session.why()));
+    // The name alone, typed over the one offered: the dialog is in config.dat's folder.
+    const QString logFile = QFileInfo(session.settingsPath()).dir().filePath(QStringLiteral("support.txt"));
+    QVERIFY2(session.typeInto(dialog, QStringLiteral("support.txt")), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(logFile), 5000);
 
-    const QString fault = transferLogFault(readBytes(logFile), imageOf(Configuration()));
+    const QString fault =
+        transferLogFault(readBytes(logFile), imageOf(Configuration()),
+                         {session.settingsPath(), QStringLiteral("COM1 (%1)").arg(session.meterDevice())});
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));

@@ -13,6 +13,7 @@
 #include "ui/main.h"
 #include "ui/maskedit.h"
 #include "ui/stringgrid.h"
+#include "ui/transferlogwindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -265,6 +266,7 @@ private slots:
     void speaksTurkishWhenConfigDatSaysSo();
     void languageChangesAtOnce();
     void statusLineSpeaksTheLanguageChosen();
+    void transferLogNamesTheFileAndThePort();
     void statusLineShowsAllOfTheLongestHint_data();
     void statusLineShowsAllOfTheLongestHint();
     void followsTheSystemsLanguage();
@@ -1882,6 +1884,32 @@ void TestMainWindow::statusLineSpeaksTheLanguageChosen()
                                                    "takın ve F5'e basın (Port > Yeniden aç) ya da başka birini seçin: "
                                                    "takılı: ttyUSB0 (USB Serial): kullanmak için port listesine sağ "
                                                    "tıklayın"));
+}
+
+// The transfer log is told the port in use with its device and the file in
+// use, which each upload's heading names as it was at the Send.
+void TestMainWindow::transferLogNamesTheFileAndThePort()
+{
+    const std::filesystem::path file = dir->filePath("meter.cfg").toStdString();
+    settings::SaveConfiguration(file, engine::Configuration());
+    FakeMeter meter(*peer);
+    meter.answerLimit = 0;
+    start();
+    child<QAction>("TransferLogAction")->trigger();
+    auto *log = child<ui::TransferLogWindow>("TransferLogWindow");
+    const QStringList top = log->text().split(u'\n').mid(1, 2);
+    QCOMPARE(top, QStringList({QStringLiteral("file in use: %1").arg(dir->filePath("config.dat")),
+                               QStringLiteral("port in use: COM1 (%1)").arg(peer->devicePath())}));
+
+    form->openFile(file);
+    click(child<QPushButton>("Button6"));
+    const QStringList lines = log->text().split(u'\n');
+    QCOMPARE(lines.at(1), QStringLiteral("file in use: %1").arg(dir->filePath("meter.cfg")));
+    QVERIFY2(QRegularExpression(QStringLiteral("^upload 1 started at \\d{2}:\\d{2}:\\d{2} with %1$")
+                                    .arg(QRegularExpression::escape(dir->filePath("meter.cfg"))))
+                 .match(lines.at(4))
+                 .hasMatch(),
+             qPrintable(log->text()));
 }
 
 void TestMainWindow::statusLineShowsAllOfTheLongestHint_data()
