@@ -48,15 +48,15 @@ struct LogRecord {
     std::int64_t sinceSendMs = 0;
     int upload = 0;  // 1 for the first Send's upload; 0 before any Send
     std::vector<std::uint8_t> bytes;
-    int slot = -1;          // Frame
-    Discard reason{};       // Discarded
-    PortEvent port{};       // Port
+    int slot = -1;     // Frame
+    Discard reason{};  // Discarded
+    PortEvent port{};  // Port
     // Port: what the port's owner said of it, in UTF-8, as its words before
     // translation, and what fills their %1, %2 in turn; the window says them
     // in the language in effect.
     std::string text;
     std::vector<std::string> arguments;
-    UploadSummary summary;  // Summary
+    UploadSummary summary;                            // Summary
     std::chrono::system_clock::time_point timeOfDay;  // Start: when Send was pressed
     std::filesystem::path file;                       // Start: the file in use then
 

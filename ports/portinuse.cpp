@@ -99,7 +99,8 @@ QString PortInUse::nextStart(int chosenEntry) const
 QString PortInUse::stateText() const
 {
     switch (cpd_.State()) {
-    case TCommPortDriver::PortState::OpenFailed: return QStringLiteral("%1; %2").arg(cpd_.StateText(), presentPortsHint());
+    case TCommPortDriver::PortState::OpenFailed:
+        return QStringLiteral("%1; %2").arg(cpd_.StateText(), presentPortsHint());
     case TCommPortDriver::PortState::Lost: {
         // A port that was open most likely comes back where it was: Open
         // again is named before the others present.

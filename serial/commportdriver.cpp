@@ -92,8 +92,8 @@ TCommPortDriver::TCommPortDriver(QObject *parent) : QObject(parent), d(new Priva
                 d->port.close();
                 d->losing = false;
                 d->state = PortState::Lost;
-                d->stateWords = {QT_TRANSLATE_NOOP("TCommPortDriver", "connection lost (the device was unplugged or closed)"),
-                                 {}};
+                d->stateWords = {
+                    QT_TRANSLATE_NOOP("TCommPortDriver", "connection lost (the device was unplugged or closed)"), {}};
                 emit stateChanged(d->state, StateText());
             },
             Qt::QueuedConnection);
@@ -156,7 +156,8 @@ bool TCommPortDriver::Connect()
     // QSerialPort opens exclusively: a lock file and TIOCEXCL on Unix, no
     // sharing on Windows.
     if (device.problem || !d->port.open(QIODevice::ReadWrite)) {
-        Words says = device.problem ? Words{device.problem, {}} : openFailureWords(d->port.error(), d->port.errorString());
+        Words says =
+            device.problem ? Words{device.problem, {}} : openFailureWords(d->port.error(), d->port.errorString());
         d->port.clearError();
         if (d->state != PortState::OpenFailed || !(d->stateWords == says)) {
             d->state = PortState::OpenFailed;

@@ -22,9 +22,9 @@ public:
     // Called each time the words are shown, so that its tr() calls look up
     // the language in effect then.
     template <typename Say>
-        requires(!std::same_as<std::remove_cvref_t<Say>, Words> && std::invocable<const Say &> &&
-                 std::convertible_to<std::invoke_result_t<const Say &>, QString>)
-    Words(Say say) : say_(std::move(say))
+    requires(!std::same_as<std::remove_cvref_t<Say>, Words> && std::invocable<const Say &> &&
+             std::convertible_to<std::invoke_result_t<const Say &>, QString>) Words(Say say)
+        : say_(std::move(say))
     {
     }
 

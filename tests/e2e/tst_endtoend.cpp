@@ -1578,8 +1578,8 @@ void TestEndToEnd::lostPortOpensAgain()
     QVERIFY2(session.writeSettings("[PORTMAP]\r\nCOM1=" + link.toLocal8Bit() + "\r\n"), qPrintable(session.why()));
     QVERIFY2(session.start(), qPrintable(session.why()));
     const QString open = QStringLiteral("COM1 (%1): open at 9600 baud").arg(link);
-    const QString lost = QStringLiteral("COM1 (%1): connection lost (the device was unplugged or closed); %2")
-                             .arg(link, lostPortHint());
+    const QString lost =
+        QStringLiteral("COM1 (%1): connection lost (the device was unplugged or closed); %2").arg(link, lostPortHint());
 
     QVERIFY2(session.clickSend(), qPrintable(session.why()));
     QVERIFY2(session.waitForMeter("hanging up after 30 frames\n"), qPrintable(session.why()));

@@ -35,7 +35,8 @@ struct Fixture {
     NullLink link;
     UploadTransfer transfer{config, link};
     TransferLog::Clock::time_point now{std::chrono::hours(1)};
-    TransferLog log{[this] { return now; }, TransferLog::kDefaultBound, [this] {
+    TransferLog log{[this] { return now; }, TransferLog::kDefaultBound,
+                    [this] {
                         return std::chrono::system_clock::time_point(
                             std::chrono::duration_cast<std::chrono::system_clock::duration>(now.time_since_epoch()));
                     }};
@@ -79,9 +80,9 @@ struct Fixture {
             break;
         case LogRecord::Kind::Start:
             text += " start at " +
-                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       record.timeOfDay.time_since_epoch())
-                                       .count()) +
+                    std::to_string(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(record.timeOfDay.time_since_epoch())
+                            .count()) +
                     " ms: " + record.file.generic_string();
             break;
         case LogRecord::Kind::Summary: {

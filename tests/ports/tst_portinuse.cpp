@@ -218,9 +218,10 @@ void TestPortInUse::lostPortOpenedAgain()
     line.reset();  // the cable pulled
     QTRY_COMPARE_WITH_TIMEOUT(driver.State(), PortState::Lost, 5000);
     // Open again comes first: the meter is most likely plugged back in where it was.
-    QCOMPARE(portInUse.stateText(),
-             QStringLiteral("connection lost (the device was unplugged or closed); plug it back in and press F5 (Port > "
-                            "Open again), or choose another: present: ttyUSB3: right-click the port list to use it"));
+    QCOMPARE(
+        portInUse.stateText(),
+        QStringLiteral("connection lost (the device was unplugged or closed); plug it back in and press F5 (Port > "
+                       "Open again), or choose another: present: ttyUSB3: right-click the port list to use it"));
     present.clear();
     QCOMPARE(portInUse.stateText(), QStringLiteral("connection lost (the device was unplugged or closed); plug it back "
                                                    "in and press F5 (Port > Open again)"));

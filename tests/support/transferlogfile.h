@@ -30,8 +30,8 @@ inline QString transferLogFault(const QByteArray &log, const QByteArray &image, 
     const QStringList lines = QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.size() < 3)
         return QStringLiteral("no heading: %1").arg(QString::fromUtf8(log));
-    static const QRegularExpression version(
-        QStringLiteral("^Velmora Downloader \\d+\\.\\d+\\S*, transfer log of \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+    static const QRegularExpression version(QStringLiteral(
+        "^Velmora Downloader \\d+\\.\\d+\\S*, transfer log of \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
     if (!version.match(lines.at(0)).hasMatch())
         return QStringLiteral("the first line does not name the version and the time: %1").arg(lines.at(0));
     const auto named = [](const QString &line, const QString &label, const QString &name) {
@@ -41,7 +41,8 @@ inline QString transferLogFault(const QByteArray &log, const QByteArray &image, 
         return QStringLiteral("the second line does not name the file in use %1: %2").arg(names.fileInUse, lines.at(1));
     if (!named(lines.at(2), QStringLiteral("port in use: "), names.port))
         return QStringLiteral("the third line does not name the port %1: %2").arg(names.port, lines.at(2));
-    static const QRegularExpression heading(QStringLiteral("^upload (\\d+) started at \\d{2}:\\d{2}:\\d{2} with (.+)$"));
+    static const QRegularExpression heading(
+        QStringLiteral("^upload (\\d+) started at \\d{2}:\\d{2}:\\d{2} with (.+)$"));
     int headings = 0;
     int slot = 0;
     qint64 before = -1;

@@ -1963,7 +1963,8 @@ void TestMainWindow::statusLineShowsAllOfTheLongestHint()
 
     QVERIFY(status->wordWrap());
     QVERIFY2(status->heightForWidth(status->width()) <= status->height(),
-             qPrintable(QStringLiteral("%1 pixels for %2").arg(status->heightForWidth(status->width())).arg(status->text())));
+             qPrintable(
+                 QStringLiteral("%1 pixels for %2").arg(status->heightForWidth(status->width())).arg(status->text())));
     QVERIFY(status->geometry().top() > child<QGroupBox>("GroupBox4")->geometry().bottom());
     QVERIFY(status->geometry().bottom() < form->clientArea()->height());
 }

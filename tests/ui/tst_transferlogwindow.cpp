@@ -40,7 +40,8 @@ struct Session {
     NullLink link;
     engine::UploadTransfer transfer{config, link};
     engine::TransferLog::Clock::time_point now{std::chrono::hours(1)};
-    engine::TransferLog log{[this] { return now; }, engine::TransferLog::kDefaultBound, [] {
+    engine::TransferLog log{[this] { return now; }, engine::TransferLog::kDefaultBound,
+                            [] {
                                 return std::chrono::system_clock::time_point(
                                     std::chrono::milliseconds(kSendPressed.toMSecsSinceEpoch()));
                             }};
@@ -137,9 +138,10 @@ void TestTransferLogWindow::linesAppearAsTheUploadRuns()
     session.log.portEvent(engine::PortEvent::Lost, "connection lost (the device was unplugged or closed)");
     session.transfer.Abandon();
     QCOMPARE(linesOf(window).mid(expected.size()),
-             QStringList({QStringLiteral("    2100 ms  port      lost: connection lost (the device was unplugged or closed)"),
-                          QStringLiteral("    2100 ms  upload    upload 1 ended with its port (lost, closed or opened "
-                                         "again): 2 frames sent, 1 acknowledgements, 10 bytes discarded, 2100 ms")}));
+             QStringList(
+                 {QStringLiteral("    2100 ms  port      lost: connection lost (the device was unplugged or closed)"),
+                  QStringLiteral("    2100 ms  upload    upload 1 ended with its port (lost, closed or opened "
+                                 "again): 2 frames sent, 1 acknowledgements, 10 bytes discarded, 2100 ms")}));
 }
 
 // Lines selected and Ctrl+C copy those lines; Copy all takes the whole log
