@@ -9,10 +9,13 @@
 
 #include <concepts>
 #include <functional>
-#include <type_traits>
 #include <utility>
 
 namespace ui {
+
+// A callable that puts words together.
+template <typename Say>
+concept SaysText = std::invocable<const Say &> && std::convertible_to<std::invoke_result_t<const Say &>, QString>;
 
 class Words {
 public:
@@ -21,10 +24,8 @@ public:
     Words(QString text) : say_([text = std::move(text)] { return text; }) {}
     // Called each time the words are shown, so that its tr() calls look up
     // the language in effect then.
-    template <typename Say>
-    requires(!std::same_as<std::remove_cvref_t<Say>, Words> && std::invocable<const Say &> &&
-             std::convertible_to<std::invoke_result_t<const Say &>, QString>) Words(Say say)
-        : say_(std::move(say))
+    template <SaysText Say>
+    Words(Say say) : say_(std::move(say))
     {
     }
 
