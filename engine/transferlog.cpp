@@ -11,6 +11,7 @@ Direction LogRecord::direction() const
     case Kind::Acknowledgement:
     case Kind::Discarded: return Direction::Received;
     case Kind::Port: return Direction::Port;
+    case Kind::Start:
     case Kind::Summary: break;
     }
     return Direction::Summary;
@@ -30,7 +31,10 @@ std::string hexBytes(std::span<const std::uint8_t> bytes)
     return text;
 }
 
-TransferLog::TransferLog(Now now, std::size_t bound) : now_(std::move(now)), bound_(bound), sendAt_(now_()) {}
+TransferLog::TransferLog(Now now, std::size_t bound, WallNow wallNow)
+    : now_(std::move(now)), bound_(bound), wallNow_(std::move(wallNow)), sendAt_(now_())
+{
+}
 
 void TransferLog::setBound(std::size_t bound)
 {
@@ -83,11 +87,12 @@ std::optional<LogRecord> TransferLog::runningSummary() const
     return summaryRecord(Ending::StillWaiting);
 }
 
-void TransferLog::portEvent(PortEvent event, std::string text)
+void TransferLog::portEvent(PortEvent event, std::string text, std::vector<std::string> arguments)
 {
     LogRecord made = record(LogRecord::Kind::Port);
     made.port = event;
     made.text = std::move(text);
+    made.arguments = std::move(arguments);
     keep(std::move(made));
 }
 
@@ -98,6 +103,11 @@ void TransferLog::started()
     ++upload_;
     running_ = true;
     counts_ = UploadSummary();
+    // Times count from here again: the heading says from when, and what is sent.
+    LogRecord heading = record(LogRecord::Kind::Start);
+    heading.timeOfDay = wallNow_();
+    heading.file = fileInUse_;
+    keep(std::move(heading));
 }
 
 void TransferLog::frameSent(int slot, std::span<const std::uint8_t> frame)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 
 namespace ports {
@@ -16,8 +17,10 @@ QString tr(const char *text, int n = -1)
     return QCoreApplication::translate("ports::PortInUse", text, nullptr, n);
 }
 
-// Enough names for one line of the status line.
+// Enough names for one line of the status line; their descriptions are
+// shown while the names with them take about a line, at most.
 constexpr qsizetype kNamesShown = 3;
+constexpr qsizetype kNamesRoom = 72;
 
 QString described(const serial::PortInfo &port)
 {
@@ -95,20 +98,46 @@ QString PortInUse::nextStart(int chosenEntry) const
 
 QString PortInUse::stateText() const
 {
-    const TCommPortDriver::PortState state = cpd_.State();
-    if (state != TCommPortDriver::PortState::OpenFailed && state != TCommPortDriver::PortState::Lost)
-        return cpd_.StateText();
-    return QStringLiteral("%1; %2").arg(cpd_.StateText(), presentPortsHint());
+    switch (cpd_.State()) {
+    case TCommPortDriver::PortState::OpenFailed:
+        return QStringLiteral("%1; %2").arg(cpd_.StateText(), presentPortsHint());
+    case TCommPortDriver::PortState::Lost: {
+        // A port that was open most likely comes back where it was: Open
+        // again is named before the others present.
+        const std::vector<serial::PortInfo> present = lister_();
+        if (otherPorts(present).isEmpty())
+            return tr("%1; plug it back in and press F5 (Port > Open again)").arg(cpd_.StateText());
+        return tr("%1; plug it back in and press F5 (Port > Open again), or choose another: %2")
+            .arg(cpd_.StateText(), presentPortsHint(present));
+    }
+    case TCommPortDriver::PortState::Open:
+    case TCommPortDriver::PortState::Closed: break;
+    }
+    return cpd_.StateText();
+}
+
+QStringList PortInUse::otherPorts(const std::vector<serial::PortInfo> &present) const
+{
+    QStringList names;
+    QStringList plain;
+    for (const serial::PortInfo &port : present) {
+        if (port.isOpenedBy(device()))
+            continue;
+        names << described(port);
+        plain << port.name;
+    }
+    const QStringList shown = names.first(std::min(names.size(), kNamesShown));
+    return shown.join(QStringLiteral(", ")).size() <= kNamesRoom ? names : plain;
 }
 
 QString PortInUse::presentPortsHint() const
 {
-    const std::vector<serial::PortInfo> present = lister_();
-    QStringList names;
-    for (const serial::PortInfo &port : present) {
-        if (!port.isOpenedBy(device()))
-            names << described(port);
-    }
+    return presentPortsHint(lister_());
+}
+
+QString PortInUse::presentPortsHint(const std::vector<serial::PortInfo> &present) const
+{
+    QStringList names = otherPorts(present);
     if (names.isEmpty()) {
         return present.empty() ? tr("no serial port is present: plug in the meter, then right-click the port list")
                                : tr("no other serial port is present: plug in the meter, then right-click the port "

@@ -9,6 +9,7 @@
 #include "serial/portinfo.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -50,7 +51,8 @@ public:
     QString bindingText(int entry, const QString &device, const BindResult &result) const;
 
     // The port's state as the component words it; when the port could not be
-    // opened or was lost, followed by the ports present and where to choose.
+    // opened, followed by the ports present and where to choose; when it was
+    // lost, by how to open it again, then the others present.
     QString stateText() const;
     // The entry chosen in the list and its device, as "COM3 (/dev/ttyUSB0)",
     // when it is an entry other than the one in use, which stays in use
@@ -62,6 +64,11 @@ public:
     std::vector<serial::PortInfo> presentPorts() const { return lister_(); }
 
 private:
+    // The ports of present other than the one in use, as the user reads them:
+    // with their descriptions while those of the first few fit.
+    QStringList otherPorts(const std::vector<serial::PortInfo> &present) const;
+    QString presentPortsHint(const std::vector<serial::PortInfo> &present) const;
+
     TCommPortDriver &cpd_;
     PortBindings &bindings_;
     PortLister lister_;

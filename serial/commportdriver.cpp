@@ -21,7 +21,7 @@ public:
     QElapsedTimer sinceLastWrite;
     PortState state = PortState::Closed;
     // Said when asked, so that it is in the language in effect then.
-    std::function<QString()> stateText = [] { return TCommPortDriver::tr("closed"); };
+    Words stateWords{QT_TRANSLATE_NOOP("TCommPortDriver", "closed"), {}};
     bool losing = false;
     bool delivering = false;
     std::array<std::uint8_t, kMaxChunk> chunk{};
@@ -29,19 +29,18 @@ public:
 
 namespace {
 
-QString openFailureText(QSerialPort::SerialPortError error, const QString &detail)
+TCommPortDriver::Words openFailureWords(QSerialPort::SerialPortError error, const QString &detail)
 {
-    const auto say = [](const char *text) { return QCoreApplication::translate("TCommPortDriver", text); };
     switch (error) {
-    case QSerialPort::DeviceNotFoundError: return say(QT_TRANSLATE_NOOP("TCommPortDriver", "no such device"));
+    case QSerialPort::DeviceNotFoundError: return {QT_TRANSLATE_NOOP("TCommPortDriver", "no such device"), {}};
     case QSerialPort::PermissionError:
         // Linux reports a port held by another program with the same code.
-        return say(QT_TRANSLATE_NOOP("TCommPortDriver", "no permission, or the port is in use by another program"));
-    case QSerialPort::OpenError: return say(QT_TRANSLATE_NOOP("TCommPortDriver", "already open"));
+        return {QT_TRANSLATE_NOOP("TCommPortDriver", "no permission, or the port is in use by another program"), {}};
+    case QSerialPort::OpenError: return {QT_TRANSLATE_NOOP("TCommPortDriver", "already open"), {}};
     case QSerialPort::UnsupportedOperationError:
-        return say(QT_TRANSLATE_NOOP("TCommPortDriver", "not a serial port, or its settings cannot be applied"));
-    case QSerialPort::ResourceError: return say(QT_TRANSLATE_NOOP("TCommPortDriver", "the device is not available"));
-    default: return say(QT_TRANSLATE_NOOP("TCommPortDriver", "could not be opened (%1)")).arg(detail);
+        return {QT_TRANSLATE_NOOP("TCommPortDriver", "not a serial port, or its settings cannot be applied"), {}};
+    case QSerialPort::ResourceError: return {QT_TRANSLATE_NOOP("TCommPortDriver", "the device is not available"), {}};
+    default: return {QT_TRANSLATE_NOOP("TCommPortDriver", "could not be opened (%1)"), {detail}};
     }
 }
 
@@ -93,7 +92,8 @@ TCommPortDriver::TCommPortDriver(QObject *parent) : QObject(parent), d(new Priva
                 d->port.close();
                 d->losing = false;
                 d->state = PortState::Lost;
-                d->stateText = [] { return tr("connection lost (the device was unplugged or closed)"); };
+                d->stateWords = {
+                    QT_TRANSLATE_NOOP("TCommPortDriver", "connection lost (the device was unplugged or closed)"), {}};
                 emit stateChanged(d->state, StateText());
             },
             Qt::QueuedConnection);
@@ -155,14 +155,13 @@ bool TCommPortDriver::Connect()
 
     // QSerialPort opens exclusively: a lock file and TIOCEXCL on Unix, no
     // sharing on Windows.
-    if (!device.problem.isEmpty() || !d->port.open(QIODevice::ReadWrite)) {
-        std::function<QString()> says = [problem = device.problem] { return problem; };
-        if (device.problem.isEmpty())
-            says = [error = d->port.error(), detail = d->port.errorString()] { return openFailureText(error, detail); };
+    if (device.problem || !d->port.open(QIODevice::ReadWrite)) {
+        Words says =
+            device.problem ? Words{device.problem, {}} : openFailureWords(d->port.error(), d->port.errorString());
         d->port.clearError();
-        if (d->state != PortState::OpenFailed || StateText() != says()) {
+        if (d->state != PortState::OpenFailed || !(d->stateWords == says)) {
             d->state = PortState::OpenFailed;
-            d->stateText = std::move(says);
+            d->stateWords = std::move(says);
             emit stateChanged(d->state, StateText());
         }
         return false;
@@ -178,7 +177,7 @@ bool TCommPortDriver::Connect()
     d->sinceLastWrite.start();
     d->poll.start();
     d->state = PortState::Open;
-    d->stateText = [] { return tr("open at %1 baud").arg(kBaudRate); };
+    d->stateWords = {QT_TRANSLATE_NOOP("TCommPortDriver", "open at %1 baud"), {QString::number(kBaudRate)}};
     emit stateChanged(d->state, StateText());
     return true;
 }
@@ -195,7 +194,7 @@ void TCommPortDriver::Disconnect()
     d->losing = false;
     if (d->state == PortState::Open) {
         d->state = PortState::Closed;
-        d->stateText = [] { return tr("closed"); };
+        d->stateWords = {QT_TRANSLATE_NOOP("TCommPortDriver", "closed"), {}};
         emit stateChanged(d->state, StateText());
     }
 }
@@ -228,5 +227,18 @@ TCommPortDriver::PortState TCommPortDriver::State() const
 
 QString TCommPortDriver::StateText() const
 {
-    return d->stateText();
+    return say(d->stateWords.source, d->stateWords.arguments);
+}
+
+TCommPortDriver::Words TCommPortDriver::StateWords() const
+{
+    return d->stateWords;
+}
+
+QString TCommPortDriver::say(const char *source, const QStringList &arguments)
+{
+    QString text = QCoreApplication::translate("TCommPortDriver", source);
+    for (const QString &argument : arguments)
+        text = text.arg(argument);
+    return text;
 }

@@ -7,8 +7,10 @@
 
 #include "engine/transfer.h"
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +56,21 @@ public:
     // "no permission, or the port is in use by another program", in the
     // language in effect when asked.
     QString StateText() const;
+
+    // The same words before translation: the source text, in the context
+    // "TCommPortDriver", and what fills its %1, %2 in turn; for a record of
+    // the state that is said again in another language.
+    struct Words {
+        const char *source = "";
+        QStringList arguments;
+        friend bool operator==(const Words &one, const Words &other)
+        {
+            return QByteArrayView(one.source) == QByteArrayView(other.source) && one.arguments == other.arguments;
+        }
+    };
+    Words StateWords() const;
+    // Words of the component's, said in the language in effect.
+    static QString say(const char *source, const QStringList &arguments);
 
     // The receiver of the bytes, called from the poll; it must not open a
     // modal box, which would stop the poll.

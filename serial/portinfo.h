@@ -40,7 +40,9 @@ bool sameDevicePath(const QString &one, const QString &other);
 // be opened when that is known before trying it.
 struct DeviceToOpen {
     QString path;
-    QString problem;  // empty when the path is to be tried
+    // Why it is not tried, in words before translation in the context
+    // "TCommPortDriver"; none when the path is to be tried.
+    const char *problem = nullptr;
 };
 DeviceToOpen deviceToOpen(const QString &devicePath);
 

@@ -37,9 +37,9 @@ QString systemLocation(const QString &devicePath)
     return path ? devicePath : QStringLiteral("/dev/") + devicePath;
 }
 
-QString noSuchDevice()
+const char *noSuchDevice()
 {
-    return QCoreApplication::translate("TCommPortDriver", "no such device");
+    return QT_TRANSLATE_NOOP("TCommPortDriver", "no such device");
 }
 
 bool isMissing(const QString &devicePath)
@@ -71,9 +71,8 @@ DeviceToOpen deviceToOpen(const QString &devicePath)
     const QString resolved = file.canonicalFilePath();
     if (!resolved.isEmpty() && lockFileNameFits(resolved))
         return {resolved, {}};
-    return {devicePath, QCoreApplication::translate("TCommPortDriver",
-                                                   "its path is too long for the lock file that keeps other "
-                                                   "programs off the port: bind it by a shorter path")};
+    return {devicePath, QT_TRANSLATE_NOOP("TCommPortDriver", "its path is too long for the lock file that keeps other "
+                                                             "programs off the port: bind it by a shorter path")};
 }
 
 bool PortInfo::isOpenedBy(const QString &path) const

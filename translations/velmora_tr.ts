@@ -410,6 +410,14 @@
         <source>present: %1: right-click the port list to use it</source>
         <translation>takılı: %1: kullanmak için port listesine sağ tıklayın</translation>
     </message>
+    <message>
+        <source>%1; plug it back in and press F5 (Port &gt; Open again)</source>
+        <translation>%1; cihazı yeniden takın ve F5&apos;e basın (Port &gt; Yeniden aç)</translation>
+    </message>
+    <message>
+        <source>%1; plug it back in and press F5 (Port &gt; Open again), or choose another: %2</source>
+        <translation>%1; cihazı yeniden takın ve F5&apos;e basın (Port &gt; Yeniden aç) ya da başka birini seçin: %2</translation>
+    </message>
 </context>
 <context>
     <name>ui::AboutBox</name>
@@ -871,6 +879,30 @@ Qt&apos;nin ve programın kullandığı kütüphanelerin lisans metinleri şurad
     <message>
         <source>The transfer log was not saved to %1: %2. The log is kept; save it elsewhere.</source>
         <translation>Aktarım kaydı %1 konumuna kaydedilmedi: %2. Kayıt duruyor; başka bir yere kaydedin.</translation>
+    </message>
+    <message>
+        <source>upload %1 started at %2</source>
+        <translation>yükleme %1 başladı, saat %2</translation>
+    </message>
+    <message>
+        <source>upload %1 started at %2 with %3</source>
+        <translation>yükleme %1 başladı, saat %2, dosya %3</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>yok</translation>
+    </message>
+    <message>
+        <source>Velmora Downloader %1, transfer log of %2</source>
+        <translation>Velmora Downloader %1, %2 tarihli aktarım kaydı</translation>
+    </message>
+    <message>
+        <source>file in use: %1</source>
+        <translation>kullanılan dosya: %1</translation>
+    </message>
+    <message>
+        <source>port in use: %1</source>
+        <translation>kullanılan port: %1</translation>
     </message>
 </context>
 </TS>

@@ -112,9 +112,11 @@ void ConfigurationFiles::drop(const std::vector<std::filesystem::path> &files)
         return;
     const QString opened = displayPath(*first);
     if (files.size() == 2)
-        hooks_.report(tr("opened %1; the other file dropped was not opened").arg(opened));
+        hooks_.report([opened] { return tr("opened %1; the other file dropped was not opened").arg(opened); });
     else
-        hooks_.report(tr("opened %1; the other %2 files dropped were not opened").arg(opened).arg(files.size() - 1));
+        hooks_.report([opened, others = files.size() - 1] {
+            return tr("opened %1; the other %2 files dropped were not opened").arg(opened).arg(others);
+        });
 }
 
 void ConfigurationFiles::resetToDefaults()
@@ -138,9 +140,11 @@ void ConfigurationFiles::resetToDefaults()
     if (box.clickedButton() != reset)
         return;
     hooks_.show(engine::Configuration{});
-    hooks_.report(fileInUse_.isConfigDat()
-                      ? tr("the default configuration is shown; config.dat receives it when the window closes")
-                      : tr("the default configuration is shown; it is written when saved"));
+    if (fileInUse_.isConfigDat())
+        hooks_.report(
+            [] { return tr("the default configuration is shown; config.dat receives it when the window closes"); });
+    else
+        hooks_.report([] { return tr("the default configuration is shown; it is written when saved"); });
 }
 
 documents::Steps ConfigurationFiles::beforeClose()
@@ -188,9 +192,11 @@ void ConfigurationFiles::openAtStart(const std::optional<std::filesystem::path> 
     try {
         takeOpened(settings::OpenConfiguration(start->file), start->file);
     } catch (const std::exception &failure) {
-        hooks_.report(tr("the file in use at the last close could not be opened again, so config.dat's "
-                         "configuration is shown: %1")
-                          .arg(shownMessage(QString::fromUtf8(failure.what()))));
+        hooks_.report([reason = shownMessage(QString::fromUtf8(failure.what()))] {
+            return tr("the file in use at the last close could not be opened again, so config.dat's "
+                      "configuration is shown: %1")
+                .arg(reason);
+        });
     }
 }
 
@@ -235,7 +241,7 @@ bool ConfigurationFiles::run(const documents::Steps &steps, const std::filesyste
                 hooks_.markSaved();
                 emit fileInUseChanged();
             }
-            hooks_.report(tr("saved %1").arg(displayPath(configDat_)));
+            hooks_.report([shown = displayPath(configDat_)] { return tr("saved %1").arg(shown); });
             break;
         case documents::Step::SaveComputerSettings:
             break;  // the window's, at the close
@@ -263,7 +269,7 @@ bool ConfigurationFiles::run(const documents::Steps &steps, const std::filesyste
             if (onFileUsed)
                 onFileUsed(chosenFile);
             emit fileInUseChanged();
-            hooks_.report(tr("saved %1").arg(displayPath(chosenFile)));
+            hooks_.report([shown = displayPath(chosenFile)] { return tr("saved %1").arg(shown); });
             break;
         case documents::Step::ReadFile:
             if (!read(toOpen))
@@ -289,7 +295,7 @@ void ConfigurationFiles::fileInUseSaved()
     fileInUse_.saved();
     hooks_.markSaved();
     emit fileInUseChanged();
-    hooks_.report(tr("saved %1").arg(displayPath(fileInUse_.path())));
+    hooks_.report([shown = displayPath(fileInUse_.path())] { return tr("saved %1").arg(shown); });
 }
 
 bool ConfigurationFiles::saveTo(const std::filesystem::path &file, settings::ExistingFile existing)
@@ -326,7 +332,7 @@ void ConfigurationFiles::takeOpened(const engine::Configuration &opened, const s
     if (onFileUsed)
         onFileUsed(file);
     emit fileInUseChanged();
-    hooks_.report(tr("opened %1").arg(displayPath(file)));
+    hooks_.report([shown = displayPath(file)] { return tr("opened %1").arg(shown); });
 }
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include "documents/fileinuse.h"
 #include "engine/model.h"
 #include "settings/configfile.h"
+#include "ui/words.h"
 
 #include <QObject>
 #include <QString>
@@ -36,7 +37,8 @@ public:
         std::function<bool()> saveConfigDat;
         // The window now shows what the file in use holds.
         std::function<void()> markSaved;
-        std::function<void(const QString &)> report;
+        // Says what a command did on the status line.
+        std::function<void(const Words &)> report;
     };
 
     ConfigurationFiles(QWidget *window, std::filesystem::path configDat, Window hooks);

@@ -78,7 +78,7 @@ QString placeText(const FieldPlace &place)
     return sentence.arg(QString::number(place.number));
 }
 
-FieldError::FieldError(const std::string &message, FieldPlace place, QString located)
+FieldError::FieldError(const std::string &message, FieldPlace place, Words located)
     : std::runtime_error(message), place_(std::move(place)), where_(placeText(place_)), located_(std::move(located))
 {
 }
@@ -107,11 +107,13 @@ std::int32_t toInteger(const QString &text, const FieldPlace &place)
     try {
         return toInteger(text);
     } catch (const settings::Error &failure) {
-        const QString sentence = QCoreApplication::translate("TForm1", notAnIntegerSentence(place.field));
-        const QString located =
-            isTransponder(place) ? sentence.arg(QString::number(place.number), QString::number(place.transponder), text)
-                                 : sentence.arg(QString::number(place.number), text);
-        throw FieldError(failure.what(), place, located);
+        Words located = [source = notAnIntegerSentence(place.field), transponder = isTransponder(place),
+                         number = place.number, tp = place.transponder, text] {
+            const QString sentence = QCoreApplication::translate("TForm1", source);
+            return transponder ? sentence.arg(QString::number(number), QString::number(tp), text)
+                               : sentence.arg(QString::number(number), text);
+        };
+        throw FieldError(failure.what(), place, std::move(located));
     }
 }
 

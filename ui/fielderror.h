@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/words.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -40,15 +42,17 @@ public:
     // message is what the error box shows, as a field's or the settings'
     // messages are (ui::shownMessage); located says it with its place, for
     // the status line.
-    FieldError(const std::string &message, FieldPlace place, QString located);
+    FieldError(const std::string &message, FieldPlace place, Words located);
 
     const FieldPlace &place() const { return place_; }
     // The place in words, as "SAT1 TP3 symbol rate" or "LNB2 low LOF", in
     // the language in effect when it failed.
     const QString &where() const { return where_; }
     // "SAT1 TP3 symbol rate: '' is not a valid integer value", or a sentence
-    // that names its place itself.
-    const QString &located() const { return located_; }
+    // that names its place itself, in the language in effect.
+    QString located() const { return located_.said(); }
+    // The same, as the way to say it again.
+    const Words &locatedWords() const { return located_; }
 
     // Puts the keyboard focus where the value is: into the LNB's field, or
     // into the grid with that cell current, keeping the editor open on it.
@@ -57,7 +61,7 @@ public:
 private:
     FieldPlace place_;
     QString where_;
-    QString located_;
+    Words located_;
 };
 
 // "SAT1 TP3 symbol rate", "LNB2 switch frequency".

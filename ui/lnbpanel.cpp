@@ -249,8 +249,8 @@ std::int32_t LnbPanel::valueOf(QLineEdit *field, engine::LnbValueOutOfRange::Fie
     if (!refuseOutOfRange)
         return value;
     if (const std::optional<engine::LnbValueOutOfRange> found = engine::lnbValueOutOfRange(number_, which, value)) {
-        const QString refusal = valueOutOfRangeText(*found);
-        throw FieldError(refusal.toStdString(), place, refusal);
+        throw FieldError(valueOutOfRangeText(*found).toStdString(), place,
+                         [found = *found] { return valueOutOfRangeText(found); });
     }
     return value;
 }

@@ -111,13 +111,13 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
     transfer_.onProgress = [this](int slot) {
         PB_Upload->setValue(std::min(slot, kProgressMax));
         if (CPD->Connected())
-            showStatus(tr("sending slot %1 of 63").arg(slot));
+            showStatus([slot] { return tr("sending slot %1 of 63").arg(slot); });
     };
     transfer_.onComplete = [this] {
         Timer1->start();
         uploadCompleted_ = true;
         changedSinceUpload_ = !changedDuringUpload_ && !showsSentConfiguration();
-        showStatus(tr("download complete"));
+        showStatus([] { return tr("download complete"); });
     };
     CPD->OnReceiveData = [this](std::span<const std::uint8_t> bytes) { transfer_.CPDReceiveData(bytes); };
     transfer_.addObserver(stallWatch_);
@@ -273,9 +273,16 @@ void TForm1::createMenus()
     window.show = [this](const engine::Configuration &config) { showConfiguration(config); };
     window.saveConfigDat = [this] { return ui::guarded(this, [this] { saveConfigDat(); }); };
     window.markSaved = [this] { savedTexts_ = shownTexts(); };
-    window.report = [this](const QString &what) { showStatus(what); };
+    window.report = [this](const ui::Words &what) { showStatus(what); };
     files_ = new ui::ConfigurationFiles(this, settingsFile_, std::move(window));
     connect(files_, &ui::ConfigurationFiles::fileInUseChanged, this, &TForm1::showCaption);
+    // The transfer log names the file each upload sends, and saves beside it.
+    const auto tellTransferLog = [this] {
+        const documents::FileInUse &inUse = files_->fileInUse();
+        transferLog_.setFileInUse(inUse.isConfigDat() ? settingsFile_ : inUse.path());
+    };
+    tellTransferLog();
+    connect(files_, &ui::ConfigurationFiles::fileInUseChanged, this, tellTransferLog);
     connect(menus.open, &QAction::triggered, files_, &ui::ConfigurationFiles::open);
     connect(menus.save, &QAction::triggered, files_, &ui::ConfigurationFiles::save);
     connect(menus.saveAs, &QAction::triggered, files_, &ui::ConfigurationFiles::saveAs);
@@ -295,9 +302,10 @@ void TForm1::createMenus()
         const bool wasListed = std::ranges::any_of(
             listed, [&](const std::filesystem::path &entry) { return ui::RecentFiles::samePath(entry, file); });
         recentFiles_->remove(file);
-        const QString shown = ui::ConfigurationFiles::displayPath(file);
-        showStatus(wasListed ? tr("%1 is no longer there; it was taken off the recent files").arg(shown)
-                             : tr("%1 does not exist").arg(shown));
+        showStatus([wasListed, shown = ui::ConfigurationFiles::displayPath(file)] {
+            return wasListed ? tr("%1 is no longer there; it was taken off the recent files").arg(shown)
+                             : tr("%1 does not exist").arg(shown);
+        });
     };
 }
 
@@ -316,10 +324,7 @@ void TForm1::retranslateUi()
     language_->retranslateMenu();
     portMenu_->retranslate();
     fillFromTable_->retranslate();
-    if (saysPortState_)
-        showPortState();
-    else
-        StatusLine->retranslate();
+    StatusLine->retranslate();
 }
 
 void TForm1::changeEvent(QEvent *event)
@@ -448,7 +453,9 @@ void TForm1::Button6Click()
     // A value the frame would carry changed is refused, not sent as another number.
     if (const auto found = engine::firstValueOutOfRange(model_.tpTable)) {
         const QString message = ui::valueOutOfRangeText(*found);
-        showStatus(tr("%1; nothing was sent: %2").arg(CPD->StateText(), message));
+        showStatus([this, found = *found] {
+            return tr("%1; nothing was sent: %2").arg(CPD->StateText(), ui::valueOutOfRangeText(found));
+        });
         ui::showErrorBox(this, message);
         return;
     }
@@ -457,7 +464,9 @@ void TForm1::Button6Click()
     transfer_.Start();             // says which slot went out, when the port is open
     stallTimer_->start();
     if (!CPD->Connected())
-        showStatus(tr("not open (%1); nothing was sent; %2").arg(CPD->StateText(), portInUse_.presentPortsHint()));
+        showStatus([this] {
+            return tr("not open (%1); nothing was sent; %2").arg(CPD->StateText(), portInUse_.presentPortsHint());
+        });
 }
 
 void TForm1::refuseSend(const ui::FieldError &failure)
@@ -466,7 +475,9 @@ void TForm1::refuseSend(const ui::FieldError &failure)
     Label17->hide();
     uploadCompleted_ = false;
     changedSinceUpload_ = false;
-    showStatus(tr("%1; nothing was sent: %2").arg(CPD->StateText(), failure.located()));
+    showStatus([this, located = failure.locatedWords()] {
+        return tr("%1; nothing was sent: %2").arg(CPD->StateText(), located.said());
+    });
     ui::showErrorBox(this, QString::fromUtf8(failure.what()));
     failure.focus();
 }
@@ -687,7 +698,7 @@ void TForm1::showTransferLog()
     transferLogWindow_->activateWindow();
 }
 
-void TForm1::logPortState(TCommPortDriver::PortState state, const QString &text)
+void TForm1::logPortState(TCommPortDriver::PortState state, const QString &)
 {
     engine::PortEvent event = engine::PortEvent::Closed;
     switch (state) {
@@ -699,7 +710,15 @@ void TForm1::logPortState(TCommPortDriver::PortState state, const QString &text)
     case TCommPortDriver::PortState::Lost: event = engine::PortEvent::Lost; break;
     case TCommPortDriver::PortState::Closed: break;
     }
-    transferLog_.portEvent(event, text.toStdString());
+    transferLog_.setPortInUse(
+        QStringLiteral("COM%1 (%2)").arg(portInUse_.entry()).arg(portInUse_.device()).toStdString());
+    // The component's words before translation, which the log window says
+    // in the language in effect when it shows them.
+    const TCommPortDriver::Words words = CPD->StateWords();
+    std::vector<std::string> arguments;
+    for (const QString &argument : words.arguments)
+        arguments.push_back(argument.toStdString());
+    transferLog_.portEvent(event, words.source, std::move(arguments));
 }
 
 void TForm1::showStall()
@@ -709,7 +728,7 @@ void TForm1::showStall()
         return;
     }
     if (const std::optional<engine::Stall> stall = stallWatch_.stall())
-        showStatus(ui::stallText(*stall));
+        showStatus([stall = *stall] { return ui::stallText(stall); });
 }
 
 // ---- Grids ------------------------------------------------------------------
@@ -738,9 +757,7 @@ void TForm1::noteChangeDuringUpload()
         return;
     changedDuringUpload_ = during;
     changedSinceUpload_ = since;
-    const bool portState = saysPortState_;
-    showStatus(StatusLine->what());
-    saysPortState_ = portState;
+    showStatus(StatusLine->words());
 }
 
 bool TForm1::showsSentConfiguration() const
@@ -825,9 +842,8 @@ void TForm1::CollectLnbSettings()
 
 // ---- Status -------------------------------------------------------------------
 
-void TForm1::showStatus(const QString &what)
+void TForm1::showStatus(const ui::Words &what)
 {
-    saysPortState_ = false;
     const ui::StatusLine::Unsent unsent = changedDuringUpload_ ? ui::StatusLine::Unsent::ChangedDuringUpload
                                           : changedSinceUpload_  ? ui::StatusLine::Unsent::ChangedSince
                                                                  : ui::StatusLine::Unsent::Nothing;
@@ -836,11 +852,14 @@ void TForm1::showStatus(const QString &what)
 
 void TForm1::showPortState()
 {
-    showPortReport(drawn_ ? portInUse_.stateText() : CPD->StateText());
-    saysPortState_ = true;
+    // Said again as the port is then: its state does not change unsaid.
+    if (drawn_)
+        showPortReport([this] { return portInUse_.stateText(); });
+    else
+        showPortReport([this] { return CPD->StateText(); });
 }
 
-void TForm1::showPortReport(const QString &what)
+void TForm1::showPortReport(const ui::Words &what)
 {
     StatusLine->setPortInUse(portInUse_.entry(), portInUse_.device());
     showStatus(what);

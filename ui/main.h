@@ -17,6 +17,7 @@
 #include "serial/commportdriver.h"
 #include "settings/configfile.h"
 #include "ui/menubar.h"
+#include "ui/words.h"
 
 #include <QString>
 #include <QStringList>
@@ -146,10 +147,12 @@ private:
     // ends: nothing it sent can be answered by the line there now.
     void endUploadWithItsLine();
 
-    void showStatus(const QString &what);
+    // what is said again in the language in effect whenever the line is
+    // shown again, as after Help > Language.
+    void showStatus(const ui::Words &what);
     void showPortState();
     // What became of the port in use, named with its entry and device.
-    void showPortReport(const QString &what);
+    void showPortReport(const ui::Words &what);
 
     std::filesystem::path settingsFile_;
     // config.dat as the load at start-up read it, for the close to save into:
@@ -174,9 +177,6 @@ private:
     // The meter holds what the last Send sent, until the next Send.
     bool uploadCompleted_ = false;
     bool changedSinceUpload_ = false;
-    // The status line says what became of the port, and says it again in a
-    // new language; anything else said keeps the words it was said in.
-    bool saysPortState_ = false;
 
     QMenuBar *menuBar_ = nullptr;
     ui::MainMenus menus_;

@@ -36,7 +36,7 @@ PortMenu::PortMenu(QComboBox *portList, ports::PortInUse &portInUse, QWidget *wi
     connect(choosePort, &QAction::triggered, this, &PortMenu::showPorts);
     connect(openAgain, &QAction::triggered, this, [this] {
         portInUse_.open();
-        emit reported(portInUse_.stateText());
+        emit reported([this] { return portInUse_.stateText(); });
     });
 
     // The combo box hands the menu key to its text field with the field's
@@ -68,7 +68,7 @@ void PortMenu::showPorts()
 {
     auto bind = [this](int entry, const QString &device, bool keepIfNotOpened) {
         const ports::PortInUse::BindResult result = portInUse_.bind(entry, device, keepIfNotOpened);
-        emit reported(portInUse_.bindingText(entry, device, result));
+        emit reported([this, entry, device, result] { return portInUse_.bindingText(entry, device, result); });
         return result.reason;
     };
     // The entry selected in the list, or the one in use while none is.

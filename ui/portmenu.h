@@ -5,6 +5,8 @@
 // entry, and Open again. Their keys work anywhere in the window and are
 // shown in the menu.
 
+#include "ui/words.h"
+
 #include <QObject>
 #include <QString>
 
@@ -32,7 +34,7 @@ public:
 
 signals:
     // What became of the port in use, or of a binding, for the status line.
-    void reported(const QString &what);
+    void reported(const ui::Words &what);
 
 private:
     void show(QWidget *over, const QPoint &position);

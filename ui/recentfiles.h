@@ -4,6 +4,8 @@
 // recent first, at most eight, each a numbered entry of the File menu that
 // opens it again.
 
+#include "ui/words.h"
+
 #include <QList>
 #include <QObject>
 

@@ -6,8 +6,11 @@ namespace ui {
 
 StatusLine::StatusLine(QWidget *parent) : QLabel(parent)
 {
-    placed(this, QStringLiteral("StatusLine"), 24, 604, 473, 34);
+    // All the room between the LNB panels and the foot of the client area:
+    // five lines, read from the top.
+    placed(this, QStringLiteral("StatusLine"), 24, 597, 473, 69);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWordWrap(true);
     // Device paths and messages are shown as they are, never read as markup.
     setTextFormat(Qt::PlainText);
@@ -19,12 +22,12 @@ void StatusLine::setPortInUse(int comNumber, const QString &device)
     portInUse_ = QStringLiteral("COM%1 (%2)").arg(comNumber).arg(device);
 }
 
-void StatusLine::report(const QString &what, Unsent unsent, const QString &nextStart)
+void StatusLine::report(const Words &what, Unsent unsent, const QString &nextStart)
 {
     what_ = what;
     unsent_ = unsent;
     nextStart_ = nextStart;
-    QString text = tr("%1: %2").arg(portInUse_, what);
+    QString text = tr("%1: %2").arg(portInUse_, what_.said());
     if (unsent == Unsent::ChangedDuringUpload)
         text += tr("; changed during the upload: press Send to load it");
     else if (unsent == Unsent::ChangedSince)

@@ -2,7 +2,10 @@
 
 // The line along the foot of the window: the port in use, what became of it
 // or of the last Send, whether edits wait for the next Send, and the port of
-// the next start. It is two lines high, so that the last fits.
+// the next start. It is as high as the room below the LNB panels, so that the
+// longest of these says all of itself in either language.
+
+#include "ui/words.h"
 
 #include <QLabel>
 #include <QString>
@@ -28,16 +31,17 @@ public:
 
     // nextStart names the port chosen for the next start, as "COM3 (device)";
     // it is empty while that is the port in use.
-    void report(const QString &what, Unsent unsent, const QString &nextStart);
-    // What the line says last became of the port or of the Send.
-    const QString &what() const { return what_; }
-    // Says the last report again, its fixed parts in the language in effect;
-    // what became of the port or the Send stays as it was said.
+    void report(const Words &what, Unsent unsent, const QString &nextStart);
+    // What the line says last became of the port or of the Send, as said now.
+    QString what() const { return what_.said(); }
+    // The same, as the way to say it again.
+    const Words &words() const { return what_; }
+    // Says the last report again, all of it in the language in effect.
     void retranslate();
 
 private:
     QString portInUse_;
-    QString what_;
+    Words what_;
     Unsent unsent_ = Unsent::Nothing;
     QString nextStart_;
 };

@@ -1,6 +1,8 @@
 #include "ui/transferlogwindow.h"
 
+#include "serial/commportdriver.h"
 #include "settings/durablefile.h"
+#include "text/version.h"
 #include "ui/pathtext.h"
 
 #include <QApplication>
@@ -20,9 +22,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace ui {
 
@@ -85,6 +89,21 @@ int directionWidth()
     return width;
 }
 
+// What the port's owner said, in the language in effect now.
+QString portWords(const engine::LogRecord &record)
+{
+    QStringList arguments;
+    for (const std::string &argument : record.arguments)
+        arguments << QString::fromStdString(argument);
+    return TCommPortDriver::say(record.text.c_str(), arguments);
+}
+
+QString timeOfDay(std::chrono::system_clock::time_point at)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss"));
+}
+
 }  // namespace
 
 QString transferLogLine(const engine::LogRecord &record)
@@ -92,6 +111,13 @@ QString transferLogLine(const engine::LogRecord &record)
     const QString hex = QString::fromLatin1(engine::hexBytes(record.bytes));
     QString what;
     switch (record.kind) {
+    case engine::LogRecord::Kind::Start:
+        // A heading of its own: the times below count from it.
+        if (record.file.empty())
+            return TransferLogWindow::tr("upload %1 started at %2").arg(record.upload).arg(timeOfDay(record.timeOfDay));
+        return TransferLogWindow::tr("upload %1 started at %2 with %3")
+            .arg(record.upload)
+            .arg(timeOfDay(record.timeOfDay), pathText(record.file));
     case engine::LogRecord::Kind::Frame:
         what = TransferLogWindow::tr("frame of slot %1: %2").arg(record.slot).arg(hex);
         break;
@@ -100,9 +126,8 @@ QString transferLogLine(const engine::LogRecord &record)
         what = TransferLogWindow::tr("discarded, %1: %2").arg(reasonText(record.reason), hex);
         break;
     case engine::LogRecord::Kind::Port:
-        what = record.text.empty()
-                   ? portText(record.port)
-                   : TransferLogWindow::tr("%1: %2").arg(portText(record.port), QString::fromStdString(record.text));
+        what = record.text.empty() ? portText(record.port)
+                                   : TransferLogWindow::tr("%1: %2").arg(portText(record.port), portWords(record));
         break;
     case engine::LogRecord::Kind::Summary: {
         const engine::UploadSummary &s = record.summary;
@@ -124,8 +149,7 @@ QString transferLogLine(const engine::LogRecord &record)
 }
 
 TransferLogWindow::TransferLogWindow(engine::TransferLog &log, QWidget *parent)
-    : QWidget(parent, Qt::Tool), log_(log), lines_(new QPlainTextEdit(this)),
-      lastFolder_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+    : QWidget(parent, Qt::Tool), log_(log), lines_(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("TransferLogWindow"));
 
@@ -201,9 +225,18 @@ void TransferLogWindow::append(const engine::LogRecord &record)
     lines_->appendPlainText(transferLogLine(record));
 }
 
+QString TransferLogWindow::heading(const QDateTime &at) const
+{
+    const QString file = log_.fileInUse().empty() ? tr("none") : pathText(log_.fileInUse());
+    const QString port = log_.portInUse().empty() ? tr("none") : QString::fromStdString(log_.portInUse());
+    return tr("Velmora Downloader %1, transfer log of %2")
+               .arg(QString::fromLatin1(text::kProgramVersion), at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) +
+           u'\n' + tr("file in use: %1").arg(file) + u'\n' + tr("port in use: %1").arg(port) + u'\n';
+}
+
 QString TransferLogWindow::text() const
 {
-    QString text;
+    QString text = heading(QDateTime::currentDateTime());
     if (log_.dropped() > 0)
         text += tr("(%1 earlier records are no longer kept)").arg(log_.dropped()) + u'\n';
     for (const engine::LogRecord &record : log_.records())
@@ -243,15 +276,17 @@ QString TransferLogWindow::writeFile(const QString &path) const
 
 bool TransferLogWindow::save()
 {
-    const QString suggested = QDir(lastFolder_).filePath(suggestedFileName(QDateTime::currentDateTime()));
+    // Beside the file in use, where support looks for what goes with it.
+    const std::filesystem::path folder = log_.fileInUse().parent_path();
+    const QString start =
+        folder.empty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : pathText(folder);
+    const QString suggested = QDir(start).filePath(suggestedFileName(QDateTime::currentDateTime()));
     const QString path = chooser_ ? chooser_(this, suggested) : QString();
     if (path.isEmpty())
         return false;
     const QString failure = writeFile(path);
-    if (failure.isEmpty()) {
-        lastFolder_ = QFileInfo(path).absolutePath();
+    if (failure.isEmpty())
         return true;
-    }
     // Not modal to the program: the upload and the log go on while it is open.
     auto *box = new QMessageBox(QMessageBox::Warning, tr("Transfer log"),
                                 tr("The transfer log was not saved to %1: %2. The log is kept; save it elsewhere.")

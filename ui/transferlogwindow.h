@@ -22,7 +22,8 @@ namespace ui {
 class TransferLogWindow : public QWidget {
     Q_OBJECT
 public:
-    // Asks where to save, offering a path; empty when the user cancels.
+    // Asks where to save, offering a path in the folder of the file in use;
+    // empty when the user cancels.
     using SavePathChooser = std::function<QString(QWidget *parent, const QString &suggested)>;
 
     explicit TransferLogWindow(engine::TransferLog &log, QWidget *parent = nullptr);
@@ -34,8 +35,11 @@ public:
     // "velmora-transfer-2026-12-18-0915.txt" for that minute.
     static QString suggestedFileName(const QDateTime &at);
 
-    // One line per record kept, each ending in a newline, and for an upload
-    // still running, its summary as of now: what Copy all and Save take.
+    // What Copy all and Save take: a heading with the program's version, the
+    // time now, and the file and port in use as the log was told them; then
+    // one line per record kept, each ending in a newline, and for an upload
+    // still running, its summary as of now. Every line in the language in
+    // effect.
     QString text() const;
 
 public slots:
@@ -52,13 +56,13 @@ private:
     void retranslate();
     void append(const engine::LogRecord &record);
     QString writeFile(const QString &path) const;
+    QString heading(const QDateTime &at) const;
 
     engine::TransferLog &log_;
     QPlainTextEdit *lines_;
     QPushButton *copyAllButton_ = nullptr;
     QPushButton *saveButton_ = nullptr;
     SavePathChooser chooser_;
-    QString lastFolder_;
 };
 
 // One record as a line of the window and of a saved file.

@@ -619,6 +619,16 @@ QString presentPortsHint()
     return QStringLiteral("present: %1: right-click the port list to use it").arg(names.join(QStringLiteral(", ")));
 }
 
+// What follows the state of a port that was open and is lost: how to open it
+// again, then the others present, if any.
+QString lostPortHint()
+{
+    const QString again = QStringLiteral("plug it back in and press F5 (Port > Open again)");
+    if (QSerialPortInfo::availablePorts().isEmpty())
+        return again;
+    return again + QStringLiteral(", or choose another: ") + presentPortsHint();
+}
+
 }  // namespace
 
 class TestEndToEnd : public QObject {
@@ -1574,8 +1584,8 @@ void TestEndToEnd::lostPortOpensAgain()
     QVERIFY2(session.writeSettings("[PORTMAP]\r\nCOM1=" + link.toLocal8Bit() + "\r\n"), qPrintable(session.why()));
     QVERIFY2(session.start(), qPrintable(session.why()));
     const QString open = QStringLiteral("COM1 (%1): open at 9600 baud").arg(link);
-    const QString lost = QStringLiteral("COM1 (%1): connection lost (the device was unplugged or closed); %2")
-                             .arg(link, presentPortsHint());
+    const QString lost =
+        QStringLiteral("COM1 (%1): connection lost (the device was unplugged or closed); %2").arg(link, lostPortHint());
 
     QVERIFY2(session.clickSend(), qPrintable(session.why()));
     QVERIFY2(session.waitForMeter("hanging up after 30 frames\n"), qPrintable(session.why()));
@@ -1782,15 +1792,20 @@ void TestEndToEnd::folderNamedInAnotherEncoding()
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
     std::ifstream in(folder / "config.dat", std::ios::binary);
     const std::string saved{std::istreambuf_iterator<char>(in), {}};
-    const std::string recent = "[RECENT]\r\nFILE1=?utf8:" + QFile::encodeName(root).toStdString() + "/caf%E9/site.dat\r\n";
+    // The file in use is kept, by its bytes, for the next start to open
+    // again; config.dat's own configuration stays as it was.
+    const std::string value = "?utf8:" + QFile::encodeName(root).toStdString() + "/caf%E9/site.dat\r\n";
+    const std::string recent = "[RECENT]\r\nFILE1=" + value + "INUSE=" + value;
     QVERIFY2(saved.find(recent) != std::string::npos, saved.c_str());
-    QVERIFY2(saved.find("NO1=ASTRA\r\n") != std::string::npos, saved.c_str());
+    QVERIFY2(saved.find("NO1=HOME\r\n") != std::string::npos, saved.c_str());
 }
 
 // The meter stops answering after slot 12 for six seconds: the status line
 // says so within four, the upload then completes, and the transfer log saved
-// through its dialog holds the 64 frames the meter received, in order, with
-// times that never go back, and a summary that says complete.
+// through its dialog, which opens beside config.dat, the file in use, names
+// the program's version, the time, config.dat and the port with its device,
+// then holds the upload's heading, the 64 frames the meter received, in
+// order, with times that never go back, and a summary that says complete.
 void TestEndToEnd::stalledUploadIsSaidAndLogged()
 {
     Session session(desktop_);
@@ -1821,12 +1836,15 @@ void TestEndToEnd::stalledUploadIsSaidAndLogged()
     QVERIFY2(session.key(QStringLiteral("alt+s")), qPrintable(session.why()));
     const std::uint32_t dialog = session.waitForWindow(QStringLiteral("^Save transfer log"));
     QVERIFY2(dialog != 0, "no file dialog at Alt+S");
-    const QString logFile = QFileInfo(session.folder()).dir().filePath(QStringLiteral("support.txt"));
-    QVERIFY2(session.typeInto(dialog, logFile), qPrintable(session.why()));
+    // The name alone, typed over the one offered: the dialog is in config.dat's folder.
+    const QString logFile = QFileInfo(session.settingsPath()).dir().filePath(QStringLiteral("support.txt"));
+    QVERIFY2(session.typeInto(dialog, QStringLiteral("support.txt")), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(logFile), 5000);
 
-    const QString fault = transferLogFault(readBytes(logFile), imageOf(Configuration()));
+    const QString fault =
+        transferLogFault(readBytes(logFile), imageOf(Configuration()),
+                         {session.settingsPath(), QStringLiteral("COM1 (%1)").arg(session.meterDevice())});
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY2(session.requestClose(), qPrintable(session.why()));
     QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,19 +24,27 @@ const std::string kSlot0 = "FA 10 00 2E 8F 5F 7C 92";
 const std::string kSlot1 = "FA 10 04 2E 8F 5F 7C 96";
 const std::string kSlot2 = "FA 10 08 2E 8F 5F 7C 9A";
 const std::string kAckHex = "FA 11 00 00 00 00 00 11";
+// The heading of the first upload, sent at the fixture's first moment.
+const std::string kFirstHeading = "1 0 ms summary start at 3600000 ms: /data/roof.dat";
 
-// An upload to a meter that is not there, on a clock that moves only when
-// told, written down by the log.
+// An upload of /data/roof.dat to a meter that is not there, on a clock that
+// moves only when told, written down by the log. The time of day is the
+// clock's own time.
 struct Fixture {
     Configuration config;
     NullLink link;
     UploadTransfer transfer{config, link};
     TransferLog::Clock::time_point now{std::chrono::hours(1)};
-    TransferLog log{[this] { return now; }};
+    TransferLog log{[this] { return now; }, TransferLog::kDefaultBound,
+                    [this] {
+                        return std::chrono::system_clock::time_point(
+                            std::chrono::duration_cast<std::chrono::system_clock::duration>(now.time_since_epoch()));
+                    }};
     std::vector<std::string> told;  // what onRecord was called with
 
     Fixture()
     {
+        log.setFileInUse("/data/roof.dat");
         transfer.addObserver(log);
         log.onRecord = [this](const LogRecord &record) { told.push_back(describe(record)); };
     }
@@ -66,6 +75,15 @@ struct Fixture {
         case LogRecord::Kind::Discarded: text += std::string(" ") + kReasons[static_cast<int>(record.reason)]; break;
         case LogRecord::Kind::Port:
             text += std::string(" ") + kPorts[static_cast<int>(record.port)] + " " + record.text;
+            for (const std::string &argument : record.arguments)
+                text += " [" + argument + "]";
+            break;
+        case LogRecord::Kind::Start:
+            text += " start at " +
+                    std::to_string(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(record.timeOfDay.time_since_epoch())
+                            .count()) +
+                    " ms: " + record.file.generic_string();
             break;
         case LogRecord::Kind::Summary: {
             const UploadSummary &s = record.summary;
@@ -109,14 +127,15 @@ void wholeUpload()
         fixture.poll(kAck);
 
     const std::deque<LogRecord> &records = fixture.log.records();
-    CHECK_EQ(records.size(), std::size_t(2 * kSlotCount + 1));
+    CHECK_EQ(records.size(), std::size_t(1 + 2 * kSlotCount + 1));
+    CHECK_EQ(fixture.kept().front(), kFirstHeading);
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        const LogRecord &frame = records.at(static_cast<std::size_t>(2 * slot));
+        const LogRecord &frame = records.at(static_cast<std::size_t>(1 + 2 * slot));
         CHECK_EQ(frame.kind, LogRecord::Kind::Frame);
         CHECK_EQ(frame.slot, slot);
         CHECK_EQ(frame.sinceSendMs, std::int64_t(50 * slot));
         CHECK_EQ(frame.bytes.at(2), std::uint8_t(slot * kSlotSize));
-        const LogRecord &ack = records.at(static_cast<std::size_t>(2 * slot + 1));
+        const LogRecord &ack = records.at(static_cast<std::size_t>(1 + 2 * slot + 1));
         CHECK_EQ(ack.kind, LogRecord::Kind::Acknowledgement);
         CHECK_EQ(ack.sinceSendMs, std::int64_t(50 * (slot + 1)));
     }
@@ -138,14 +157,16 @@ void recordsOfShortRuns()
     const Row rows[] = {
         {"acknowledgement split over two polls",
          [](Fixture &f) { f.transfer.Start(); f.poll(kAck.substr(0, 3)); f.poll(kAck.substr(3)); },
-         {"1 0 ms sent slot 0: " + kSlot0, "1 100 ms received ack: " + kAckHex, "1 100 ms sent slot 1: " + kSlot1}},
+         {kFirstHeading, "1 0 ms sent slot 0: " + kSlot0, "1 100 ms received ack: " + kAckHex,
+          "1 100 ms sent slot 1: " + kSlot1}},
         {"noise before an acknowledgement",
          [](Fixture &f) { f.transfer.Start(); f.poll(hex::bytes("00 55 FF") + kAck); },
-         {"1 0 ms sent slot 0: " + kSlot0, "1 50 ms received noise: 00 55 FF", "1 50 ms received ack: " + kAckHex,
+         {kFirstHeading, "1 0 ms sent slot 0: " + kSlot0, "1 50 ms received noise: 00 55 FF",
+          "1 50 ms received ack: " + kAckHex,
           "1 50 ms sent slot 1: " + kSlot1}},
         {"a damaged acknowledgement, then the wait",
          [](Fixture &f) { f.transfer.Start(); f.poll(kDamagedAck); f.poll(""); },
-         {"1 0 ms sent slot 0: " + kSlot0, "1 50 ms received damaged: FA 11 00 00 00 00 00 12"}},
+         {kFirstHeading, "1 0 ms sent slot 0: " + kSlot0, "1 50 ms received damaged: FA 11 00 00 00 00 00 12"}},
         {"port lost mid-upload",
          [](Fixture &f) {
              f.transfer.Start();
@@ -155,23 +176,27 @@ void recordsOfShortRuns()
              f.log.portEvent(PortEvent::Lost, "the device was removed");
              f.transfer.Abandon();
          },
-         {"1 0 ms sent slot 0: " + kSlot0, "1 50 ms received ack: " + kAckHex, "1 50 ms sent slot 1: " + kSlot1,
+         {kFirstHeading, "1 0 ms sent slot 0: " + kSlot0, "1 50 ms received ack: " + kAckHex, "1 50 ms sent slot 1: " + kSlot1,
           "1 1100 ms port lost the device was removed", "1 1100 ms received held: FA 11 00 00",
           "1 1100 ms summary port lost, 2 frames, 1 acks, 4 bytes discarded, 1100 ms, last slot 1"}},
-        {"Send again during an upload",
-         [](Fixture &f) { f.transfer.Start(); f.poll(kAck); f.poll(kAck); f.transfer.Start(); f.poll(kAck); },
-         {"1 0 ms sent slot 0: " + kSlot0, "1 50 ms received ack: " + kAckHex, "1 50 ms sent slot 1: " + kSlot1,
+        {"Send again during an upload, of another file",
+         [](Fixture &f) {
+             f.transfer.Start(); f.poll(kAck); f.poll(kAck);
+             f.log.setFileInUse("/data/hotel.dat");
+             f.transfer.Start(); f.poll(kAck);
+         },
+         {kFirstHeading, "1 0 ms sent slot 0: " + kSlot0, "1 50 ms received ack: " + kAckHex, "1 50 ms sent slot 1: " + kSlot1,
           "1 100 ms received ack: " + kAckHex, "1 100 ms sent slot 2: " + kSlot2,
           "1 100 ms summary started over, 3 frames, 2 acks, 0 bytes discarded, 100 ms, last slot 2",
-          "2 0 ms sent slot 0: " + kSlot0, "2 50 ms received ack: " + kAckHex, "2 50 ms sent slot 1: " + kSlot1}},
+          "2 0 ms summary start at 3600100 ms: /data/hotel.dat", "2 0 ms sent slot 0: " + kSlot0, "2 50 ms received ack: " + kAckHex, "2 50 ms sent slot 1: " + kSlot1}},
         {"port events before any Send, and an acknowledgement while idle",
          [](Fixture &f) {
              f.now += 2s;
              f.log.portEvent(PortEvent::OpenFailed, "no permission");
-             f.log.portEvent(PortEvent::OpenedAgain, "open at 9600 baud");
+             f.log.portEvent(PortEvent::OpenedAgain, "open at %1 baud", {"9600"});
              f.poll(kAck);
          },
-         {"0 2000 ms port failed no permission", "0 2000 ms port opened again open at 9600 baud",
+         {"0 2000 ms port failed no permission", "0 2000 ms port opened again open at %1 baud [9600]",
           "0 2050 ms received ack: " + kAckHex}},
     };
     // clang-format on
@@ -204,6 +229,21 @@ void runningSummaryIsStillWaiting()
         fixture.poll(kAck);
     CHECK_EQ(fixture.log.records().back().summary.ending, Ending::Complete);
     CHECK(!fixture.log.runningSummary());
+}
+
+// What the run uses now, for a saved log to say at its top: the file in use
+// and the port with its device, each as last told.
+void runsFileAndPort()
+{
+    TransferLog log;
+    CHECK(log.fileInUse().empty());
+    CHECK(log.portInUse().empty());
+    log.setFileInUse("/data/roof.dat");
+    log.setPortInUse("COM1 (/dev/ttyUSB0)");
+    log.setFileInUse("/data/hotel.dat");
+    CHECK_EQ(log.fileInUse(), std::filesystem::path("/data/hotel.dat"));
+    CHECK_EQ(log.portInUse(), std::string("COM1 (/dev/ttyUSB0)"));
+    CHECK(log.records().empty());
 }
 
 // The log keeps the newest records up to its bound, across uploads.
@@ -246,7 +286,7 @@ void boundDropsTheOldestFirst()
     Fixture fixture;
     fixture.transfer.Start();
     fixture.poll(kAck);
-    CHECK_EQ(fixture.log.records().size(), std::size_t(3));
+    CHECK_EQ(fixture.log.records().size(), std::size_t(4));
     fixture.log.setBound(1);
     CHECK_EQ(fixture.kept(), (std::vector<std::string>{"1 50 ms sent slot 1: " + kSlot1}));
 }
@@ -261,6 +301,7 @@ int main(int argc, char **argv)
         {"wholeUpload", wholeUpload},
         {"recordsOfShortRuns", recordsOfShortRuns},
         {"runningSummaryIsStillWaiting", runningSummaryIsStillWaiting},
+        {"runsFileAndPort", runsFileAndPort},
         {"boundDropsTheOldestFirst", boundDropsTheOldestFirst},
     };
     // clang-format on

@@ -78,6 +78,10 @@ void TestPortInUse::presentPortsHint_data()
                                  port("ttyUSB0", "/dev/ttyUSB0", "CP2102"), port("ttyUSB1", "/dev/ttyUSB1"),
                                  port("ttyACM0", "/dev/ttyACM0")}
         << QStringLiteral("present: ttyS0, ttyS1, ttyUSB0 (CP2102), 2 more: right-click the port list to use it");
+    QTest::newRow("descriptions too long for a line")
+        << std::vector<PortInfo>{port("ttyUSB0", "/dev/ttyUSB0", "CP2102 USB to UART Bridge Controller"),
+                                 port("ttyUSB1", "/dev/ttyUSB1", "CP2102 USB to UART Bridge Controller")}
+        << QStringLiteral("present: ttyUSB0, ttyUSB1: right-click the port list to use it");
     // clang-format on
 }
 
@@ -213,10 +217,20 @@ void TestPortInUse::lostPortOpenedAgain()
 
     line.reset();  // the cable pulled
     QTRY_COMPARE_WITH_TIMEOUT(driver.State(), PortState::Lost, 5000);
-    QCOMPARE(portInUse.stateText(),
-             QStringLiteral("connection lost (the device was unplugged or closed); present: ttyUSB3: right-click the "
-                            "port list to use it"));
+    // Open again comes first: the meter is most likely plugged back in where it was.
+    QCOMPARE(
+        portInUse.stateText(),
+        QStringLiteral("connection lost (the device was unplugged or closed); plug it back in and press F5 (Port > "
+                       "Open again), or choose another: present: ttyUSB3: right-click the port list to use it"));
+    present.clear();
+    QCOMPARE(portInUse.stateText(), QStringLiteral("connection lost (the device was unplugged or closed); plug it back "
+                                                   "in and press F5 (Port > Open again)"));
     QVERIFY(!portInUse.open());
+    // The port that could not be opened again keeps the hint of a failed open.
+    QCOMPARE(driver.State(), PortState::OpenFailed);
+    QCOMPARE(portInUse.stateText(),
+             QStringLiteral("no such device; no serial port is present: plug in the meter, then right-click the port "
+                            "list"));
 
     line = std::make_unique<PseudoTerminal>();
     QVERIFY(QFile::remove(link) && QFile::link(line->devicePath(), link));

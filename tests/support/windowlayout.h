@@ -25,9 +25,9 @@ inline constexpr QPoint kPortListText{24 + 30, 8 + 21 / 2};
 
 // The status line along the bottom; a click at kStatusLineText hits its first
 // line of text, one at kStatusLineMiddle the middle of that line.
-inline constexpr QRect kStatusLine{24, 604, 473, 34};
-inline constexpr QPoint kStatusLineText{24 + 12, 604 + 8};
-inline constexpr QPoint kStatusLineMiddle{24 + 473 / 2, 604 + 20 / 2};
+inline constexpr QRect kStatusLine{24, 597, 473, 69};
+inline constexpr QPoint kStatusLineText{24 + 12, 597 + 8};
+inline constexpr QPoint kStatusLineMiddle{24 + 473 / 2, 597 + 16 / 2};
 
 // The fields of LNB panel 2, whose group box is at 210, 232.
 inline constexpr QRect kLnb2Name{210 + 88, 232 + 16, 73, 21};

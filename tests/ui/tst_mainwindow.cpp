@@ -4,6 +4,7 @@
 
 #include "engine/image.h"
 #include "serial/commportdriver.h"
+#include "settings/configfile.h"
 #include "settings/rollback.h"
 #include "tests/serial/pseudoterminal.h"
 #include "tests/support/turkishlocale.h"
@@ -12,6 +13,7 @@
 #include "ui/main.h"
 #include "ui/maskedit.h"
 #include "ui/stringgrid.h"
+#include "ui/transferlogwindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -63,6 +65,9 @@ serial::PortInfo usbAdapter()
     return adapter;
 }
 const QString kHint = QStringLiteral("; present: ttyUSB0 (USB Serial): right-click the port list to use it");
+// After a port that was open is lost.
+const QString kLostHint = QStringLiteral("; plug it back in and press F5 (Port > Open again), or choose another: "
+                                         "present: ttyUSB0 (USB Serial): right-click the port list to use it");
 
 // Stands in for the meter at the far end of the line: keeps the image the
 // frames carry and acknowledges each frame while it is told to.
@@ -266,6 +271,10 @@ private slots:
     void languageOfTheSystem();
     void speaksTurkishWhenConfigDatSaysSo();
     void languageChangesAtOnce();
+    void statusLineSpeaksTheLanguageChosen();
+    void transferLogNamesTheFileAndThePort();
+    void statusLineShowsAllOfTheLongestHint_data();
+    void statusLineShowsAllOfTheLongestHint();
     void followsTheSystemsLanguage();
 
 private:
@@ -449,7 +458,8 @@ void TestMainWindow::statusLineSaysWhatBecameOfThePort()
     QCOMPARE(status->text(), QStringLiteral("COM2 (%1): open at 9600 baud").arg(device));
     peer.reset();  // the cable is pulled out
     QTRY_COMPARE(status->text(),
-                 QStringLiteral("COM2 (%1): connection lost (the device was unplugged or closed)").arg(device) + kHint);
+                 QStringLiteral("COM2 (%1): connection lost (the device was unplugged or closed)").arg(device) +
+                     kLostHint);
     QVERIFY(!cpd->Connected());
 }
 
@@ -563,7 +573,7 @@ void TestMainWindow::statusLineWhenTheLineDropsMidUpload()
     meter.reset();
     peer.reset();
     const QString lost = QStringLiteral("connection lost (the device was unplugged or closed)");
-    QTRY_COMPARE(status->text(), port + lost + kHint);
+    QTRY_COMPARE(status->text(), port + lost + kLostHint);
     // The upload ended with its line.
     QCOMPARE(child<QProgressBar>("PB_Upload")->value(), 0);
     QVERIFY(!child<QTimer>("Timer1")->isActive());
@@ -2061,6 +2071,124 @@ void TestMainWindow::languageChangesAtOnce()
     start();
     QVERIFY(form->close());
     QVERIFY(!savedSettings().contains("[OPTIONS]"));
+}
+
+// What the line says of a file saved, and of the port, is said again in the
+// language chosen, either way.
+void TestMainWindow::statusLineSpeaksTheLanguageChosen()
+{
+    writeSettings("[OPTIONS]\nLANGUAGE=en\n");
+    const std::filesystem::path file = dir->filePath("meter.cfg").toStdString();
+    settings::SaveConfiguration(file, engine::Configuration());
+    start();
+    form->openFile(file);
+    child<QAction>("SaveAction")->trigger();
+    QLabel *status = child<QLabel>("StatusLine");
+    const QString port = QStringLiteral("COM1 (%1): ").arg(peer->devicePath());
+    const QString saved = QString::fromStdString(file.string());
+    QCOMPARE(status->text(), port + QStringLiteral("saved %1").arg(saved));
+
+    const QList<std::pair<const char *, QString>> steps{
+        {"LanguageTurkish", QStringLiteral("%1 kaydedildi").arg(saved)},
+        {"LanguageEnglish", QStringLiteral("saved %1").arg(saved)},
+    };
+    for (const auto &[action, said] : steps) {
+        child<QAction>(QString::fromLatin1(action))->trigger();
+        QCOMPARE(status->text(), port + said);
+        QCOMPARE(status->toolTip(), port + said);
+    }
+
+    // A lost port's words, which come from the port and from the window, too.
+    peer.reset();
+    QTRY_VERIFY(status->text().startsWith(port + QStringLiteral("connection lost")));
+    child<QAction>("LanguageTurkish")->trigger();
+    QCOMPARE(status->text(), port + QStringLiteral("bağlantı koptu (aygıt çıkarıldı ya da kapatıldı); cihazı yeniden "
+                                                   "takın ve F5'e basın (Port > Yeniden aç) ya da başka birini seçin: "
+                                                   "takılı: ttyUSB0 (USB Serial): kullanmak için port listesine sağ "
+                                                   "tıklayın"));
+}
+
+// The transfer log is told the port in use with its device and the file in
+// use, which each upload's heading names as it was at the Send.
+void TestMainWindow::transferLogNamesTheFileAndThePort()
+{
+    const std::filesystem::path file = dir->filePath("meter.cfg").toStdString();
+    settings::SaveConfiguration(file, engine::Configuration());
+    FakeMeter meter(*peer);
+    meter.answerLimit = 0;
+    start();
+    child<QAction>("TransferLogAction")->trigger();
+    auto *log = child<ui::TransferLogWindow>("TransferLogWindow");
+    const QStringList top = log->text().split(u'\n').mid(1, 2);
+    QCOMPARE(top, QStringList({QStringLiteral("file in use: %1").arg(dir->filePath("config.dat")),
+                               QStringLiteral("port in use: COM1 (%1)").arg(peer->devicePath())}));
+
+    form->openFile(file);
+    click(child<QPushButton>("Button6"));
+    const QStringList lines = log->text().split(u'\n');
+    QCOMPARE(lines.at(1), QStringLiteral("file in use: %1").arg(dir->filePath("meter.cfg")));
+    QVERIFY2(QRegularExpression(QStringLiteral("^upload 1 started at \\d{2}:\\d{2}:\\d{2} with %1$")
+                                    .arg(QRegularExpression::escape(dir->filePath("meter.cfg"))))
+                 .match(lines.at(4))
+                 .hasMatch(),
+             qPrintable(log->text()));
+}
+
+void TestMainWindow::statusLineShowsAllOfTheLongestHint_data()
+{
+    QTest::addColumn<QByteArray>("language");
+    QTest::addColumn<bool>("lost");  // else the meter stops answering, with damaged answers and edits since the Send
+    for (const char *language : {"en", "tr"}) {
+        QTest::addRow("%s, port lost", language) << QByteArray(language) << true;
+        QTest::addRow("%s, meter silent", language) << QByteArray(language) << false;
+    }
+}
+
+// The longest the line says: the port in use lost mid-upload, with more
+// ports present than it names, or the meter silent with damaged answers and
+// edits made since the Send; each with another entry chosen for the next
+// start. All of it shows at the window's size, none of it cut off.
+void TestMainWindow::statusLineShowsAllOfTheLongestHint()
+{
+    QFETCH(QByteArray, language);
+    QFETCH(bool, lost);
+    present.clear();
+    for (int n = 0; n < 5; ++n) {
+        serial::PortInfo adapter;
+        adapter.name = QStringLiteral("ttyUSB%1").arg(n);
+        adapter.device = QStringLiteral("/dev/ttyUSB%1").arg(n);
+        adapter.description = QStringLiteral("USB-SERIAL CH340");
+        present.push_back(adapter);
+    }
+    const QString inUse = dir->filePath(QStringLiteral("ttyUSB9"));
+    QVERIFY(QFile::link(peer->devicePath(), inUse));
+    const QString next = QStringLiteral("\\\\.\\COM12");
+    writeSettings("[OPTIONS]\nLANGUAGE=" + language + "\n", QStringLiteral("COM1=%1\nCOM8=%2\n").arg(inUse, next));
+    FakeMeter meter(*peer);
+    meter.answerLimit = 11;
+    start();
+    click(child<QPushButton>("Button6"));
+    QTRY_COMPARE(meter.frames, 12);
+    child<QComboBox>("ComboBox1")->setCurrentIndex(7);
+    QLabel *status = child<QLabel>("StatusLine");
+    if (lost) {
+        peer.reset();
+        QTRY_VERIFY(status->text().contains(QStringLiteral("F5")));
+    } else {
+        typeIntoCell(grid("SG_SatList"), 1, 2, QStringLiteral("ASTRA 19E"));
+        QTest::keyClick(grid("SG_SatList")->editor(), Qt::Key_Return);
+        const QByteArray damaged("\xFA\x11\x00\x00\x00\x00\x00\x00", engine::kFrameSize);
+        QVERIFY(peer->write(damaged + damaged));
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(QStringLiteral("2 s")), 5000);
+    }
+    QVERIFY2(status->text().contains(next), qPrintable(status->text()));
+
+    QVERIFY(status->wordWrap());
+    QVERIFY2(status->heightForWidth(status->width()) <= status->height(),
+             qPrintable(
+                 QStringLiteral("%1 pixels for %2").arg(status->heightForWidth(status->width())).arg(status->text())));
+    QVERIFY(status->geometry().top() > child<QGroupBox>("GroupBox4")->geometry().bottom());
+    QVERIFY(status->geometry().bottom() < form->clientArea()->height());
 }
 
 // Without a choice in config.dat the window speaks the system's language;

@@ -1,3 +1,4 @@
+#include "ui/language.h"
 #include "ui/stallnotice.h"
 #include "ui/transferlogwindow.h"
 
@@ -28,16 +29,31 @@ public:
 
 const QByteArray kAck = QByteArray::fromHex("FA11000000000011");
 
-// An upload watched by a log on a clock that moves only when told, and the
-// window following the log.
+// 09:15:30 on 18 December 2026, here.
+const QDateTime kSendPressed(QDate(2026, 12, 18), QTime(9, 15, 30));
+
+// An upload of the file in use, in a folder of its own, watched by a log on
+// a clock that moves only when told, and the window following the log; Send
+// was pressed at kSendPressed.
 struct Session {
+    QTemporaryDir folder;
     engine::Configuration config;
     NullLink link;
     engine::UploadTransfer transfer{config, link};
     engine::TransferLog::Clock::time_point now{std::chrono::hours(1)};
-    engine::TransferLog log{[this] { return now; }};
+    engine::TransferLog log{[this] { return now; }, engine::TransferLog::kDefaultBound,
+                            [] {
+                                return std::chrono::system_clock::time_point(
+                                    std::chrono::milliseconds(kSendPressed.toMSecsSinceEpoch()));
+                            }};
+    const QString fileInUse = folder.filePath(QStringLiteral("roof.dat"));
 
-    Session() { transfer.addObserver(log); }
+    Session()
+    {
+        transfer.addObserver(log);
+        log.setFileInUse(fileInUse.toStdString());
+        log.setPortInUse("COM1 (/dev/ttyUSB0)");
+    }
     void poll(const QByteArray &bytes)
     {
         now += 50ms;
@@ -61,6 +77,7 @@ private slots:
     void linesAppearAsTheUploadRuns();
     void copyTakesTheLines();
     void saveWritesTheWholeLog();
+    void everyLineInTheLanguageInEffect();
     void failedSaveSaysWhyAndKeepsTheLog();
     void saveIntoAFolderNamedInAnotherEncoding();
     void windowAndLogGoInEitherOrder();
@@ -99,7 +116,7 @@ void TestTransferLogWindow::stallText()
 void TestTransferLogWindow::linesAppearAsTheUploadRuns()
 {
     Session session;
-    session.log.portEvent(engine::PortEvent::Opened, "open at 9600 baud");
+    session.log.portEvent(engine::PortEvent::Opened, "open at %1 baud", {"9600"});
     ui::TransferLogWindow window(session.log);
     window.show();
     QCOMPARE(window.windowTitle(), QStringLiteral("Transfer log"));
@@ -110,6 +127,7 @@ void TestTransferLogWindow::linesAppearAsTheUploadRuns()
     session.poll(QByteArray::fromHex("FA11000000000012"));
     const QStringList expected{
         QStringLiteral("       0 ms  port      opened: open at 9600 baud"),
+        QStringLiteral("upload 1 started at 09:15:30 with %1").arg(session.fileInUse),
         QStringLiteral("       0 ms  sent      frame of slot 0: FA 10 00 2E 8F 5F 7C 92"),
         QStringLiteral("      50 ms  received  discarded, not an acknowledgement: 00 55"),
         QStringLiteral("      50 ms  received  acknowledgement: FA 11 00 00 00 00 00 11"),
@@ -119,12 +137,13 @@ void TestTransferLogWindow::linesAppearAsTheUploadRuns()
     QCOMPARE(linesOf(window), expected);
 
     session.now += 2s;
-    session.log.portEvent(engine::PortEvent::Lost, "the device was removed");
+    session.log.portEvent(engine::PortEvent::Lost, "connection lost (the device was unplugged or closed)");
     session.transfer.Abandon();
     QCOMPARE(linesOf(window).mid(expected.size()),
-             QStringList({QStringLiteral("    2100 ms  port      lost: the device was removed"),
-                          QStringLiteral("    2100 ms  upload    upload 1 ended with its port (lost, closed or opened "
-                                         "again): 2 frames sent, 1 acknowledgements, 10 bytes discarded, 2100 ms")}));
+             QStringList(
+                 {QStringLiteral("    2100 ms  port      lost: connection lost (the device was unplugged or closed)"),
+                  QStringLiteral("    2100 ms  upload    upload 1 ended with its port (lost, closed or opened "
+                                 "again): 2 frames sent, 1 acknowledgements, 10 bytes discarded, 2100 ms")}));
 }
 
 // Lines selected and Ctrl+C copy those lines; Copy all takes the whole log
@@ -152,20 +171,22 @@ void TestTransferLogWindow::copyTakesTheLines()
     window.findChild<QPushButton *>(QStringLiteral("CopyAll"))->click();
     const QString all = QApplication::clipboard()->text();
     QCOMPARE(all, window.text());
-    QVERIFY(all.startsWith(linesOf(window).join(u'\n') + u'\n'));
+    QVERIFY(all.section(u'\n', 3).startsWith(linesOf(window).join(u'\n') + u'\n'));
     QVERIFY(all.endsWith(
         QStringLiteral("upload 1 still waiting for the acknowledgement of slot 1: 2 frames sent, 1 acknowledgements, "
                        "0 bytes discarded, 50 ms\n")));
 }
 
-// Alt+S asks where, offering the dated name, and writes every line in UTF-8.
+// Alt+S asks where, offering the dated name beside the file in use, and
+// writes in UTF-8 what support needs first: the program's version, when, the
+// file and the port in use; then every line.
 void TestTransferLogWindow::saveWritesTheWholeLog()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("log.txt"));
     Session session;
-    session.log.portEvent(engine::PortEvent::OpenFailed, "kein Zugriff – no permission");
+    session.log.portEvent(engine::PortEvent::OpenFailed, "could not be opened (%1)", {"kein Zugriff – no permission"});
     ui::TransferLogWindow window(session.log);
     QString offered;
     window.setSavePathChooser([&](QWidget *, const QString &suggested) {
@@ -184,18 +205,59 @@ void TestTransferLogWindow::saveWritesTheWholeLog()
     QVERIFY(QRegularExpression(QStringLiteral("^velmora-transfer-\\d{4}-\\d{2}-\\d{2}-\\d{4}\\.txt$"))
                 .match(QFileInfo(offered).fileName())
                 .hasMatch());
+    QCOMPARE(QFileInfo(offered).absolutePath(), session.folder.path());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString saved = QString::fromUtf8(file.readAll());
-    QCOMPARE(saved, linesOf(window).join(u'\n') + u'\n');
-    QCOMPARE(saved.count(u'\n'), 1 + 2 * engine::kSlotCount + 1);
-    QVERIFY(saved.contains(QStringLiteral("kein Zugriff – no permission")));
+    const QStringList top = saved.split(u'\n').mid(0, 3);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Velmora Downloader %1, transfer log of \\d{4}-\\d{2}-\\d{2} "
+                                               "\\d{2}:\\d{2}:\\d{2}$")
+                                    .arg(QRegularExpression::escape(QStringLiteral(VELMORA_VERSION))))
+                 .match(top.at(0))
+                 .hasMatch(),
+             qPrintable(top.at(0)));
+    QCOMPARE(top.mid(1), QStringList({QStringLiteral("file in use: %1").arg(session.fileInUse),
+                                      QStringLiteral("port in use: COM1 (/dev/ttyUSB0)")}));
+    QCOMPARE(saved.section(u'\n', 3), linesOf(window).join(u'\n') + u'\n');
+    QCOMPARE(saved.count(u'\n'), 3 + 1 + 1 + 2 * engine::kSlotCount + 1);
+    QVERIFY(saved.contains(QStringLiteral("could not be opened: could not be opened (kein Zugriff – no permission)")));
+    QVERIFY(saved.contains(QStringLiteral("\nupload 1 started at 09:15:30 with %1\n").arg(session.fileInUse)));
     QVERIFY(
         saved.endsWith(QStringLiteral("complete: 64 frames sent, 64 acknowledgements, 0 bytes discarded, 3200 ms\n")));
     QVERIFY(!window.findChild<QMessageBox *>());
 
     QCOMPARE(ui::TransferLogWindow::suggestedFileName(QDateTime(QDate(2026, 3, 4), QTime(9, 5))),
              QStringLiteral("velmora-transfer-2026-03-04-0905.txt"));
+}
+
+// The window, the lines it shows and what it saves all speak the language
+// chosen, the port's own words among them, and speak it again once another
+// is chosen.
+void TestTransferLogWindow::everyLineInTheLanguageInEffect()
+{
+    Session session;
+    session.log.portEvent(engine::PortEvent::Opened, "open at %1 baud", {"9600"});
+    session.transfer.Start();
+    session.poll(kAck);
+    ui::TransferLogWindow window(session.log);
+    ui::Language language;
+    struct Said {
+        ui::Language::Choice choice;
+        QString title, port, heading, fileInUse;
+    };
+    const QList<Said> steps{
+        {ui::Language::Choice::Turkish, "Aktarım kaydı", "       0 ms  port      açıldı: 9600 baud ile açık",
+         "yükleme 1 başladı, saat 09:15:30, dosya %1", "kullanılan dosya: %1"},
+        {ui::Language::Choice::English, "Transfer log", "       0 ms  port      opened: open at 9600 baud",
+         "upload 1 started at 09:15:30 with %1", "file in use: %1"},
+    };
+    for (const Said &said : steps) {
+        language.apply(said.choice);
+        QTRY_COMPARE(window.windowTitle(), said.title);
+        QCOMPARE(linesOf(window).mid(0, 2), QStringList({said.port, said.heading.arg(session.fileInUse)}));
+        QCOMPARE(window.text().section(u'\n', 1, 1), said.fileInUse.arg(session.fileInUse));
+        QVERIFY(window.text().section(u'\n', 3).startsWith(linesOf(window).join(u'\n')));
+    }
 }
 
 // A save that cannot be made says why, writes nothing, and keeps every line
@@ -233,11 +295,12 @@ void TestTransferLogWindow::failedSaveSaysWhyAndKeepsTheLog()
     QVERIFY(window.save());
     QFile file(answer);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(QString::fromUtf8(file.readAll()).startsWith(before.join(u'\n') + u'\n'));
+    QVERIFY(QString::fromUtf8(file.readAll()).section(u'\n', 3).startsWith(before.join(u'\n') + u'\n'));
 }
 
-// A folder whose name is Latin-1 bytes, which the dialog hands back as Qt
-// shows it, with U+FFFD for the byte: the log goes into that folder, twice.
+// A folder whose name is Latin-1 bytes, that of the file in use, which the
+// dialog is offered and hands back as Qt shows it, with U+FFFD for the byte:
+// the log goes into that folder, twice.
 void TestTransferLogWindow::saveIntoAFolderNamedInAnotherEncoding()
 {
 #ifdef _WIN32
@@ -248,6 +311,7 @@ void TestTransferLogWindow::saveIntoAFolderNamedInAnotherEncoding()
     QVERIFY(std::filesystem::create_directory(folder));
     const QString shown = QFile::decodeName(QByteArray::fromStdString(folder.native()));
     Session session;
+    session.log.setFileInUse(folder / "site.dat");
     ui::TransferLogWindow window(session.log);
     QString answer = shown + QStringLiteral("/log.txt");
     QString offered;
@@ -274,7 +338,7 @@ void TestTransferLogWindow::windowAndLogGoInEitherOrder()
     delete new ui::TransferLogWindow(session.log);
     session.transfer.Start();
     session.poll(kAck);
-    QCOMPARE(session.log.records().size(), std::size_t(3));
+    QCOMPARE(session.log.records().size(), std::size_t(4));
 
     auto log = std::make_unique<engine::TransferLog>();
     auto window = std::make_unique<ui::TransferLogWindow>(*log);
