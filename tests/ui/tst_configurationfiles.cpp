@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QSignalSpy>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -718,7 +720,15 @@ void TestConfigurationFiles::saveAsGivesANameDat()
     QList<std::function<void(QWidget *)>> answers{[&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY2(dialog, modal->metaObject()->className());
+        // Once the dialog has read its folder it puts the file it was given
+        // into the name field; a name typed before then would be replaced.
+        auto *model = dialog->findChild<QFileSystemModel *>();
+        QVERIFY(model);
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
         dialog->setDirectory(dir->path());
+        if (loaded.isEmpty())
+            loaded.wait(2000);
+        QTest::qWait(100);
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
         name->setText(typed);
