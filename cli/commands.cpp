@@ -1,0 +1,433 @@
+#include "cli/commands.h"
+
+#include "cli/exitcodes.h"
+#include "cli/progress.h"
+#include "cli/system.h"
+#include "engine/image.h"
+#include "engine/transferlog.h"
+#include "serial/commportdriver.h"
+#include "serial/portinfo.h"
+#include "session/checks.h"
+#include "session/logtext.h"
+#include "session/portchoice.h"
+#include "session/upload.h"
+#include "settings/codepage.h"
+#include "settings/error.h"
+#include "settings/location.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+namespace cli {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("cli::Commands", text);
+}
+
+void error(const QString &text)
+{
+    print(stderr, QStringLiteral("velmora-cli: %1\n").arg(text));
+}
+
+void output(const QString &text)
+{
+    print(stdout, text);
+}
+
+void outputJson(const QJsonDocument &document)
+{
+    std::fputs(document.toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+}
+
+// The program's 8-bit text as characters, as the window shows it.
+QString fromBytes(const std::string &bytes)
+{
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const char byte : bytes)
+        text += QChar(settings::unicodeOf(static_cast<unsigned char>(byte)));
+    return text;
+}
+
+std::filesystem::path nativePath(const QString &file)
+{
+    return std::filesystem::path(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()).toStdU16String());
+}
+
+std::optional<engine::Configuration> openFile(const QString &file)
+{
+    try {
+        return settings::OpenConfiguration(nativePath(file));
+    } catch (const settings::Error &failure) {
+        error(QString::fromUtf8(failure.what()));
+    }
+    return std::nullopt;
+}
+
+// The configuration, when Send would send it; else every problem said and nothing.
+std::optional<engine::Configuration> openChecked(const QString &file)
+{
+    const std::optional<engine::Configuration> config = openFile(file);
+    if (!config)
+        return std::nullopt;
+    const session::CheckResult checked = session::checkConfiguration(*config);
+    if (checked.passed())
+        return config;
+    for (const QString &problem : session::problemTexts(checked))
+        error(tr("%1: nothing was sent: %2").arg(QDir::toNativeSeparators(file), problem));
+    return std::nullopt;
+}
+
+QString toneKey(engine::Tone22k mode)
+{
+    switch (mode) {
+    case engine::Tone22k::On: return QStringLiteral("on");
+    case engine::Tone22k::Auto: return QStringLiteral("auto");
+    case engine::Tone22k::Off: break;
+    }
+    return QStringLiteral("off");
+}
+
+QString toneText(engine::Tone22k mode)
+{
+    switch (mode) {
+    case engine::Tone22k::On: return tr("on");
+    case engine::Tone22k::Auto: return tr("auto");
+    case engine::Tone22k::Off: break;
+    }
+    return tr("off");
+}
+
+QString resultKey(session::Upload::Result result)
+{
+    switch (result) {
+    case session::Upload::Result::Complete: return QStringLiteral("complete");
+    case session::Upload::Result::NoAnswer: return QStringLiteral("no answer");
+    case session::Upload::Result::PortLost: return QStringLiteral("port lost");
+    case session::Upload::Result::PortNotOpened: return QStringLiteral("port not opened");
+    case session::Upload::Result::Interrupted: break;
+    }
+    return QStringLiteral("interrupted");
+}
+
+int exitCodeOf(session::Upload::Result result)
+{
+    switch (result) {
+    case session::Upload::Result::Complete: return kDone;
+    case session::Upload::Result::NoAnswer: return kNoAnswer;
+    case session::Upload::Result::PortLost: return kPortLost;
+    case session::Upload::Result::PortNotOpened: return kPortNotOpened;
+    case session::Upload::Result::Interrupted: break;
+    }
+    return kInterrupted;
+}
+
+QString describedPort(const session::PortChoice &choice)
+{
+    return choice.entry > 0 ? QStringLiteral("%1 (%2)").arg(choice.port, choice.device) : choice.device;
+}
+
+QString presentPortsText()
+{
+    QStringList names;
+    for (const serial::PortInfo &port : serial::presentPorts())
+        names << (port.description.isEmpty() ? port.device : QStringLiteral("%1 (%2)").arg(port.device, port.description));
+    if (names.isEmpty())
+        return tr("no serial port is present");
+    return tr("present: %1").arg(names.join(QStringLiteral(", ")));
+}
+
+// Where the wait ended, for the last line: the slot whose answer never came.
+QString lastSlotText(const engine::UploadSummary &summary)
+{
+    return QString::number(summary.lastSlot);
+}
+
+// "2027-01-04T10:35:31.092+01:00": the offset always written out, "+00:00" in UTC too.
+QString isoWithOffset(const QDateTime &at)
+{
+    const int offset = at.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+           QStringLiteral("%1%2:%3")
+               .arg(offset < 0 ? u'-' : u'+')
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool writeLog(const QString &path, const engine::TransferLog &log)
+{
+    QSaveFile file(path);
+    const QByteArray bytes = session::transferLogText(log).toUtf8();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    error(tr("the transfer log was not written to %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return false;
+}
+
+}  // namespace
+
+settings::LoadedSettings configDatBesideProgram()
+{
+    try {
+        return settings::Load(settings::settingsFilePath());
+    } catch (const settings::Error &) {
+        // A program that cannot tell where it is has the defaults; a device
+        // named on the command line opens all the same.
+        settings::LoadedSettings defaults;
+        for (int n = 1; n <= settings::kPortCount; ++n)
+            defaults.portMap[n] = settings::defaultDevicePath(n);
+        return defaults;
+    }
+}
+
+int runSend(const Options &options, const settings::LoadedSettings &configDat)
+{
+    const std::optional<engine::Configuration> config = openChecked(options.file);
+    if (!config)
+        return kRefused;
+    const session::PortChoice choice = session::choosePort(options.port, configDat);
+
+    TCommPortDriver port;
+    session::Upload upload(port);
+    upload.setTimeout(std::chrono::seconds(options.timeoutSeconds));
+    Progress progress(stderr, isTerminal(stderr), options.quiet);
+    QString started;  // when the port was opened, ISO 8601 with the offset from UTC
+    QObject::connect(&upload, &session::Upload::progress, &upload,
+                     [&](int slot) { progress.slotSent(slot, upload.summary().elapsedMs); });
+    QObject::connect(&upload, &session::Upload::stalled, &upload,
+                     [&](const engine::Stall &stall) { progress.stalled(stall); });
+    QObject::connect(&upload, &session::Upload::finished, &upload, [&](session::Upload::Result result) {
+        const engine::UploadSummary summary = upload.summary();
+        // Written before the port closes, as the window's Save after an upload.
+        if (options.log)
+            writeLog(*options.log, upload.log());
+        const QString portState = port.StateText();
+        port.SetDTR(false);
+        port.Disconnect();
+
+        switch (result) {
+        case session::Upload::Result::Complete:
+            progress.ended(tr("download complete: %1 frames in %2 ms").arg(summary.framesSent).arg(summary.elapsedMs),
+                           false);
+            break;
+        case session::Upload::Result::NoAnswer:
+            progress.ended(tr("no answer from the meter for %1 s after the frame of slot %2: nothing more was sent")
+                               .arg(options.timeoutSeconds)
+                               .arg(lastSlotText(summary)),
+                           true);
+            break;
+        case session::Upload::Result::PortLost:
+            progress.ended(tr("%1 was lost during the upload, after the frame of slot %2: %3")
+                               .arg(describedPort(choice), lastSlotText(summary), portState),
+                           true);
+            break;
+        case session::Upload::Result::PortNotOpened:
+            progress.ended(tr("%1 could not be opened: %2; %3").arg(describedPort(choice), portState, presentPortsText()),
+                           true);
+            break;
+        case session::Upload::Result::Interrupted:
+            progress.ended(tr("interrupted after the frame of slot %1: nothing more was sent, the port is closed")
+                               .arg(lastSlotText(summary)),
+                           true);
+            break;
+        }
+
+        if (options.json) {
+            QJsonObject object;
+            object[QStringLiteral("file")] = QDir::toNativeSeparators(QFileInfo(options.file).absoluteFilePath());
+            object[QStringLiteral("port")] = choice.port;
+            object[QStringLiteral("device")] = choice.device;
+            object[QStringLiteral("started")] = started;
+            object[QStringLiteral("ms")] = static_cast<qint64>(summary.elapsedMs);
+            object[QStringLiteral("frames")] = summary.framesSent;
+            object[QStringLiteral("acknowledgements")] = summary.acknowledgements;
+            object[QStringLiteral("discarded")] = static_cast<qint64>(summary.bytesDiscarded);
+            object[QStringLiteral("result")] = resultKey(result);
+            object[QStringLiteral("slot")] = summary.lastSlot >= 0 ? QJsonValue(summary.lastSlot) : QJsonValue();
+            outputJson(QJsonDocument(object));
+        }
+        QCoreApplication::exit(exitCodeOf(result));
+    });
+
+    onInterrupt([&upload] { upload.interrupt(); });
+
+    port.SetPortName(choice.device);
+    port.Connect();
+    // As the window does once the port is open.
+    port.SetDTR(true);
+    const QDateTime now = QDateTime::currentDateTime();
+    started = isoWithOffset(now);
+    if (port.Connected())
+        progress.started(tr("sending %1 to %2").arg(QDir::toNativeSeparators(options.file), describedPort(choice)));
+    upload.start(*config);
+    return QCoreApplication::exec();
+}
+
+int runCheck(const Options &options)
+{
+    const std::optional<engine::Configuration> config = openFile(options.file);
+    if (!config)
+        return kRefused;
+    const QStringList problems = session::problemTexts(session::checkConfiguration(*config));
+    for (const QString &problem : problems)
+        error(tr("%1: %2").arg(QDir::toNativeSeparators(options.file), problem));
+    if (!problems.isEmpty())
+        return kRefused;
+    output(tr("%1: every value fits the meter").arg(QDir::toNativeSeparators(options.file)) + u'\n');
+    return kDone;
+}
+
+int runShow(const Options &options)
+{
+    const std::optional<engine::Configuration> config = openFile(options.file);
+    if (!config)
+        return kRefused;
+
+    QJsonArray satellites;
+    QString text;
+    for (int s = 1; s <= engine::kSatelliteCount; ++s) {
+        const QString name = fromBytes(config->satNames[s]);
+        text += tr("satellite %1 \"%2\"").arg(s).arg(name) + u'\n';
+        QJsonArray transponders;
+        for (int t = 1; t <= engine::kTransponderCount; ++t) {
+            const engine::Transponder &tp = config->tpTable[s][t];
+            const QString polarisation = fromBytes(tp.Polarisation);
+            text += tr("  transponder %1: %2 MHz %3, symbol rate %4")
+                        .arg(t)
+                        .arg(tp.Frequency)
+                        .arg(polarisation)
+                        .arg(tp.SymbolRate) +
+                    u'\n';
+            transponders.append(QJsonObject{{QStringLiteral("number"), t},
+                                            {QStringLiteral("frequency"), tp.Frequency},
+                                            {QStringLiteral("polarisation"), polarisation},
+                                            {QStringLiteral("symbol_rate"), tp.SymbolRate}});
+        }
+        satellites.append(QJsonObject{
+            {QStringLiteral("number"), s}, {QStringLiteral("name"), name}, {QStringLiteral("transponders"), transponders}});
+    }
+
+    QJsonArray lnbs;
+    for (int n = 1; n <= engine::kLnbCount; ++n) {
+        const engine::LnbSetting &lnb = config->lnbs[n];
+        const std::optional<int> preset = engine::findMduPreset(lnb.LowLof, lnb.SwitchFreq, lnb.HighLof);
+        // A preset shows its label as the LNB's name, as its panel does.
+        const QString name =
+            preset ? QString::fromLatin1(engine::kMduPresets[static_cast<std::size_t>(*preset)].label) : fromBytes(lnb.Name);
+        const std::int32_t lof = engine::LnbWord::lof(lnb.LowLof);
+        const engine::Tone22k mode = engine::LnbWord::mode(lnb.LowLof);
+        if (preset)
+            text += tr("LNB %1: preset %2: low LOF %3 MHz, switch %4 MHz, high LOF %5 MHz")
+                        .arg(n)
+                        .arg(name)
+                        .arg(lof)
+                        .arg(lnb.SwitchFreq)
+                        .arg(lnb.HighLof) +
+                    u'\n';
+        else
+            text += tr("LNB %1 \"%2\": low LOF %3 MHz, 22 kHz %4, switch %5 MHz, high LOF %6 MHz")
+                        .arg(n)
+                        .arg(name)
+                        .arg(lof)
+                        .arg(toneText(mode))
+                        .arg(lnb.SwitchFreq)
+                        .arg(lnb.HighLof) +
+                    u'\n';
+        lnbs.append(QJsonObject{{QStringLiteral("number"), n},
+                                {QStringLiteral("name"), name},
+                                {QStringLiteral("low_lof"), lof},
+                                {QStringLiteral("switch"), lnb.SwitchFreq},
+                                {QStringLiteral("high_lof"), lnb.HighLof},
+                                {QStringLiteral("tone"), toneKey(mode)},
+                                {QStringLiteral("preset"), preset ? QJsonValue(name) : QJsonValue()}});
+    }
+
+    if (options.json)
+        outputJson(QJsonDocument(QJsonObject{{QStringLiteral("satellites"), satellites}, {QStringLiteral("lnbs"), lnbs}}));
+    else
+        output(text);
+    return kDone;
+}
+
+int runFrames(const Options &options)
+{
+    const std::optional<engine::Configuration> config = openChecked(options.file);
+    if (!config)
+        return kRefused;
+    const std::string names = engine::SatNameBlock(config->satNames);
+    const engine::LnbOutBlock lnbOut = engine::buildLnbOutBlock(config->lnbs);
+    QString text;
+    for (int slot = 0; slot < engine::kSlotCount; ++slot) {
+        const engine::Frame frame = engine::UploadFrame(slot, engine::buildSlot(slot, config->tpTable, names, lnbOut));
+        text += QString::fromLatin1(engine::hexBytes(frame)) + u'\n';
+    }
+    output(text);
+    return kDone;
+}
+
+int runPorts(const Options &options)
+{
+    const std::vector<serial::PortInfo> present = serial::presentPorts();
+    if (options.json) {
+        QJsonArray ports;
+        const auto textOrNull = [](const QString &text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); };
+        const auto idOrNull = [](const std::optional<quint16> &id) { return id ? QJsonValue(*id) : QJsonValue(); };
+        for (const serial::PortInfo &port : present) {
+            ports.append(QJsonObject{{QStringLiteral("name"), port.name},
+                                     {QStringLiteral("device"), port.device},
+                                     {QStringLiteral("stable_device"), textOrNull(port.stableDevice)},
+                                     {QStringLiteral("description"), textOrNull(port.description)},
+                                     {QStringLiteral("manufacturer"), textOrNull(port.manufacturer)},
+                                     {QStringLiteral("serial_number"), textOrNull(port.serialNumber)},
+                                     {QStringLiteral("vendor_id"), idOrNull(port.vendorId)},
+                                     {QStringLiteral("product_id"), idOrNull(port.productId)}});
+        }
+        outputJson(QJsonDocument(ports));
+        return kDone;
+    }
+    if (present.empty()) {
+        output(tr("no serial port is present") + u'\n');
+        return kDone;
+    }
+    QString text;
+    for (const serial::PortInfo &port : present) {
+        QStringList told;
+        if (!port.description.isEmpty())
+            told << port.description;
+        if (!port.manufacturer.isEmpty())
+            told << tr("made by %1").arg(port.manufacturer);
+        if (!port.serialNumber.isEmpty())
+            told << tr("serial number %1").arg(port.serialNumber);
+        if (port.vendorId && port.productId)
+            told << tr("USB id %1:%2")
+                        .arg(*port.vendorId, 4, 16, QLatin1Char('0'))
+                        .arg(*port.productId, 4, 16, QLatin1Char('0'));
+        if (!port.stableDevice.isEmpty())
+            told << tr("stable name %1").arg(port.stableDevice);
+        text += told.isEmpty() ? QStringLiteral("%1  %2\n").arg(port.name, port.device)
+                               : QStringLiteral("%1  %2  %3\n").arg(port.name, port.device, told.join(QStringLiteral("; ")));
+    }
+    output(text);
+    return kDone;
+}
+
+}  // namespace cli

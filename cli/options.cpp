@@ -1,0 +1,174 @@
+#include "cli/options.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <utility>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("cli::Options", text);
+}
+
+struct CommandInfo {
+    const char *name;
+    Options::Command command;
+    bool takesFile;
+    QStringList options;  // the options it takes besides --help
+};
+
+const std::vector<CommandInfo> &commands()
+{
+    static const std::vector<CommandInfo> table{
+        {"send", Options::Command::Send, true,
+         {QStringLiteral("port"), QStringLiteral("timeout"), QStringLiteral("log"), QStringLiteral("json"),
+          QStringLiteral("quiet")}},
+        {"check", Options::Command::Check, true, {}},
+        {"show", Options::Command::Show, true, {QStringLiteral("json")}},
+        {"frames", Options::Command::Frames, true, {}},
+        {"ports", Options::Command::Ports, false, {QStringLiteral("json")}},
+    };
+    return table;
+}
+
+// Two columns, the second starting where the longest first one ends.
+QString columns(const std::vector<std::pair<QString, QString>> &rows)
+{
+    qsizetype width = 0;
+    for (const auto &row : rows)
+        width = std::max(width, row.first.size());
+    QString text;
+    for (const auto &[left, right] : rows)
+        text += QStringLiteral("  %1  %2\n").arg(left, -static_cast<int>(width)).arg(right);
+    return text;
+}
+
+}  // namespace
+
+QString helpText()
+{
+    QString text = tr("Usage: velmora-cli COMMAND [FILE] [options]") + u'\n' + u'\n';
+    text += tr("Loads a configuration into the satellite meter over a serial port, as the window's Send does, or "
+               "looks at one, with no window.") +
+            u'\n' + u'\n';
+    text += tr("Commands:") + u'\n';
+    text += columns({
+        {QStringLiteral("send FILE"), tr("check FILE as Send does, then upload it to the meter")},
+        {QStringLiteral("check FILE"), tr("list every value of FILE the meter cannot hold")},
+        {QStringLiteral("show FILE"), tr("print the satellites, their transponders and the LNBs of FILE")},
+        {QStringLiteral("frames FILE"), tr("print the 64 frames a Send of FILE would write, in hex")},
+        {QStringLiteral("ports"), tr("list the serial ports present, with what the system tells of each")},
+    });
+    text += u'\n' + tr("FILE is a configuration file: config.dat itself, or one saved from the window.") + u'\n' +
+            u'\n';
+    text += tr("Options:") + u'\n';
+    text += columns({
+        {QStringLiteral("--port PORT"), tr("send: COM1 to COM8, the device config.dat beside the program binds it "
+                                           "to, or a device (COM12, /dev/ttyUSB0, ttyUSB0, a name in "
+                                           "/dev/serial/by-id); without it, the port config.dat has chosen")},
+        {QStringLiteral("--timeout SECONDS"),
+         tr("send: give up when the meter gives no valid answer for this long (default 10)")},
+        {QStringLiteral("--log FILE"), tr("send: write the transfer log to FILE, as the window's transfer log saves it")},
+        {QStringLiteral("--json"), tr("send, show, ports: print JSON on standard output")},
+        {QStringLiteral("--quiet"), tr("send: print errors only")},
+        {QStringLiteral("-h, --help"), tr("print this help")},
+        {QStringLiteral("--version"), tr("print the version")},
+    });
+    text += u'\n' + tr("Exit codes:") + u'\n';
+    text += columns({
+        {QStringLiteral("0"), tr("done; for send, the upload is complete")},
+        {QStringLiteral("1"), tr("nothing was sent: the file cannot be read, or a value does not fit the meter")},
+        {QStringLiteral("2"), tr("the command line is not understood")},
+        {QStringLiteral("3"), tr("the port could not be opened")},
+        {QStringLiteral("4"), tr("no answer from the meter for --timeout seconds")},
+        {QStringLiteral("5"), tr("the port was lost during the upload")},
+        {QStringLiteral("130"), tr("interrupted (Ctrl+C): nothing more was sent, DTR dropped, the port closed")},
+    });
+    return text;
+}
+
+ParsedOptions parseOptions(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version(QStringLiteral("version"), QString());
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("PORT"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"), QString(), QStringLiteral("SECONDS"));
+    const QCommandLineOption log(QStringLiteral("log"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption json(QStringLiteral("json"), QString());
+    const QCommandLineOption quiet(QStringLiteral("quiet"), QString());
+    parser.addOptions({help, version, port, timeout, log, json, quiet});
+
+    ParsedOptions parsed;
+    const auto refused = [&parsed](const QString &error) {
+        parsed.error = error;
+        return parsed;
+    };
+    if (!parser.parse(arguments))
+        return refused(parser.errorText());
+
+    Options options;
+    if (parser.isSet(help)) {
+        options.command = Options::Command::Help;
+        parsed.options = options;
+        return parsed;
+    }
+    if (parser.isSet(version)) {
+        options.command = Options::Command::Version;
+        parsed.options = options;
+        return parsed;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return refused(tr("No command given."));
+    const CommandInfo *info = nullptr;
+    for (const CommandInfo &candidate : commands()) {
+        if (positional.constFirst() == QLatin1String(candidate.name))
+            info = &candidate;
+    }
+    if (!info)
+        return refused(tr("Unknown command \"%1\".").arg(positional.constFirst()));
+    options.command = info->command;
+
+    const qsizetype files = positional.size() - 1;
+    if (info->takesFile && files == 0)
+        return refused(tr("%1 needs a FILE.").arg(positional.constFirst()));
+    if (files > (info->takesFile ? 1 : 0))
+        return refused(tr("%1 takes no more than that: \"%2\" is one too many.")
+                           .arg(positional.constFirst(), positional.at(info->takesFile ? 2 : 1)));
+    if (info->takesFile)
+        options.file = positional.at(1);
+
+    for (const QString &name : parser.optionNames()) {
+        const QString longName = name == QLatin1String("h") || name == QLatin1String("?") ? QStringLiteral("help") : name;
+        if (!info->options.contains(longName))
+            return refused(tr("%1 does not take --%2.").arg(positional.constFirst(), longName));
+    }
+
+    if (parser.isSet(port))
+        options.port = parser.value(port);
+    if (parser.isSet(timeout)) {
+        bool ok = false;
+        const int seconds = parser.value(timeout).toInt(&ok);
+        // A day at most, which a timer of milliseconds still holds.
+        if (!ok || seconds < 1 || seconds > 86400)
+            return refused(tr("--timeout takes a whole number of seconds from 1 to 86400, not \"%1\".")
+                               .arg(parser.value(timeout)));
+        options.timeoutSeconds = seconds;
+    }
+    if (parser.isSet(log))
+        options.log = parser.value(log);
+    options.json = parser.isSet(json);
+    options.quiet = parser.isSet(quiet);
+    parsed.options = options;
+    return parsed;
+}
+
+}  // namespace cli
