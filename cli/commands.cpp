@@ -35,11 +35,6 @@ namespace cli {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("cli::Commands", text);
-}
-
 void error(const QString &text)
 {
     print(stderr, QStringLiteral("velmora-cli: %1\n").arg(text));
@@ -92,7 +87,8 @@ std::optional<engine::Configuration> openChecked(const QString &file)
     if (checked.passed())
         return config;
     for (const QString &problem : session::problemTexts(checked))
-        error(tr("%1: nothing was sent: %2").arg(QDir::toNativeSeparators(file), problem));
+        error(QCoreApplication::translate("cli", "%1: nothing was sent: %2")
+                  .arg(QDir::toNativeSeparators(file), problem));
     return std::nullopt;
 }
 
@@ -109,11 +105,11 @@ QString toneKey(engine::Tone22k mode)
 QString toneText(engine::Tone22k mode)
 {
     switch (mode) {
-    case engine::Tone22k::On: return tr("on");
-    case engine::Tone22k::Auto: return tr("auto");
+    case engine::Tone22k::On: return QCoreApplication::translate("cli", "on");
+    case engine::Tone22k::Auto: return QCoreApplication::translate("cli", "auto");
     case engine::Tone22k::Off: break;
     }
-    return tr("off");
+    return QCoreApplication::translate("cli", "off");
 }
 
 QString resultKey(session::Upload::Result result)
@@ -149,10 +145,11 @@ QString presentPortsText()
 {
     QStringList names;
     for (const serial::PortInfo &port : serial::presentPorts())
-        names << (port.description.isEmpty() ? port.device : QStringLiteral("%1 (%2)").arg(port.device, port.description));
+        names << (port.description.isEmpty() ? port.device
+                                             : QStringLiteral("%1 (%2)").arg(port.device, port.description));
     if (names.isEmpty())
-        return tr("no serial port is present");
-    return tr("present: %1").arg(names.join(QStringLiteral(", ")));
+        return QCoreApplication::translate("cli", "no serial port is present");
+    return QCoreApplication::translate("cli", "present: %1").arg(names.join(QStringLiteral(", ")));
 }
 
 // Where the wait ended, for the last line: the slot whose answer never came.
@@ -179,7 +176,8 @@ bool writeLog(const QString &path, const engine::TransferLog &log)
     const QByteArray bytes = session::transferLogText(log).toUtf8();
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
-    error(tr("the transfer log was not written to %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    error(QCoreApplication::translate("cli", "the transfer log was not written to %1: %2")
+              .arg(QDir::toNativeSeparators(path), file.errorString()));
     return false;
 }
 
@@ -226,28 +224,36 @@ int runSend(const Options &options, const settings::LoadedSettings &configDat)
 
         switch (result) {
         case session::Upload::Result::Complete:
-            progress.ended(tr("download complete: %1 frames in %2 ms").arg(summary.framesSent).arg(summary.elapsedMs),
+            progress.ended(QCoreApplication::translate("cli", "download complete: %1 frames in %2 ms")
+                               .arg(summary.framesSent)
+                               .arg(summary.elapsedMs),
                            false);
             break;
         case session::Upload::Result::NoAnswer:
-            progress.ended(tr("no answer from the meter for %1 s after the frame of slot %2: nothing more was sent")
-                               .arg(options.timeoutSeconds)
-                               .arg(lastSlotText(summary)),
-                           true);
+            progress.ended(
+                QCoreApplication::translate(
+                    "cli", "no answer from the meter for %1 s after the frame of slot %2: nothing more was sent")
+                    .arg(options.timeoutSeconds)
+                    .arg(lastSlotText(summary)),
+                true);
             break;
         case session::Upload::Result::PortLost:
-            progress.ended(tr("%1 was lost during the upload, after the frame of slot %2: %3")
-                               .arg(describedPort(choice), lastSlotText(summary), portState),
-                           true);
+            progress.ended(
+                QCoreApplication::translate("cli", "%1 was lost during the upload, after the frame of slot %2: %3")
+                    .arg(describedPort(choice), lastSlotText(summary), portState),
+                true);
             break;
         case session::Upload::Result::PortNotOpened:
-            progress.ended(tr("%1 could not be opened: %2; %3").arg(describedPort(choice), portState, presentPortsText()),
+            progress.ended(QCoreApplication::translate("cli", "%1 could not be opened: %2; %3")
+                               .arg(describedPort(choice), portState, presentPortsText()),
                            true);
             break;
         case session::Upload::Result::Interrupted:
-            progress.ended(tr("interrupted after the frame of slot %1: nothing more was sent, the port is closed")
-                               .arg(lastSlotText(summary)),
-                           true);
+            progress.ended(
+                QCoreApplication::translate(
+                    "cli", "interrupted after the frame of slot %1: nothing more was sent, the port is closed")
+                    .arg(lastSlotText(summary)),
+                true);
             break;
         }
 
@@ -277,7 +283,8 @@ int runSend(const Options &options, const settings::LoadedSettings &configDat)
     const QDateTime now = QDateTime::currentDateTime();
     started = isoWithOffset(now);
     if (port.Connected())
-        progress.started(tr("sending %1 to %2").arg(QDir::toNativeSeparators(options.file), describedPort(choice)));
+        progress.started(QCoreApplication::translate("cli", "sending %1 to %2")
+                             .arg(QDir::toNativeSeparators(options.file), describedPort(choice)));
     upload.start(*config);
     return QCoreApplication::exec();
 }
@@ -289,10 +296,12 @@ int runCheck(const Options &options)
         return kRefused;
     const QStringList problems = session::problemTexts(session::checkConfiguration(*config));
     for (const QString &problem : problems)
-        error(tr("%1: %2").arg(QDir::toNativeSeparators(options.file), problem));
+        error(QCoreApplication::translate("cli", "%1: %2").arg(QDir::toNativeSeparators(options.file), problem));
     if (!problems.isEmpty())
         return kRefused;
-    output(tr("%1: every value fits the meter").arg(QDir::toNativeSeparators(options.file)) + u'\n');
+    output(QCoreApplication::translate("cli", "%1: every value fits the meter")
+               .arg(QDir::toNativeSeparators(options.file)) +
+           u'\n');
     return kDone;
 }
 
@@ -306,12 +315,12 @@ int runShow(const Options &options)
     QString text;
     for (int s = 1; s <= engine::kSatelliteCount; ++s) {
         const QString name = fromBytes(config->satNames[s]);
-        text += tr("satellite %1 \"%2\"").arg(s).arg(name) + u'\n';
+        text += QCoreApplication::translate("cli", "satellite %1 \"%2\"").arg(s).arg(name) + u'\n';
         QJsonArray transponders;
         for (int t = 1; t <= engine::kTransponderCount; ++t) {
             const engine::Transponder &tp = config->tpTable[s][t];
             const QString polarisation = fromBytes(tp.Polarisation);
-            text += tr("  transponder %1: %2 MHz %3, symbol rate %4")
+            text += QCoreApplication::translate("cli", "  transponder %1: %2 MHz %3, symbol rate %4")
                         .arg(t)
                         .arg(tp.Frequency)
                         .arg(polarisation)
@@ -322,8 +331,9 @@ int runShow(const Options &options)
                                             {QStringLiteral("polarisation"), polarisation},
                                             {QStringLiteral("symbol_rate"), tp.SymbolRate}});
         }
-        satellites.append(QJsonObject{
-            {QStringLiteral("number"), s}, {QStringLiteral("name"), name}, {QStringLiteral("transponders"), transponders}});
+        satellites.append(QJsonObject{{QStringLiteral("number"), s},
+                                      {QStringLiteral("name"), name},
+                                      {QStringLiteral("transponders"), transponders}});
     }
 
     QJsonArray lnbs;
@@ -331,20 +341,22 @@ int runShow(const Options &options)
         const engine::LnbSetting &lnb = config->lnbs[n];
         const std::optional<int> preset = engine::findMduPreset(lnb.LowLof, lnb.SwitchFreq, lnb.HighLof);
         // A preset shows its label as the LNB's name, as its panel does.
-        const QString name =
-            preset ? QString::fromLatin1(engine::kMduPresets[static_cast<std::size_t>(*preset)].label) : fromBytes(lnb.Name);
+        const QString name = preset ? QString::fromLatin1(engine::kMduPresets[static_cast<std::size_t>(*preset)].label)
+                                    : fromBytes(lnb.Name);
         const std::int32_t lof = engine::LnbWord::lof(lnb.LowLof);
         const engine::Tone22k mode = engine::LnbWord::mode(lnb.LowLof);
         if (preset)
-            text += tr("LNB %1: preset %2: low LOF %3 MHz, switch %4 MHz, high LOF %5 MHz")
-                        .arg(n)
-                        .arg(name)
-                        .arg(lof)
-                        .arg(lnb.SwitchFreq)
-                        .arg(lnb.HighLof) +
-                    u'\n';
+            text +=
+                QCoreApplication::translate("cli", "LNB %1: preset %2: low LOF %3 MHz, switch %4 MHz, high LOF %5 MHz")
+                    .arg(n)
+                    .arg(name)
+                    .arg(lof)
+                    .arg(lnb.SwitchFreq)
+                    .arg(lnb.HighLof) +
+                u'\n';
         else
-            text += tr("LNB %1 \"%2\": low LOF %3 MHz, 22 kHz %4, switch %5 MHz, high LOF %6 MHz")
+            text += QCoreApplication::translate(
+                        "cli", "LNB %1 \"%2\": low LOF %3 MHz, 22 kHz %4, switch %5 MHz, high LOF %6 MHz")
                         .arg(n)
                         .arg(name)
                         .arg(lof)
@@ -362,7 +374,8 @@ int runShow(const Options &options)
     }
 
     if (options.json)
-        outputJson(QJsonDocument(QJsonObject{{QStringLiteral("satellites"), satellites}, {QStringLiteral("lnbs"), lnbs}}));
+        outputJson(
+            QJsonDocument(QJsonObject{{QStringLiteral("satellites"), satellites}, {QStringLiteral("lnbs"), lnbs}}));
     else
         output(text);
     return kDone;
@@ -405,7 +418,7 @@ int runPorts(const Options &options)
         return kDone;
     }
     if (present.empty()) {
-        output(tr("no serial port is present") + u'\n');
+        output(QCoreApplication::translate("cli", "no serial port is present") + u'\n');
         return kDone;
     }
     QString text;
@@ -414,17 +427,18 @@ int runPorts(const Options &options)
         if (!port.description.isEmpty())
             told << port.description;
         if (!port.manufacturer.isEmpty())
-            told << tr("made by %1").arg(port.manufacturer);
+            told << QCoreApplication::translate("cli", "made by %1").arg(port.manufacturer);
         if (!port.serialNumber.isEmpty())
-            told << tr("serial number %1").arg(port.serialNumber);
+            told << QCoreApplication::translate("cli", "serial number %1").arg(port.serialNumber);
         if (port.vendorId && port.productId)
-            told << tr("USB id %1:%2")
+            told << QCoreApplication::translate("cli", "USB id %1:%2")
                         .arg(*port.vendorId, 4, 16, QLatin1Char('0'))
                         .arg(*port.productId, 4, 16, QLatin1Char('0'));
         if (!port.stableDevice.isEmpty())
-            told << tr("stable name %1").arg(port.stableDevice);
-        text += told.isEmpty() ? QStringLiteral("%1  %2\n").arg(port.name, port.device)
-                               : QStringLiteral("%1  %2  %3\n").arg(port.name, port.device, told.join(QStringLiteral("; ")));
+            told << QCoreApplication::translate("cli", "stable name %1").arg(port.stableDevice);
+        text += told.isEmpty()
+                    ? QStringLiteral("%1  %2\n").arg(port.name, port.device)
+                    : QStringLiteral("%1  %2  %3\n").arg(port.name, port.device, told.join(QStringLiteral("; ")));
     }
     output(text);
     return kDone;

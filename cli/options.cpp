@@ -11,11 +11,6 @@ namespace cli {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("cli::Options", text);
-}
-
 struct CommandInfo {
     const char *name;
     Options::Command command;
@@ -26,7 +21,9 @@ struct CommandInfo {
 const std::vector<CommandInfo> &commands()
 {
     static const std::vector<CommandInfo> table{
-        {"send", Options::Command::Send, true,
+        {"send",
+         Options::Command::Send,
+         true,
          {QStringLiteral("port"), QStringLiteral("timeout"), QStringLiteral("log"), QStringLiteral("json"),
           QStringLiteral("quiet")}},
         {"check", Options::Command::Check, true, {}},
@@ -53,42 +50,60 @@ QString columns(const std::vector<std::pair<QString, QString>> &rows)
 
 QString helpText()
 {
-    QString text = tr("Usage: velmora-cli COMMAND [FILE] [options]") + u'\n' + u'\n';
-    text += tr("Loads a configuration into the satellite meter over a serial port, as the window's Send does, or "
-               "looks at one, with no window.") +
+    QString text = QCoreApplication::translate("cli", "Usage: velmora-cli COMMAND [FILE] [options]") + u'\n' + u'\n';
+    text +=
+        QCoreApplication::translate(
+            "cli", "Loads a configuration into the satellite meter over a serial port, as the window's Send does, or "
+                   "looks at one, with no window.") +
+        u'\n' + u'\n';
+    text += QCoreApplication::translate("cli", "Commands:") + u'\n';
+    text += columns({
+        {QStringLiteral("send FILE"),
+         QCoreApplication::translate("cli", "check FILE as Send does, then upload it to the meter")},
+        {QStringLiteral("check FILE"),
+         QCoreApplication::translate("cli", "list every value of FILE the meter cannot hold")},
+        {QStringLiteral("show FILE"),
+         QCoreApplication::translate("cli", "print the satellites, their transponders and the LNBs of FILE")},
+        {QStringLiteral("frames FILE"),
+         QCoreApplication::translate("cli", "print the 64 frames a Send of FILE would write, in hex")},
+        {QStringLiteral("ports"),
+         QCoreApplication::translate("cli", "list the serial ports present, with what the system tells of each")},
+    });
+    text += u'\n' +
+            QCoreApplication::translate(
+                "cli", "FILE is a configuration file: config.dat itself, or one saved from the window.") +
             u'\n' + u'\n';
-    text += tr("Commands:") + u'\n';
+    text += QCoreApplication::translate("cli", "Options:") + u'\n';
     text += columns({
-        {QStringLiteral("send FILE"), tr("check FILE as Send does, then upload it to the meter")},
-        {QStringLiteral("check FILE"), tr("list every value of FILE the meter cannot hold")},
-        {QStringLiteral("show FILE"), tr("print the satellites, their transponders and the LNBs of FILE")},
-        {QStringLiteral("frames FILE"), tr("print the 64 frames a Send of FILE would write, in hex")},
-        {QStringLiteral("ports"), tr("list the serial ports present, with what the system tells of each")},
-    });
-    text += u'\n' + tr("FILE is a configuration file: config.dat itself, or one saved from the window.") + u'\n' +
-            u'\n';
-    text += tr("Options:") + u'\n';
-    text += columns({
-        {QStringLiteral("--port PORT"), tr("send: COM1 to COM8, the device config.dat beside the program binds it "
-                                           "to, or a device (COM12, /dev/ttyUSB0, ttyUSB0, a name in "
-                                           "/dev/serial/by-id); without it, the port config.dat has chosen")},
+        {QStringLiteral("--port PORT"),
+         QCoreApplication::translate("cli", "send: COM1 to COM8, the device config.dat beside the program binds it "
+                                            "to, or a device (COM12, /dev/ttyUSB0, ttyUSB0, a name in "
+                                            "/dev/serial/by-id); without it, the port config.dat has chosen")},
         {QStringLiteral("--timeout SECONDS"),
-         tr("send: give up when the meter gives no valid answer for this long (default 10)")},
-        {QStringLiteral("--log FILE"), tr("send: write the transfer log to FILE, as the window's transfer log saves it")},
-        {QStringLiteral("--json"), tr("send, show, ports: print JSON on standard output")},
-        {QStringLiteral("--quiet"), tr("send: print errors only")},
-        {QStringLiteral("-h, --help"), tr("print this help")},
-        {QStringLiteral("--version"), tr("print the version")},
+         QCoreApplication::translate("cli",
+                                     "send: give up when the meter gives no valid answer for this long (default 10)")},
+        {QStringLiteral("--log FILE"),
+         QCoreApplication::translate("cli",
+                                     "send: write the transfer log to FILE, as the window's transfer log saves it")},
+        {QStringLiteral("--json"),
+         QCoreApplication::translate("cli", "send, show, ports: print JSON on standard output")},
+        {QStringLiteral("--quiet"), QCoreApplication::translate("cli", "send: print errors only")},
+        {QStringLiteral("-h, --help"), QCoreApplication::translate("cli", "print this help")},
+        {QStringLiteral("--version"), QCoreApplication::translate("cli", "print the version")},
     });
-    text += u'\n' + tr("Exit codes:") + u'\n';
+    text += u'\n' + QCoreApplication::translate("cli", "Exit codes:") + u'\n';
     text += columns({
-        {QStringLiteral("0"), tr("done; for send, the upload is complete")},
-        {QStringLiteral("1"), tr("nothing was sent: the file cannot be read, or a value does not fit the meter")},
-        {QStringLiteral("2"), tr("the command line is not understood")},
-        {QStringLiteral("3"), tr("the port could not be opened")},
-        {QStringLiteral("4"), tr("no answer from the meter for --timeout seconds")},
-        {QStringLiteral("5"), tr("the port was lost during the upload")},
-        {QStringLiteral("130"), tr("interrupted (Ctrl+C): nothing more was sent, DTR dropped, the port closed")},
+        {QStringLiteral("0"), QCoreApplication::translate("cli", "done; for send, the upload is complete")},
+        {QStringLiteral("1"),
+         QCoreApplication::translate("cli",
+                                     "nothing was sent: the file cannot be read, or a value does not fit the meter")},
+        {QStringLiteral("2"), QCoreApplication::translate("cli", "the command line is not understood")},
+        {QStringLiteral("3"), QCoreApplication::translate("cli", "the port could not be opened")},
+        {QStringLiteral("4"), QCoreApplication::translate("cli", "no answer from the meter for --timeout seconds")},
+        {QStringLiteral("5"), QCoreApplication::translate("cli", "the port was lost during the upload")},
+        {QStringLiteral("130"),
+         QCoreApplication::translate("cli",
+                                     "interrupted (Ctrl+C): nothing more was sent, DTR dropped, the port closed")},
     });
     return text;
 }
@@ -127,29 +142,31 @@ ParsedOptions parseOptions(const QStringList &arguments)
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
-        return refused(tr("No command given."));
+        return refused(QCoreApplication::translate("cli", "No command given."));
     const CommandInfo *info = nullptr;
     for (const CommandInfo &candidate : commands()) {
         if (positional.constFirst() == QLatin1String(candidate.name))
             info = &candidate;
     }
     if (!info)
-        return refused(tr("Unknown command \"%1\".").arg(positional.constFirst()));
+        return refused(QCoreApplication::translate("cli", "Unknown command \"%1\".").arg(positional.constFirst()));
     options.command = info->command;
 
     const qsizetype files = positional.size() - 1;
     if (info->takesFile && files == 0)
-        return refused(tr("%1 needs a FILE.").arg(positional.constFirst()));
+        return refused(QCoreApplication::translate("cli", "%1 needs a FILE.").arg(positional.constFirst()));
     if (files > (info->takesFile ? 1 : 0))
-        return refused(tr("%1 takes no more than that: \"%2\" is one too many.")
+        return refused(QCoreApplication::translate("cli", "%1 takes no more than that: \"%2\" is one too many.")
                            .arg(positional.constFirst(), positional.at(info->takesFile ? 2 : 1)));
     if (info->takesFile)
         options.file = positional.at(1);
 
     for (const QString &name : parser.optionNames()) {
-        const QString longName = name == QLatin1String("h") || name == QLatin1String("?") ? QStringLiteral("help") : name;
+        const QString longName =
+            name == QLatin1String("h") || name == QLatin1String("?") ? QStringLiteral("help") : name;
         if (!info->options.contains(longName))
-            return refused(tr("%1 does not take --%2.").arg(positional.constFirst(), longName));
+            return refused(
+                QCoreApplication::translate("cli", "%1 does not take --%2.").arg(positional.constFirst(), longName));
     }
 
     if (parser.isSet(port))
@@ -159,7 +176,8 @@ ParsedOptions parseOptions(const QStringList &arguments)
         const int seconds = parser.value(timeout).toInt(&ok);
         // A day at most, which a timer of milliseconds still holds.
         if (!ok || seconds < 1 || seconds > 86400)
-            return refused(tr("--timeout takes a whole number of seconds from 1 to 86400, not \"%1\".")
+            return refused(QCoreApplication::translate(
+                               "cli", "--timeout takes a whole number of seconds from 1 to 86400, not \"%1\".")
                                .arg(parser.value(timeout)));
         options.timeoutSeconds = seconds;
     }

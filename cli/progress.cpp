@@ -8,11 +8,6 @@ namespace cli {
 
 namespace {
 
-QString tr(const char *text, int n = -1)
-{
-    return QCoreApplication::translate("cli::Progress", text, nullptr, n);
-}
-
 constexpr int kBarWidth = 32;
 // Plain lines say every this many slots, so that a pipe gets a few lines.
 constexpr int kSlotsPerLine = 16;
@@ -27,13 +22,14 @@ void print(std::FILE *stream, const QString &text)
 
 QString stallText(const engine::Stall &stall)
 {
-    QString text = tr("sending slot %1 of 63: no answer from the meter for %2 s; check the cable and the meter")
+    QString text = QCoreApplication::translate(
+                       "cli", "sending slot %1 of 63: no answer from the meter for %2 s; check the cable and the meter")
                        .arg(stall.slot)
                        .arg(stall.seconds);
     if (stall.damagedAnswers == 1)
-        text += tr("; 1 damaged answer ignored");
+        text += QCoreApplication::translate("cli", "; 1 damaged answer ignored");
     else if (stall.damagedAnswers > 1)
-        text += tr("; %n damaged answers ignored", stall.damagedAnswers);
+        text += QCoreApplication::translate("cli", "; %n damaged answers ignored", nullptr, stall.damagedAnswers);
     return text;
 }
 
@@ -54,11 +50,12 @@ void Progress::slotSent(int slot, std::int64_t elapsedMs)
     if (terminal_) {
         const int filled = (slot + 1) * kBarWidth / engine::kSlotCount;
         const QString bar = QString(filled, u'#') + QString(kBarWidth - filled, u'.');
-        redraw(tr("slot %1 of 63 [%2] %3 s").arg(slot, 2).arg(bar).arg(elapsedMs / 1000));
+        redraw(
+            QCoreApplication::translate("cli", "slot %1 of 63 [%2] %3 s").arg(slot, 2).arg(bar).arg(elapsedMs / 1000));
         return;
     }
     if (slot > 0 && slot % kSlotsPerLine == 0)
-        line(tr("sending slot %1 of 63").arg(slot));
+        line(QCoreApplication::translate("cli", "sending slot %1 of 63").arg(slot));
 }
 
 void Progress::stalled(const engine::Stall &stall)

@@ -25,15 +25,15 @@ QString problemText(const engine::ValueOutOfRange &found)
     // Whole sentences, so that a translation may order them as it needs.
     const char *sentence = nullptr;
     if (above)
-        sentence = frequency
-                       ? QT_TRANSLATE_NOOP("session::Checks", "SAT%1 TP%2 frequency %3 is more than the meter holds (%4)")
-                       : QT_TRANSLATE_NOOP("session::Checks",
-                                           "SAT%1 TP%2 symbol rate %3 is more than the meter holds (%4)");
+        sentence =
+            frequency
+                ? QT_TRANSLATE_NOOP("session::Checks", "SAT%1 TP%2 frequency %3 is more than the meter holds (%4)")
+                : QT_TRANSLATE_NOOP("session::Checks", "SAT%1 TP%2 symbol rate %3 is more than the meter holds (%4)");
     else
-        sentence = frequency
-                       ? QT_TRANSLATE_NOOP("session::Checks", "SAT%1 TP%2 frequency %3 is less than the meter holds (%4)")
-                       : QT_TRANSLATE_NOOP("session::Checks",
-                                           "SAT%1 TP%2 symbol rate %3 is less than the meter holds (%4)");
+        sentence =
+            frequency
+                ? QT_TRANSLATE_NOOP("session::Checks", "SAT%1 TP%2 frequency %3 is less than the meter holds (%4)")
+                : QT_TRANSLATE_NOOP("session::Checks", "SAT%1 TP%2 symbol rate %3 is less than the meter holds (%4)");
     return translated(sentence)
         .arg(found.satellite)
         .arg(found.transponder)
@@ -58,14 +58,14 @@ QString problemText(const engine::LnbValueOutOfRange &found)
                                                  "LNB%1 low LOF word %2 (22 kHz bits included) is less than the "
                                                  "meter holds (%3)");
         else
-            sentence = above ? QT_TRANSLATE_NOOP("session::Checks", "LNB%1 low LOF %2 is more than the meter holds (%3)")
-                             : QT_TRANSLATE_NOOP("session::Checks", "LNB%1 low LOF %2 is less than the meter holds (%3)");
+            sentence = above
+                           ? QT_TRANSLATE_NOOP("session::Checks", "LNB%1 low LOF %2 is more than the meter holds (%3)")
+                           : QT_TRANSLATE_NOOP("session::Checks", "LNB%1 low LOF %2 is less than the meter holds (%3)");
         break;
     case Field::SwitchFreq:
-        sentence = above
-                       ? QT_TRANSLATE_NOOP("session::Checks", "LNB%1 switch frequency %2 is more than the meter holds (%3)")
-                       : QT_TRANSLATE_NOOP("session::Checks",
-                                           "LNB%1 switch frequency %2 is less than the meter holds (%3)");
+        sentence =
+            above ? QT_TRANSLATE_NOOP("session::Checks", "LNB%1 switch frequency %2 is more than the meter holds (%3)")
+                  : QT_TRANSLATE_NOOP("session::Checks", "LNB%1 switch frequency %2 is less than the meter holds (%3)");
         break;
     case Field::HighLof:
         sentence = above ? QT_TRANSLATE_NOOP("session::Checks", "LNB%1 high LOF %2 is more than the meter holds (%3)")

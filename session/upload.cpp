@@ -111,7 +111,8 @@ void Upload::finish(Result result)
     stallTimer_.stop();
     // Said from the event loop, so that whoever ends the program on it does
     // not do so inside the port's poll.
-    QMetaObject::invokeMethod(this, [this, result] { emit finished(result); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, result] { emit finished(result); }, Qt::QueuedConnection);
 }
 
 void Upload::watchStall()

@@ -26,7 +26,10 @@ struct Ran {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
-    QByteArray shown() const { return "exit " + QByteArray::number(exitCode) + "\n--- stdout:\n" + out + "\n--- stderr:\n" + err; }
+    QByteArray shown() const
+    {
+        return "exit " + QByteArray::number(exitCode) + "\n--- stdout:\n" + out + "\n--- stderr:\n" + err;
+    }
 };
 
 QProcessEnvironment environmentIn(const QString &language)
@@ -145,17 +148,20 @@ void TestCli::usageErrors_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("said");
 
-    QTest::newRow("an unknown option") << QStringList{"send", "site.dat", "--colour"} << QByteArray("Unknown option 'colour'.");
+    QTest::newRow("an unknown option") << QStringList{"send", "site.dat", "--colour"}
+                                       << QByteArray("Unknown option 'colour'.");
     QTest::newRow("no command") << QStringList{} << QByteArray("No command given.");
-    QTest::newRow("an unknown command") << QStringList{"upload", "site.dat"} << QByteArray("Unknown command \"upload\".");
+    QTest::newRow("an unknown command") << QStringList{"upload", "site.dat"}
+                                        << QByteArray("Unknown command \"upload\".");
     QTest::newRow("send without a file") << QStringList{"send"} << QByteArray("send needs a FILE.");
     QTest::newRow("two files") << QStringList{"check", "a.dat", "b.dat"} << QByteArray("\"b.dat\" is one too many");
-    QTest::newRow("an option of another command") << QStringList{"check", "a.dat", "--port", "COM1"}
-                                                  << QByteArray("check does not take --port.");
+    QTest::newRow("an option of another command")
+        << QStringList{"check", "a.dat", "--port", "COM1"} << QByteArray("check does not take --port.");
     QTest::newRow("a timeout of 0") << QStringList{"send", "a.dat", "--timeout", "0"}
-                                    << QByteArray("--timeout takes a whole number of seconds from 1 to 86400, not \"0\".");
-    QTest::newRow("a timeout that is no number") << QStringList{"send", "a.dat", "--timeout", "ten"}
-                                                 << QByteArray("not \"ten\"");
+                                    << QByteArray(
+                                           "--timeout takes a whole number of seconds from 1 to 86400, not \"0\".");
+    QTest::newRow("a timeout that is no number")
+        << QStringList{"send", "a.dat", "--timeout", "ten"} << QByteArray("not \"ten\"");
 }
 
 void TestCli::usageErrors()
@@ -196,8 +202,8 @@ void TestCli::refusedBeforeAnyFrame()
     MeterProcess meter;
     QVERIFY(meter.start({QStringLiteral("--image"), folder.filePath(QStringLiteral("image.bin"))}));
 
-    const Ran ran = runCli({QStringLiteral("send"), file, QStringLiteral("--port"), meter.device(),
-                            QStringLiteral("--json")});
+    const Ran ran =
+        runCli({QStringLiteral("send"), file, QStringLiteral("--port"), meter.device(), QStringLiteral("--json")});
     QVERIFY2(ran.exitCode == 1, ran.shown());
     QVERIFY2(ran.err.contains(said), ran.shown());
     QVERIFY2(ran.out.isEmpty(), ran.shown());
@@ -220,8 +226,9 @@ void TestCli::checkListsEveryProblem()
     QVERIFY2(lines.at(0).endsWith("SAT1 TP1 frequency 40000 is more than the meter holds (32767)"), ran.shown());
     QVERIFY2(lines.at(1).endsWith("SAT1 TP4 symbol rate 70000 is more than the meter holds (65535)"), ran.shown());
     QVERIFY2(lines.at(2).endsWith("SAT8 TP4 frequency -1 is less than the meter holds (0)"), ran.shown());
-    QVERIFY2(lines.at(3).endsWith("LNB2 low LOF word 70000 (22 kHz bits included) is more than the meter holds (65535)"),
-             ran.shown());
+    QVERIFY2(
+        lines.at(3).endsWith("LNB2 low LOF word 70000 (22 kHz bits included) is more than the meter holds (65535)"),
+        ran.shown());
     QVERIFY2(lines.at(4).endsWith("LNB4 high LOF 65536 is more than the meter holds (65535)"), ran.shown());
 
     const Ran good = runCli({QStringLiteral("check"), write(folder, QStringLiteral("good.dat"), kSite)});
@@ -238,8 +245,8 @@ void TestCli::sendToTheMeter()
     MeterProcess meter;
     QVERIFY(meter.start({QStringLiteral("--image"), imagePath, QStringLiteral("--noise"), QStringLiteral("2")}));
 
-    const Ran ran = runCli({QStringLiteral("send"), file, QStringLiteral("--port"), meter.device(), QStringLiteral("--log"),
-                            logPath, QStringLiteral("--json")});
+    const Ran ran = runCli({QStringLiteral("send"), file, QStringLiteral("--port"), meter.device(),
+                            QStringLiteral("--log"), logPath, QStringLiteral("--json")});
     QVERIFY2(ran.exitCode == 0, ran.shown());
     const QByteArray image = readFile(imagePath);
     QCOMPARE(image, bytesOf(imageOf(file)));
@@ -267,8 +274,9 @@ void TestCli::sendToTheMeter()
     QVERIFY(json.value("ms").toInt() >= 63 * 50);
     const QDateTime started = QDateTime::fromString(json.value("started").toString(), Qt::ISODateWithMs);
     QVERIFY2(started.isValid() && qAbs(started.secsTo(QDateTime::currentDateTime())) < 120, out.at(0).constData());
-    QVERIFY2(QRegularExpression(QStringLiteral("[+-]\\d\\d:\\d\\d$")).match(json.value("started").toString()).hasMatch(),
-             out.at(0).constData());
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("[+-]\\d\\d:\\d\\d$")).match(json.value("started").toString()).hasMatch(),
+        out.at(0).constData());
 
     // The log reads as the window's transfer log saved after the same upload.
     const QString fault = transferLogFault(readFile(logPath), image);
@@ -276,7 +284,8 @@ void TestCli::sendToTheMeter()
     QVERIFY(readFile(logPath).startsWith("       0 ms  port      opened: open at 9600 baud\n"));
 
     // --quiet says nothing of an upload that completes.
-    const Ran quiet = runCli({QStringLiteral("send"), file, QStringLiteral("--port"), meter.device(), QStringLiteral("--quiet")});
+    const Ran quiet =
+        runCli({QStringLiteral("send"), file, QStringLiteral("--port"), meter.device(), QStringLiteral("--quiet")});
     QVERIFY2(quiet.exitCode == 0 && quiet.err.isEmpty() && quiet.out.isEmpty(), quiet.shown());
 }
 
@@ -310,10 +319,12 @@ void TestCli::portThatIsNotThere()
 {
     QTemporaryDir folder;
     const QString file = write(folder, QStringLiteral("site.dat"), kSite);
-    const Ran ran = runCli({QStringLiteral("send"), file, QStringLiteral("--port"), QStringLiteral("/dev/velmora-no-such-tty"),
-                            QStringLiteral("--json"), QStringLiteral("--quiet")});
+    const Ran ran =
+        runCli({QStringLiteral("send"), file, QStringLiteral("--port"), QStringLiteral("/dev/velmora-no-such-tty"),
+                QStringLiteral("--json"), QStringLiteral("--quiet")});
     QVERIFY2(ran.exitCode == 3, ran.shown());
-    QVERIFY2(ran.err.startsWith("velmora-cli: /dev/velmora-no-such-tty could not be opened: no such device; "), ran.shown());
+    QVERIFY2(ran.err.startsWith("velmora-cli: /dev/velmora-no-such-tty could not be opened: no such device; "),
+             ran.shown());
     const QJsonObject json = jsonObject(ran.out.trimmed());
     QCOMPARE(json.value("result").toString(), QStringLiteral("port not opened"));
     QCOMPARE(json.value("frames").toInt(), 0);
@@ -326,8 +337,8 @@ void TestCli::meterFallsSilent()
     const QString file = write(folder, QStringLiteral("site.dat"), kSite);
     MeterProcess meter;
     QVERIFY(meter.start({QStringLiteral("--silent-after"), QStringLiteral("20")}));
-    const Ran ran = runCli({QStringLiteral("send"), file, QStringLiteral("--port"), meter.device(), QStringLiteral("--timeout"),
-                            QStringLiteral("1"), QStringLiteral("--json")});
+    const Ran ran = runCli({QStringLiteral("send"), file, QStringLiteral("--port"), meter.device(),
+                            QStringLiteral("--timeout"), QStringLiteral("1"), QStringLiteral("--json")});
     QVERIFY2(ran.exitCode == 4, ran.shown());
     QVERIFY2(ran.err.contains("velmora-cli: no answer from the meter for 1 s after the frame of slot 20: nothing more "
                               "was sent\n"),
@@ -345,7 +356,8 @@ void TestCli::meterHangsUp()
     const QString file = write(folder, QStringLiteral("site.dat"), kSite);
     MeterProcess meter;
     QVERIFY(meter.start({QStringLiteral("--hangup-after"), QStringLiteral("30")}));
-    const Ran ran = runCli({QStringLiteral("send"), file, QStringLiteral("--port"), meter.device(), QStringLiteral("--json")});
+    const Ran ran =
+        runCli({QStringLiteral("send"), file, QStringLiteral("--port"), meter.device(), QStringLiteral("--json")});
     QVERIFY2(ran.exitCode == 5, ran.shown());
     QVERIFY2(ran.err.contains(" was lost during the upload, after the frame of slot 30: connection lost"), ran.shown());
     QCOMPARE(jsonObject(ran.out.trimmed()).value("result").toString(), QStringLiteral("port lost"));
@@ -357,8 +369,8 @@ void TestCli::interruptedByCtrlC()
     const QString file = write(folder, QStringLiteral("site.dat"), kSite);
     const QString logPath = folder.filePath(QStringLiteral("log.txt"));
     MeterProcess meter;
-    QVERIFY(meter.start({QStringLiteral("--pause-after"), QStringLiteral("7"), QStringLiteral("--pause-for"),
-                         QStringLiteral("30")}));
+    QVERIFY(meter.start(
+        {QStringLiteral("--pause-after"), QStringLiteral("7"), QStringLiteral("--pause-for"), QStringLiteral("30")}));
     QProcess process;
     startCli(process, {QStringLiteral("send"), file, QStringLiteral("--port"), meter.device(), QStringLiteral("--json"),
                        QStringLiteral("--log"), logPath});
@@ -367,7 +379,8 @@ void TestCli::interruptedByCtrlC()
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     const Ran ran = finish(process);
     QVERIFY2(ran.exitCode == 130, ran.shown());
-    QVERIFY2(ran.err.contains("velmora-cli: interrupted after the frame of slot 7: nothing more was sent"), ran.shown());
+    QVERIFY2(ran.err.contains("velmora-cli: interrupted after the frame of slot 7: nothing more was sent"),
+             ran.shown());
     QCOMPARE(jsonObject(ran.out.trimmed()).value("result").toString(), QStringLiteral("interrupted"));
     QVERIFY(readFile(logPath).contains("still waiting for the acknowledgement of slot 7: 8 frames sent"));
 }
@@ -382,7 +395,8 @@ void TestCli::portFromConfigDat()
     MeterProcess meter;
     const QString link = folder.filePath(QStringLiteral("meter"));
     QVERIFY(meter.start({QStringLiteral("--link"), link}));
-    write(folder, QStringLiteral("config.dat"), "[COMPORT]\r\nPORT=2\r\n[PORTMAP]\r\nCOM3=" + link.toLocal8Bit() + "\r\n");
+    write(folder, QStringLiteral("config.dat"),
+          "[COMPORT]\r\nPORT=2\r\n[PORTMAP]\r\nCOM3=" + link.toLocal8Bit() + "\r\n");
     const QString file = write(folder, QStringLiteral("site.dat"), kSite);
 
     for (const QStringList &port : {QStringList{}, QStringList{QStringLiteral("--port"), QStringLiteral("com3")}}) {
@@ -411,8 +425,13 @@ void TestCli::showAsJson()
     QCOMPARE(tp, (QJsonObject{{"number", 1}, {"frequency", 11362}, {"polarisation", "H"}, {"symbol_rate", 22000}}));
     const QJsonArray lnbs = json.value("lnbs").toArray();
     QCOMPARE(lnbs.size(), 4);
-    QCOMPARE(lnbs.at(1).toObject(), (QJsonObject{{"number", 2}, {"name", "QUAD"}, {"low_lof", 9750}, {"switch", 11700},
-                                                 {"high_lof", 10600}, {"tone", "on"}, {"preset", QJsonValue()}}));
+    QCOMPARE(lnbs.at(1).toObject(), (QJsonObject{{"number", 2},
+                                                 {"name", "QUAD"},
+                                                 {"low_lof", 9750},
+                                                 {"switch", 11700},
+                                                 {"high_lof", 10600},
+                                                 {"tone", "on"},
+                                                 {"preset", QJsonValue()}}));
     QCOMPARE(lnbs.at(2)["preset"].toString(), QStringLiteral("MDU2"));
     QCOMPARE(lnbs.at(3)["tone"].toString(), QStringLiteral("off"));
 

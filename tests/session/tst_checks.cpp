@@ -98,7 +98,8 @@ void TestChecks::portChosen_data()
     QTest::newRow("an entry named") << 0 << "COM2" << session::PortChoice{"COM2", "/dev/ttyUSB7", 2};
     QTest::newRow("an entry in lower case") << 0 << "com3" << session::PortChoice{"COM3", com3, 3};
     QTest::newRow("COM12 is a device") << 0 << "COM12" << session::PortChoice{"COM12", "COM12", 0};
-    QTest::newRow("a Windows device path") << 0 << "\\\\.\\COM2" << session::PortChoice{"\\\\.\\COM2", "\\\\.\\COM2", 0};
+    QTest::newRow("a Windows device path")
+        << 0 << "\\\\.\\COM2" << session::PortChoice{"\\\\.\\COM2", "\\\\.\\COM2", 0};
     QTest::newRow("a device path") << 0 << "/dev/ttyUSB0" << session::PortChoice{"/dev/ttyUSB0", "/dev/ttyUSB0", 0};
     QTest::newRow("a name in /dev, typed with blanks")
         << 0 << "  ttyUSB0 " << session::PortChoice{"ttyUSB0", "ttyUSB0", 0};

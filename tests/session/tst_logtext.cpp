@@ -69,9 +69,10 @@ void TestLogText::windowsFormat()
     QCOMPARE(lines.at(0), QStringLiteral("       0 ms  port      opened: open at 9600 baud"));
     QCOMPARE(lines.at(1), QStringLiteral("       0 ms  sent      frame of slot 0: FA 10 00 2E 8F 5F 7C 92"));
     QCOMPARE(lines.at(2), QStringLiteral("      50 ms  received  discarded, not an acknowledgement: 00 55"));
-    QVERIFY(session::transferLogText(recorded.log).endsWith(
-        QStringLiteral("upload    upload 4 still waiting for the acknowledgement of slot 0: 1 frames sent, 0 "
-                       "acknowledgements, 0 bytes discarded, 0 ms\n")));
+    QVERIFY(session::transferLogText(recorded.log)
+                .endsWith(QStringLiteral(
+                    "upload    upload 4 still waiting for the acknowledgement of slot 0: 1 frames sent, 0 "
+                    "acknowledgements, 0 bytes discarded, 0 ms\n")));
 }
 
 void TestLogText::sameLinesAsTheWindow()
@@ -85,7 +86,8 @@ void TestLogText::sameLinesAsTheWindow()
 
     // With records dropped by the bound, the text says so first, as the window's does.
     recorded.log.setBound(5);
-    QVERIFY(session::transferLogText(recorded.log).startsWith(QStringLiteral("(15 earlier records are no longer kept)\n")));
+    QVERIFY(
+        session::transferLogText(recorded.log).startsWith(QStringLiteral("(15 earlier records are no longer kept)\n")));
     QCOMPARE(session::transferLogText(recorded.log), window.text());
 }
 

@@ -190,8 +190,8 @@ void TestUpload::portLost()
 void TestUpload::interrupted()
 {
     MeterProcess meter;
-    QVERIFY(meter.start({QStringLiteral("--pause-after"), QStringLiteral("3"), QStringLiteral("--pause-for"),
-                         QStringLiteral("30")}));
+    QVERIFY(meter.start(
+        {QStringLiteral("--pause-after"), QStringLiteral("3"), QStringLiteral("--pause-for"), QStringLiteral("30")}));
     Run run(meter.device());
     run.upload.start(sampleConfiguration());
     QTRY_VERIFY_WITH_TIMEOUT(meter.output().contains("pausing"), kUploadTimeoutMs);
