@@ -22,7 +22,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QSaveFile>
+#include <QTimer>
 #include <QStringList>
 
 #include <chrono>
@@ -152,12 +154,6 @@ QString presentPortsText()
     return QCoreApplication::translate("cli", "present: %1").arg(names.join(QStringLiteral(", ")));
 }
 
-// Where the wait ended, for the last line: the slot whose answer never came.
-QString lastSlotText(const engine::UploadSummary &summary)
-{
-    return QString::number(summary.lastSlot);
-}
-
 // "2027-01-04T10:35:31.092+01:00": the offset always written out, "+00:00" in UTC too.
 QString isoWithOffset(const QDateTime &at)
 {
@@ -181,6 +177,228 @@ bool writeLog(const QString &path, const engine::TransferLog &log)
     return false;
 }
 
+// One upload, or with --repeat one per meter: each meter connected in turn
+// to the same port, the next one taken when the port goes away and comes
+// back, or on Enter at a terminal.
+class Sender {
+public:
+    Sender(const Options &options, const engine::Configuration &config, const session::PortChoice &choice)
+        : options_(options), config_(config), choice_(choice),
+          progress_(stderr, isTerminal(stderr), options.quiet, options.repeat)
+    {
+        upload_.setTimeout(std::chrono::seconds(options.timeoutSeconds));
+        QObject::connect(&upload_, &session::Upload::progress, &upload_,
+                         [this](int slot) { progress_.slotSent(slot, upload_.summary().elapsedMs); });
+        QObject::connect(&upload_, &session::Upload::stalled, &upload_,
+                         [this](const engine::Stall &stall) { progress_.stalled(stall); });
+        QObject::connect(&upload_, &session::Upload::finished, &upload_,
+                         [this](session::Upload::Result result) { finished(result); });
+        watch_.setInterval(250);
+        QObject::connect(&watch_, &QTimer::timeout, &upload_, [this] { lookForNextMeter(); });
+    }
+
+    int run()
+    {
+        onInterrupt([this] { interrupt(); });
+        QMetaObject::invokeMethod(
+            &upload_, [this] { startUpload(); }, Qt::QueuedConnection);
+        return QCoreApplication::exec();
+    }
+
+private:
+    void startUpload()
+    {
+        waiting_ = false;
+        watch_.stop();
+        ++meters_;
+        port_.SetPortName(choice_.device);
+        port_.Connect();
+        // As the window does once the port is open.
+        port_.SetDTR(true);
+        started_ = isoWithOffset(QDateTime::currentDateTime());
+        if (port_.Connected())
+            progress_.started(QCoreApplication::translate("cli", "sending %1 to %2")
+                                  .arg(QDir::toNativeSeparators(options_.file), describedPort(choice_)));
+        upload_.start(config_);
+    }
+
+    void finished(session::Upload::Result result)
+    {
+        const engine::UploadSummary summary = upload_.summary();
+        // Written before the port closes, as the window's Save after an upload.
+        if (options_.log)
+            writeLog(*options_.log, upload_.log());
+        const QString portState = port_.StateText();
+        port_.SetDTR(false);
+        port_.Disconnect();
+        ++counts_[result];
+        if (result != session::Upload::Result::Complete)
+            exitCode_ = exitCodeOf(result);
+
+        QString text = endText(result, summary, portState);
+        if (options_.repeat)
+            text = QCoreApplication::translate("cli", "meter %1: %2").arg(meters_).arg(text);
+        progress_.ended(text, result != session::Upload::Result::Complete);
+        if (options_.json)
+            printJson(result, summary);
+
+        if (!options_.repeat || result == session::Upload::Result::Interrupted ||
+            (options_.count && meters_ >= *options_.count)) {
+            end();
+            return;
+        }
+        waitForNextMeter();
+    }
+
+    QString endText(session::Upload::Result result, const engine::UploadSummary &summary,
+                    const QString &portState) const
+    {
+        const QString slot = QString::number(summary.lastSlot);
+        switch (result) {
+        case session::Upload::Result::Complete:
+            return QCoreApplication::translate("cli", "download complete: %1 frames in %2 ms")
+                .arg(summary.framesSent)
+                .arg(summary.elapsedMs);
+        case session::Upload::Result::NoAnswer:
+            return QCoreApplication::translate(
+                       "cli", "no answer from the meter for %1 s after the frame of slot %2: nothing more was sent")
+                .arg(options_.timeoutSeconds)
+                .arg(slot);
+        case session::Upload::Result::PortLost:
+            return QCoreApplication::translate("cli", "%1 was lost during the upload, after the frame of slot %2: %3")
+                .arg(describedPort(choice_), slot, portState);
+        case session::Upload::Result::PortNotOpened:
+            return QCoreApplication::translate("cli", "%1 could not be opened: %2; %3")
+                .arg(describedPort(choice_), portState, presentPortsText());
+        case session::Upload::Result::Interrupted: break;
+        }
+        return QCoreApplication::translate(
+                   "cli", "interrupted after the frame of slot %1: nothing more was sent, the port is closed")
+            .arg(slot);
+    }
+
+    void printJson(session::Upload::Result result, const engine::UploadSummary &summary) const
+    {
+        QJsonObject object;
+        object[QStringLiteral("file")] = QDir::toNativeSeparators(QFileInfo(options_.file).absoluteFilePath());
+        object[QStringLiteral("port")] = choice_.port;
+        object[QStringLiteral("device")] = choice_.device;
+        object[QStringLiteral("started")] = started_;
+        object[QStringLiteral("ms")] = static_cast<qint64>(summary.elapsedMs);
+        object[QStringLiteral("frames")] = summary.framesSent;
+        object[QStringLiteral("acknowledgements")] = summary.acknowledgements;
+        object[QStringLiteral("discarded")] = static_cast<qint64>(summary.bytesDiscarded);
+        object[QStringLiteral("result")] = resultKey(result);
+        object[QStringLiteral("slot")] = summary.lastSlot >= 0 ? QJsonValue(summary.lastSlot) : QJsonValue();
+        outputJson(QJsonDocument(object));
+    }
+
+    void waitForNextMeter()
+    {
+        waiting_ = true;
+        // The meter just served is the one on the port until it goes away
+        // or another one is there in its place.
+        lastMeter_ = deviceIdentity(choice_.device);
+        sawGone_ = lastMeter_.isEmpty();
+        if (!options_.quiet) {
+            const QString port = describedPort(choice_);
+            if (isTerminal(stdin))
+                print(stderr, QCoreApplication::translate(
+                                  "cli", "waiting for the next meter on %1: connect it, or press Enter (Ctrl+C ends)")
+                                      .arg(port) +
+                                  u'\n');
+            else
+                print(stderr,
+                      QCoreApplication::translate("cli", "waiting for the next meter on %1 (Ctrl+C ends)").arg(port) +
+                          u'\n');
+        }
+        if (isTerminal(stdin) && !enterWatched_) {
+            enterWatched_ = true;
+            onEnter([this] {
+                if (waiting_)
+                    startUpload();
+            });
+        }
+        watch_.start();
+    }
+
+    void lookForNextMeter()
+    {
+        const QString now = deviceIdentity(choice_.device);
+        if (now.isEmpty()) {
+            sawGone_ = true;
+            return;
+        }
+        if (sawGone_ || now != lastMeter_)
+            startUpload();
+    }
+
+    void interrupt()
+    {
+        if (upload_.isRunning()) {
+            upload_.interrupt();
+            return;
+        }
+        // Between meters nothing runs, so nothing is interrupted: the run
+        // ends here with what the meters so far came to.
+        if (waiting_) {
+            waiting_ = false;
+            watch_.stop();
+            end();
+        }
+    }
+
+    void end()
+    {
+        if (options_.repeat && !options_.quiet)
+            print(stderr, summaryText() + u'\n');
+        QCoreApplication::exit(exitCode_);
+    }
+
+    // "3 complete, 1 no answer": the meters served, by how each ended.
+    QString summaryText() const
+    {
+        using Result = session::Upload::Result;
+        QStringList parts;
+        for (const Result result :
+             {Result::Complete, Result::NoAnswer, Result::PortLost, Result::PortNotOpened, Result::Interrupted}) {
+            const int count = counts_.value(result);
+            if (count == 0)
+                continue;
+            switch (result) {
+            case Result::Complete: parts << QCoreApplication::translate("cli", "%n complete", nullptr, count); break;
+            case Result::NoAnswer: parts << QCoreApplication::translate("cli", "%n no answer", nullptr, count); break;
+            case Result::PortLost: parts << QCoreApplication::translate("cli", "%n port lost", nullptr, count); break;
+            case Result::PortNotOpened:
+                parts << QCoreApplication::translate("cli", "%n port not opened", nullptr, count);
+                break;
+            case Result::Interrupted:
+                parts << QCoreApplication::translate("cli", "%n interrupted", nullptr, count);
+                break;
+            }
+        }
+        if (parts.isEmpty())
+            return QCoreApplication::translate("cli", "no meter was served");
+        return parts.join(QStringLiteral(", "));
+    }
+
+    const Options &options_;
+    const engine::Configuration config_;
+    const session::PortChoice choice_;
+    TCommPortDriver port_;
+    session::Upload upload_{port_};
+    Progress progress_;
+    QTimer watch_;
+    QString started_;
+    int meters_ = 0;
+    QHash<session::Upload::Result, int> counts_;
+    int exitCode_ = kDone;
+    bool waiting_ = false;
+    bool sawGone_ = false;
+    bool enterWatched_ = false;
+    QString lastMeter_;
+};
+
 }  // namespace
 
 settings::LoadedSettings configDatBesideProgram()
@@ -202,91 +420,8 @@ int runSend(const Options &options, const settings::LoadedSettings &configDat)
     const std::optional<engine::Configuration> config = openChecked(options.file);
     if (!config)
         return kRefused;
-    const session::PortChoice choice = session::choosePort(options.port, configDat);
-
-    TCommPortDriver port;
-    session::Upload upload(port);
-    upload.setTimeout(std::chrono::seconds(options.timeoutSeconds));
-    Progress progress(stderr, isTerminal(stderr), options.quiet);
-    QString started;  // when the port was opened, ISO 8601 with the offset from UTC
-    QObject::connect(&upload, &session::Upload::progress, &upload,
-                     [&](int slot) { progress.slotSent(slot, upload.summary().elapsedMs); });
-    QObject::connect(&upload, &session::Upload::stalled, &upload,
-                     [&](const engine::Stall &stall) { progress.stalled(stall); });
-    QObject::connect(&upload, &session::Upload::finished, &upload, [&](session::Upload::Result result) {
-        const engine::UploadSummary summary = upload.summary();
-        // Written before the port closes, as the window's Save after an upload.
-        if (options.log)
-            writeLog(*options.log, upload.log());
-        const QString portState = port.StateText();
-        port.SetDTR(false);
-        port.Disconnect();
-
-        switch (result) {
-        case session::Upload::Result::Complete:
-            progress.ended(QCoreApplication::translate("cli", "download complete: %1 frames in %2 ms")
-                               .arg(summary.framesSent)
-                               .arg(summary.elapsedMs),
-                           false);
-            break;
-        case session::Upload::Result::NoAnswer:
-            progress.ended(
-                QCoreApplication::translate(
-                    "cli", "no answer from the meter for %1 s after the frame of slot %2: nothing more was sent")
-                    .arg(options.timeoutSeconds)
-                    .arg(lastSlotText(summary)),
-                true);
-            break;
-        case session::Upload::Result::PortLost:
-            progress.ended(
-                QCoreApplication::translate("cli", "%1 was lost during the upload, after the frame of slot %2: %3")
-                    .arg(describedPort(choice), lastSlotText(summary), portState),
-                true);
-            break;
-        case session::Upload::Result::PortNotOpened:
-            progress.ended(QCoreApplication::translate("cli", "%1 could not be opened: %2; %3")
-                               .arg(describedPort(choice), portState, presentPortsText()),
-                           true);
-            break;
-        case session::Upload::Result::Interrupted:
-            progress.ended(
-                QCoreApplication::translate(
-                    "cli", "interrupted after the frame of slot %1: nothing more was sent, the port is closed")
-                    .arg(lastSlotText(summary)),
-                true);
-            break;
-        }
-
-        if (options.json) {
-            QJsonObject object;
-            object[QStringLiteral("file")] = QDir::toNativeSeparators(QFileInfo(options.file).absoluteFilePath());
-            object[QStringLiteral("port")] = choice.port;
-            object[QStringLiteral("device")] = choice.device;
-            object[QStringLiteral("started")] = started;
-            object[QStringLiteral("ms")] = static_cast<qint64>(summary.elapsedMs);
-            object[QStringLiteral("frames")] = summary.framesSent;
-            object[QStringLiteral("acknowledgements")] = summary.acknowledgements;
-            object[QStringLiteral("discarded")] = static_cast<qint64>(summary.bytesDiscarded);
-            object[QStringLiteral("result")] = resultKey(result);
-            object[QStringLiteral("slot")] = summary.lastSlot >= 0 ? QJsonValue(summary.lastSlot) : QJsonValue();
-            outputJson(QJsonDocument(object));
-        }
-        QCoreApplication::exit(exitCodeOf(result));
-    });
-
-    onInterrupt([&upload] { upload.interrupt(); });
-
-    port.SetPortName(choice.device);
-    port.Connect();
-    // As the window does once the port is open.
-    port.SetDTR(true);
-    const QDateTime now = QDateTime::currentDateTime();
-    started = isoWithOffset(now);
-    if (port.Connected())
-        progress.started(QCoreApplication::translate("cli", "sending %1 to %2")
-                             .arg(QDir::toNativeSeparators(options.file), describedPort(choice)));
-    upload.start(*config);
-    return QCoreApplication::exec();
+    Sender sender(options, *config, session::choosePort(options.port, configDat));
+    return sender.run();
 }
 
 int runCheck(const Options &options)

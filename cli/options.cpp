@@ -25,7 +25,7 @@ const std::vector<CommandInfo> &commands()
          Options::Command::Send,
          true,
          {QStringLiteral("port"), QStringLiteral("timeout"), QStringLiteral("log"), QStringLiteral("json"),
-          QStringLiteral("quiet")}},
+          QStringLiteral("quiet"), QStringLiteral("repeat"), QStringLiteral("count")}},
         {"check", Options::Command::Check, true, {}},
         {"show", Options::Command::Show, true, {QStringLiteral("json")}},
         {"frames", Options::Command::Frames, true, {}},
@@ -88,6 +88,10 @@ QString helpText()
         {QStringLiteral("--json"),
          QCoreApplication::translate("cli", "send, show, ports: print JSON on standard output")},
         {QStringLiteral("--quiet"), QCoreApplication::translate("cli", "send: print errors only")},
+        {QStringLiteral("--repeat"),
+         QCoreApplication::translate("cli", "send: load meter after meter on the same port, the next when the port "
+                                            "goes away and comes back, or on Enter at a terminal; Ctrl+C ends")},
+        {QStringLiteral("--count N"), QCoreApplication::translate("cli", "send --repeat: end after N meters")},
         {QStringLiteral("-h, --help"), QCoreApplication::translate("cli", "print this help")},
         {QStringLiteral("--version"), QCoreApplication::translate("cli", "print the version")},
     });
@@ -118,7 +122,9 @@ ParsedOptions parseOptions(const QStringList &arguments)
     const QCommandLineOption log(QStringLiteral("log"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption json(QStringLiteral("json"), QString());
     const QCommandLineOption quiet(QStringLiteral("quiet"), QString());
-    parser.addOptions({help, version, port, timeout, log, json, quiet});
+    const QCommandLineOption repeat(QStringLiteral("repeat"), QString());
+    const QCommandLineOption count(QStringLiteral("count"), QString(), QStringLiteral("N"));
+    parser.addOptions({help, version, port, timeout, log, json, quiet, repeat, count});
 
     ParsedOptions parsed;
     const auto refused = [&parsed](const QString &error) {
@@ -183,6 +189,17 @@ ParsedOptions parseOptions(const QStringList &arguments)
     }
     if (parser.isSet(log))
         options.log = parser.value(log);
+    if (parser.isSet(count)) {
+        bool ok = false;
+        const int meters = parser.value(count).toInt(&ok);
+        if (!ok || meters < 1)
+            return refused(QCoreApplication::translate("cli", "--count takes a whole number above 0, not \"%1\".")
+                               .arg(parser.value(count)));
+        if (!parser.isSet(repeat))
+            return refused(QCoreApplication::translate("cli", "--count goes with --repeat."));
+        options.count = meters;
+    }
+    options.repeat = parser.isSet(repeat);
     options.json = parser.isSet(json);
     options.quiet = parser.isSet(quiet);
     parsed.options = options;

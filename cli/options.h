@@ -20,6 +20,8 @@ struct Options {
     std::optional<QString> log;   // send: where to write the transfer log
     bool json = false;            // send, show, ports
     bool quiet = false;           // send
+    bool repeat = false;          // send: one meter after another on the same port
+    std::optional<int> count;     // send --repeat: how many meters, else until Ctrl+C
 };
 
 struct ParsedOptions {

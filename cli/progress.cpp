@@ -33,13 +33,14 @@ QString stallText(const engine::Stall &stall)
     return text;
 }
 
-Progress::Progress(std::FILE *stream, bool terminal, bool quiet) : stream_(stream), terminal_(terminal), quiet_(quiet)
+Progress::Progress(std::FILE *stream, bool terminal, bool quiet, bool brief)
+    : stream_(stream), terminal_(terminal), quiet_(quiet), brief_(brief && !terminal)
 {
 }
 
 void Progress::started(const QString &what)
 {
-    if (!quiet_)
+    if (!quiet_ && !brief_)
         line(what);
 }
 
@@ -54,7 +55,7 @@ void Progress::slotSent(int slot, std::int64_t elapsedMs)
             QCoreApplication::translate("cli", "slot %1 of 63 [%2] %3 s").arg(slot, 2).arg(bar).arg(elapsedMs / 1000));
         return;
     }
-    if (slot > 0 && slot % kSlotsPerLine == 0)
+    if (!brief_ && slot > 0 && slot % kSlotsPerLine == 0)
         line(QCoreApplication::translate("cli", "sending slot %1 of 63").arg(slot));
 }
 

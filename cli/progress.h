@@ -23,7 +23,9 @@ QString stallText(const engine::Stall &stall);
 
 class Progress {
 public:
-    Progress(std::FILE *stream, bool terminal, bool quiet);
+    // brief: a line for each meter of --repeat rather than for each upload's
+    // start and slots, when not on a terminal.
+    Progress(std::FILE *stream, bool terminal, bool quiet, bool brief = false);
 
     void started(const QString &what);
     void slotSent(int slot, std::int64_t elapsedMs);
@@ -38,6 +40,7 @@ private:
     std::FILE *stream_;
     bool terminal_;
     bool quiet_;
+    bool brief_;
     qsizetype drawn_ = 0;  // the length of the line drawn in place, 0 when none is
 };
 

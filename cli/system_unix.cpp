@@ -1,12 +1,14 @@
 #include "cli/system.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <utility>
 
 namespace cli {
@@ -50,6 +52,28 @@ void onInterrupt(std::function<void()> stop)
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+void onEnter(std::function<void()> typed)
+{
+    auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, typed = std::move(typed)] {
+        char bytes[256];
+        const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (count <= 0) {
+            notifier->setEnabled(false);  // the input has ended
+            return;
+        }
+        if (std::memchr(bytes, '\n', static_cast<std::size_t>(count)))
+            typed();
+    });
+}
+
+QString deviceIdentity(const QString &device)
+{
+    // A name without a folder is one in /dev, as Qt Serial Port takes it.
+    const QString path = device.contains(QLatin1Char('/')) ? device : QStringLiteral("/dev/") + device;
+    return QFileInfo(path).canonicalFilePath();
 }
 
 }  // namespace cli

@@ -1,5 +1,7 @@
 #include "cli/system.h"
 
+#include "serial/portinfo.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -7,6 +9,9 @@
 
 #include <io.h>
 
+#include <iostream>
+#include <string>
+#include <thread>
 #include <utility>
 
 namespace cli {
@@ -45,6 +50,26 @@ void onInterrupt(std::function<void()> stop)
 {
     stopCall = std::move(stop);
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+void onEnter(std::function<void()> typed)
+{
+    // The console's input has no handle the event loop can wait on; a thread
+    // of its own reads it and hands each line to the main thread.
+    std::thread([typed = std::move(typed)] {
+        std::string line;
+        while (std::getline(std::cin, line))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), typed, Qt::QueuedConnection);
+    }).detach();
+}
+
+QString deviceIdentity(const QString &device)
+{
+    for (const serial::PortInfo &port : serial::presentPorts()) {
+        if (serial::sameDevicePath(serial::windowsDevicePath(device), port.device) || port.isOpenedBy(device))
+            return port.device;
+    }
+    return {};
 }
 
 }  // namespace cli

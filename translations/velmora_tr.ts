@@ -537,6 +537,68 @@
         <source>sending slot %1 of 63</source>
         <translation>63 bloktan %1. gönderiliyor</translation>
     </message>
+    <message>
+        <source>meter %1: %2</source>
+        <translation>cihaz %1: %2</translation>
+    </message>
+    <message>
+        <source>waiting for the next meter on %1: connect it, or press Enter (Ctrl+C ends)</source>
+        <translation>%1 üzerinde sonraki cihaz bekleniyor: bağlayın ya da Enter&apos;a basın (Ctrl+C bitirir)</translation>
+    </message>
+    <message>
+        <source>waiting for the next meter on %1 (Ctrl+C ends)</source>
+        <translation>%1 üzerinde sonraki cihaz bekleniyor (Ctrl+C bitirir)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n complete</source>
+        <translation>
+            <numerusform>%n tamamlandı</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n no answer</source>
+        <translation>
+            <numerusform>%n yanıt yok</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n port lost</source>
+        <translation>
+            <numerusform>%n port koptu</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n port not opened</source>
+        <translation>
+            <numerusform>%n port açılamadı</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n interrupted</source>
+        <translation>
+            <numerusform>%n durduruldu</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>no meter was served</source>
+        <translation>hiçbir cihaza yükleme yapılmadı</translation>
+    </message>
+    <message>
+        <source>send: load meter after meter on the same port, the next when the port goes away and comes back, or on Enter at a terminal; Ctrl+C ends</source>
+        <translation>send: aynı porttan cihaz ardına cihaz yükler; port gidip geri geldiğinde ya da terminalde Enter&apos;a basıldığında sonrakine geçer; Ctrl+C bitirir</translation>
+    </message>
+    <message>
+        <source>send --repeat: end after N meters</source>
+        <translation>send --repeat: N cihazdan sonra biter</translation>
+    </message>
+    <message>
+        <source>--count takes a whole number above 0, not &quot;%1&quot;.</source>
+        <translation>--count 0&apos;dan büyük bir tam sayı alır, &quot;%1&quot; değil.</translation>
+    </message>
+    <message>
+        <source>--count goes with --repeat.</source>
+        <translation>--count, --repeat ile birlikte kullanılır.</translation>
+    </message>
 </context>
 <context>
     <name>ports::PortBindings</name>

@@ -8,6 +8,7 @@
 #include "tests/support/meterprocess.h"
 #include "tests/support/transferlogfile.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <signal.h>
+#include <stdio.h>
 
 namespace {
 
@@ -127,6 +129,8 @@ private slots:
     void showAsJson();
     void portsAsJson();
     void speaksTurkish();
+    void meterAfterMeter();
+    void ctrlCBetweenMeters();
 };
 
 void TestCli::helpAndVersion()
@@ -467,6 +471,101 @@ void TestCli::speaksTurkish()
     QVERIFY2(ran.err.contains("40000") && ran.err.contains("32767"), ran.shown());
     const Ran help = runCli({QStringLiteral("--help")}, QStringLiteral(CLI_PATH), QStringLiteral("tr"));
     QVERIFY2(!help.out.contains("Exit codes:"), help.shown());
+}
+
+namespace {
+
+// Reads the program's standard error until it holds text the given number of
+// times; false when it does not in time.
+bool waitForError(QProcess &process, QByteArray &error, const QByteArray &text, qsizetype times = 1)
+{
+    QDeadlineTimer deadline(kUploadTimeoutMs);
+    while ((error += process.readAllStandardError()).count(text) < times) {
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+            return false;
+        process.waitForReadyRead(100);
+    }
+    return true;
+}
+
+// Points link at target in one step, as udev replaces a by-id link.
+bool pointLink(const QString &link, const QString &target)
+{
+    const QString fresh = link + QStringLiteral(".new");
+    QFile::remove(fresh);
+    return QFile::link(target, fresh) && ::rename(fresh.toLocal8Bit().constData(), link.toLocal8Bit().constData()) == 0;
+}
+
+}  // namespace
+
+void TestCli::meterAfterMeter()
+{
+    // Three meters, one after another behind the same path; the second falls silent.
+    QTemporaryDir folder;
+    const QString file = write(folder, QStringLiteral("site.dat"), kSite);
+    const QString link = folder.filePath(QStringLiteral("meter"));
+    MeterProcess meters[3];
+    for (int index = 0; index < 3; ++index) {
+        QStringList arguments{QStringLiteral("--image"), folder.filePath(QStringLiteral("image%1.bin").arg(index + 1))};
+        if (index == 1)
+            arguments << QStringLiteral("--silent-after") << QStringLiteral("5");
+        QVERIFY(meters[index].start(arguments));
+    }
+    QVERIFY(pointLink(link, meters[0].device()));
+
+    QProcess process;
+    startCli(process, {QStringLiteral("send"), file, QStringLiteral("--port"), link, QStringLiteral("--repeat"),
+                       QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--timeout"), QStringLiteral("1"),
+                       QStringLiteral("--json")});
+    QByteArray error;
+    QVERIFY2(waitForError(process, error, "waiting for the next meter"), error.constData());
+    QVERIFY(pointLink(link, meters[1].device()));
+    QVERIFY2(waitForError(process, error, "meter 2: "), error.constData());
+    QVERIFY2(waitForError(process, error, "waiting for the next meter", 2), error.constData());
+    QVERIFY(pointLink(link, meters[2].device()));
+    const Ran ran = finish(process);
+    error += ran.err;
+
+    // The last that did not complete gives the exit code.
+    QVERIFY2(ran.exitCode == 4, error.constData());
+    QVERIFY2(!error.contains('\r'), error.constData());
+    const QList<QByteArray> lines = error.trimmed().split('\n');
+    QCOMPARE(lines.size(), 6);
+    QVERIFY2(lines.at(0).startsWith("meter 1: download complete: 64 frames in "), error.constData());
+    QCOMPARE(lines.at(2),
+             QByteArray("velmora-cli: meter 2: no answer from the meter for 1 s after the frame of slot 5: "
+                        "nothing more was sent"));
+    QVERIFY2(lines.at(4).startsWith("meter 3: download complete"), error.constData());
+    QCOMPARE(lines.at(5), QByteArray("2 complete, 1 no answer"));
+
+    const QList<QByteArray> json = ran.out.trimmed().split('\n');
+    QCOMPARE(json.size(), 3);
+    QCOMPARE(jsonObject(json.at(0)).value("result").toString(), QStringLiteral("complete"));
+    QCOMPARE(jsonObject(json.at(1)).value("result").toString(), QStringLiteral("no answer"));
+    QCOMPARE(jsonObject(json.at(2)).value("result").toString(), QStringLiteral("complete"));
+    const QByteArray expected = bytesOf(imageOf(file));
+    QCOMPARE(readFile(folder.filePath(QStringLiteral("image1.bin"))), expected);
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("image2.bin"))));
+    QCOMPARE(readFile(folder.filePath(QStringLiteral("image3.bin"))), expected);
+}
+
+void TestCli::ctrlCBetweenMeters()
+{
+    QTemporaryDir folder;
+    const QString file = write(folder, QStringLiteral("site.dat"), kSite);
+    MeterProcess meter;
+    QVERIFY(meter.start({}));
+    QProcess process;
+    startCli(process,
+             {QStringLiteral("send"), file, QStringLiteral("--port"), meter.device(), QStringLiteral("--repeat")});
+    QByteArray error;
+    QVERIFY2(waitForError(process, error, "waiting for the next meter"), error.constData());
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const Ran ran = finish(process);
+    error += ran.err;
+    // Nothing ran when it came, so the run ends as its meters did.
+    QVERIFY2(ran.exitCode == 0, error.constData());
+    QVERIFY2(error.endsWith("\n1 complete\n"), error.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)
