@@ -19,13 +19,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QHash>
 #include <QSaveFile>
-#include <QTimer>
 #include <QStringList>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdlib>
@@ -208,6 +208,8 @@ public:
 private:
     void startUpload()
     {
+        if (stopped_)
+            return;
         waiting_ = false;
         watch_.stop();
         ++meters_;
@@ -340,8 +342,12 @@ private:
             return;
         }
         // Between meters nothing runs, so nothing is interrupted: the run
-        // ends here with what the meters so far came to.
-        if (waiting_) {
+        // ends here with what the meters so far came to. Before the first
+        // upload has begun, nothing will.
+        if (!stopped_ && (waiting_ || meters_ == 0)) {
+            if (meters_ == 0)
+                exitCode_ = kInterrupted;
+            stopped_ = true;
             waiting_ = false;
             watch_.stop();
             end();
@@ -394,6 +400,7 @@ private:
     QHash<session::Upload::Result, int> counts_;
     int exitCode_ = kDone;
     bool waiting_ = false;
+    bool stopped_ = false;
     bool sawGone_ = false;
     bool enterWatched_ = false;
     QString lastMeter_;
