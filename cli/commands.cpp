@@ -9,6 +9,7 @@
 #include "serial/portinfo.h"
 #include "session/checks.h"
 #include "session/logtext.h"
+#include "session/messages.h"
 #include "session/portchoice.h"
 #include "session/upload.h"
 #include "settings/codepage.h"
@@ -74,7 +75,7 @@ std::optional<engine::Configuration> openFile(const QString &file)
     try {
         return settings::OpenConfiguration(nativePath(file));
     } catch (const settings::Error &failure) {
-        error(QString::fromUtf8(failure.what()));
+        error(session::settingsMessage(QString::fromUtf8(failure.what())));
     }
     return std::nullopt;
 }

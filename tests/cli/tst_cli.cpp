@@ -469,6 +469,11 @@ void TestCli::speaksTurkish()
     QVERIFY2(ran.exitCode == 1, ran.shown());
     QVERIFY2(!ran.err.contains("more than the meter holds"), ran.shown());
     QVERIFY2(ran.err.contains("40000") && ran.err.contains("32767"), ran.shown());
+    // The settings store's English is said in Turkish too, with the path kept.
+    const QString missing = folder.filePath(QStringLiteral("missing.dat"));
+    const Ran refused = runCli({QStringLiteral("check"), missing}, QStringLiteral(CLI_PATH), QStringLiteral("tr"));
+    QVERIFY2(refused.exitCode == 1, refused.shown());
+    QCOMPARE(QString::fromUtf8(refused.err), QStringLiteral("velmora-cli: %1 açılamıyor: dosya yok\n").arg(missing));
     const Ran help = runCli({QStringLiteral("--help")}, QStringLiteral(CLI_PATH), QStringLiteral("tr"));
     QVERIFY2(!help.out.contains("Exit codes:"), help.shown());
 }
