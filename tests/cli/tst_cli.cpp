@@ -4,6 +4,7 @@
 
 #include "engine/image.h"
 #include "settings/configfile.h"
+#include "tests/serial/pseudoterminal.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/meterprocess.h"
 #include "tests/support/transferlogfile.h"
@@ -131,6 +132,7 @@ private slots:
     void speaksTurkish();
     void meterAfterMeter();
     void ctrlCBetweenMeters();
+    void progressInPlaceOnATerminal();
 };
 
 void TestCli::helpAndVersion()
@@ -571,6 +573,33 @@ void TestCli::ctrlCBetweenMeters()
     // Nothing ran when it came, so the run ends as its meters did.
     QVERIFY2(ran.exitCode == 0, error.constData());
     QVERIFY2(error.endsWith("\n1 complete\n"), error.constData());
+}
+
+void TestCli::progressInPlaceOnATerminal()
+{
+    QTemporaryDir folder;
+    const QString file = write(folder, QStringLiteral("site.dat"), kSite);
+    MeterProcess meter;
+    QVERIFY(meter.start({}));
+    PseudoTerminal terminal;
+    QVERIFY(terminal.isValid());
+    QProcess process;
+    process.setStandardErrorFile(terminal.devicePath());
+    startCli(process, {QStringLiteral("send"), file, QStringLiteral("--port"), meter.device()});
+    const Ran ran = finish(process);
+    QVERIFY2(ran.exitCode == 0, ran.shown());
+    QByteArray shown;
+    QTRY_VERIFY((shown += terminal.readAll()).contains("download complete"));
+    // One line redrawn for each slot, the bar full at the last; the start and
+    // the end on lines of their own.
+    QVERIFY2(shown.startsWith("sending " + file.toLocal8Bit() + " to " + meter.device().toLocal8Bit() + "\r\n"),
+             shown.constData());
+    QVERIFY2(shown.contains("\rslot  0 of 63 [................................] 0 s"), shown.constData());
+    QVERIFY2(shown.contains("\rslot 31 of 63 [################................] "), shown.constData());
+    static const QRegularExpression last(
+        QStringLiteral("\rslot 63 of 63 \\[#{32}\\] \\d+ s\r\ndownload complete: 64 frames in "));
+    QVERIFY2(last.match(QString::fromLocal8Bit(shown)).hasMatch(), shown.constData());
+    QCOMPARE(shown.count("\rslot "), 64);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
