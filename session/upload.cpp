@@ -7,6 +7,9 @@ namespace session {
 Upload::Upload(TCommPortDriver &port, QObject *parent) : QObject(parent), port_(port)
 {
     noAnswer_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, which would give up before the
+    // meter has had the whole timeout.
+    noAnswer_.setTimerType(Qt::PreciseTimer);
     connect(&noAnswer_, &QTimer::timeout, this, [this] { finish(Result::NoAnswer); });
     // As often as the window's stall notice looks.
     stallTimer_.setInterval(250);
@@ -118,7 +121,10 @@ void Upload::finish(Result result)
 void Upload::watchStall()
 {
     const std::optional<engine::Stall> now = stall();
-    if (now && now != shownStall_)
+    // A wait as long as the timeout is the end of the run, said by finished.
+    const bool ending =
+        now && timeout_ > std::chrono::milliseconds::zero() && std::chrono::seconds(now->seconds) >= timeout_;
+    if (now && now != shownStall_ && !ending)
         emit stalled(*now);
     shownStall_ = now;
 }
