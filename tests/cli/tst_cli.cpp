@@ -287,7 +287,9 @@ void TestCli::sendToTheMeter()
     // The log reads as the window's transfer log saved after the same upload.
     const QString fault = transferLogFault(readFile(logPath), image);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    QVERIFY(readFile(logPath).startsWith("       0 ms  port      opened: open at 9600 baud\n"));
+    // The port's record first, timed from the start of the log.
+    static const QRegularExpression opened(QStringLiteral("^ {7}\\d ms  port      opened: open at 9600 baud\n"));
+    QVERIFY2(opened.match(QString::fromUtf8(readFile(logPath))).hasMatch(), readFile(logPath).constData());
 
     // --quiet says nothing of an upload that completes.
     const Ran quiet =

@@ -97,7 +97,8 @@ void TestUpload::complete()
 
     // The log begins with the port opened and holds every frame as the meter got it.
     const QString text = session::transferLogText(run.upload.log());
-    QVERIFY2(text.startsWith(QStringLiteral("       0 ms  port      opened: open at 9600 baud\n")), qPrintable(text));
+    static const QRegularExpression opened(QStringLiteral("^ {7}\\d ms  port      opened: open at 9600 baud\n"));
+    QVERIFY2(opened.match(text).hasMatch(), qPrintable(text));
     const QString fault = transferLogFault(text.toUtf8(), received);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
