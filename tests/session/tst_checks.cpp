@@ -13,6 +13,7 @@ private slots:
     void everyProblemInWords_data();
     void everyProblemInWords();
     void presetsAndDefaultsPass();
+    void typedLnbValuesInWords();
     void portChosen_data();
     void portChosen();
 };
@@ -81,6 +82,21 @@ void TestChecks::presetsAndDefaultsPass()
     config.tpTable[2][2] = {32767, "H", 65535};
     QVERIFY(session::checkConfiguration(config).passed());
     QVERIFY(session::problemTexts(session::checkConfiguration(config)).isEmpty());
+}
+
+void TestChecks::typedLnbValuesInWords()
+{
+    // A low LOF as typed in an LNB panel, before its 22 kHz mode joins it,
+    // is named as a low LOF, not as a word.
+    using Field = LnbValueOutOfRange::Field;
+    QCOMPARE(session::problemText(*lnbValueOutOfRange(2, Field::LowLof, 20000)),
+             QStringLiteral("LNB2 low LOF 20000 is more than the meter holds (16383)"));
+    QCOMPARE(session::problemText(*lnbValueOutOfRange(3, Field::LowLof, -1)),
+             QStringLiteral("LNB3 low LOF -1 is less than the meter holds (0)"));
+    QCOMPARE(session::problemText(*lnbValueOutOfRange(4, Field::HighLof, -2)),
+             QStringLiteral("LNB4 high LOF -2 is less than the meter holds (0)"));
+    QCOMPARE(session::problemText(*lnbValueOutOfRange(4, Field::SwitchFreq, -3)),
+             QStringLiteral("LNB4 switch frequency -3 is less than the meter holds (0)"));
 }
 
 void TestChecks::portChosen_data()
