@@ -102,6 +102,44 @@ std::optional<ValueOutOfRange> firstValueOutOfRange(const TpTable &table)
     return std::nullopt;
 }
 
+std::vector<ValueOutOfRange> valuesOutOfRange(const TpTable &table)
+{
+    std::vector<ValueOutOfRange> found;
+    for (int s = 1; s <= kSatelliteCount; ++s) {
+        for (int t = 1; t <= kTransponderCount; ++t) {
+            const Transponder &tp = table[s][t];
+            if (tp.Frequency < 0 || tp.Frequency > kMaxFrequency)
+                found.push_back({s, t, ValueOutOfRange::Field::Frequency, tp.Frequency, 0, kMaxFrequency});
+            if (tp.SymbolRate < 0 || tp.SymbolRate > kMaxSymbolRate)
+                found.push_back({s, t, ValueOutOfRange::Field::SymbolRate, tp.SymbolRate, 0, kMaxSymbolRate});
+        }
+    }
+    return found;
+}
+
+std::optional<LnbValueOutOfRange> lnbWordOutOfRange(int lnb, std::int32_t word)
+{
+    if (word < 0 || word > kMaxLowLofWord)
+        return LnbValueOutOfRange{lnb, LnbValueOutOfRange::Field::LowLof, word, 0, kMaxLowLofWord};
+    return std::nullopt;
+}
+
+std::vector<LnbValueOutOfRange> lnbValuesOutOfRange(const LnbSettings &lnbs)
+{
+    std::vector<LnbValueOutOfRange> found;
+    for (int n = 2; n <= kLnbCount; ++n) {
+        const LnbSetting &lnb = lnbs[n];
+        for (const std::optional<LnbValueOutOfRange> &value :
+             {lnbWordOutOfRange(n, lnb.LowLof),
+              lnbValueOutOfRange(n, LnbValueOutOfRange::Field::SwitchFreq, lnb.SwitchFreq),
+              lnbValueOutOfRange(n, LnbValueOutOfRange::Field::HighLof, lnb.HighLof)}) {
+            if (value)
+                found.push_back(*value);
+        }
+    }
+    return found;
+}
+
 std::optional<LnbValueOutOfRange> lnbValueOutOfRange(int lnb, LnbValueOutOfRange::Field field, std::int32_t value)
 {
     const std::int32_t most = field == LnbValueOutOfRange::Field::LowLof ? kMaxLowLof

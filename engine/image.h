@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -79,6 +80,9 @@ struct ValueOutOfRange {
 // The first value of the table, in slot order, that its slot would carry
 // changed; nothing when the meter would get every value as it stands.
 std::optional<ValueOutOfRange> firstValueOutOfRange(const TpTable &table);
+// Every such value of the table, in slot order, the frequency of a
+// transponder before its symbol rate: what a check lists all at once.
+std::vector<ValueOutOfRange> valuesOutOfRange(const TpTable &table);
 
 // What an LNB slot holds of a value as the user gives it: the low LOF has 14
 // bits beside the two 22 kHz bits of its word, the switch frequency and the
@@ -103,6 +107,20 @@ struct LnbValueOutOfRange {
 // it), would reach the meter as another number; nothing when it arrives as it
 // stands.
 std::optional<LnbValueOutOfRange> lnbValueOutOfRange(int lnb, LnbValueOutOfRange::Field field, std::int32_t value);
+
+// A low-LOF word as stored (config.dat's LLOF), its 22 kHz bits included,
+// travels as 16 bits: a word outside 0 to 0xFFFF loses the bits above them.
+// Its LOF part, the low 14 bits, always fits.
+inline constexpr std::int32_t kMaxLowLofWord = 0xFFFF;
+
+// The word of LNB lnb as a Field::LowLof value whose range is 0 to
+// kMaxLowLofWord, when it lies outside; nothing when it arrives as it stands.
+std::optional<LnbValueOutOfRange> lnbWordOutOfRange(int lnb, std::int32_t word);
+
+// Every value of LNBs 2 to 4, which the upload sends, that would reach the
+// meter as another number: in LNB order, the low-LOF word, the switch
+// frequency, then the high LOF. A preset's values always fit.
+std::vector<LnbValueOutOfRange> lnbValuesOutOfRange(const LnbSettings &lnbs);
 
 std::uint8_t frameChecksum(const std::uint8_t *frame);
 bool isAcknowledgement(const std::uint8_t *frame);

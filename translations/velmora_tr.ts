@@ -362,6 +362,309 @@
     </message>
 </context>
 <context>
+    <name>cli</name>
+    <message>
+        <source>%1: nothing was sent: %2</source>
+        <translation>%1: hiçbir şey gönderilmedi: %2</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>açık</translation>
+    </message>
+    <message>
+        <source>auto</source>
+        <translation>otomatik</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>kapalı</translation>
+    </message>
+    <message>
+        <source>no serial port is present</source>
+        <translation>hiç seri port yok</translation>
+    </message>
+    <message>
+        <source>present: %1</source>
+        <translation>takılı: %1</translation>
+    </message>
+    <message>
+        <source>the transfer log was not written to %1: %2</source>
+        <translation>aktarım kaydı %1 dosyasına yazılmadı: %2</translation>
+    </message>
+    <message>
+        <source>download complete: %1 frames in %2 ms</source>
+        <translation>yükleme tamamlandı: %2 ms&apos;de %1 çerçeve</translation>
+    </message>
+    <message>
+        <source>no answer from the meter for %1 s after the frame of slot %2: nothing more was sent</source>
+        <translation>%2. bloğun çerçevesinden sonra cihaz %1 sn yanıt vermedi: başka bir şey gönderilmedi</translation>
+    </message>
+    <message>
+        <source>%1 was lost during the upload, after the frame of slot %2: %3</source>
+        <translation>%1 yükleme sırasında, %2. bloğun çerçevesinden sonra koptu: %3</translation>
+    </message>
+    <message>
+        <source>%1 could not be opened: %2; %3</source>
+        <translation>%1 açılamadı: %2; %3</translation>
+    </message>
+    <message>
+        <source>interrupted after the frame of slot %1: nothing more was sent, the port is closed</source>
+        <translation>%1. bloğun çerçevesinden sonra durduruldu: başka bir şey gönderilmedi, port kapatıldı</translation>
+    </message>
+    <message>
+        <source>sending %1 to %2</source>
+        <translation>%1, %2 üzerinden gönderiliyor</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1: every value fits the meter</source>
+        <translation>%1: her değer cihaza sığıyor</translation>
+    </message>
+    <message>
+        <source>satellite %1 &quot;%2&quot;</source>
+        <translation>uydu %1 &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>  transponder %1: %2 MHz %3, symbol rate %4</source>
+        <translation>  transponder %1: %2 MHz %3, sembol hızı %4</translation>
+    </message>
+    <message>
+        <source>LNB %1: preset %2: low LOF %3 MHz, switch %4 MHz, high LOF %5 MHz</source>
+        <translation>LNB %1: hazır ayar %2: alt LOF %3 MHz, geçiş %4 MHz, üst LOF %5 MHz</translation>
+    </message>
+    <message>
+        <source>LNB %1 &quot;%2&quot;: low LOF %3 MHz, 22 kHz %4, switch %5 MHz, high LOF %6 MHz</source>
+        <translation>LNB %1 &quot;%2&quot;: alt LOF %3 MHz, 22 kHz %4, geçiş %5 MHz, üst LOF %6 MHz</translation>
+    </message>
+    <message>
+        <source>made by %1</source>
+        <translation>üretici %1</translation>
+    </message>
+    <message>
+        <source>serial number %1</source>
+        <translation>seri numarası %1</translation>
+    </message>
+    <message>
+        <source>USB id %1:%2</source>
+        <translation>USB kimliği %1:%2</translation>
+    </message>
+    <message>
+        <source>stable name %1</source>
+        <translation>kalıcı adı %1</translation>
+    </message>
+    <message>
+        <source>Usage: velmora-cli COMMAND [FILE] [options]</source>
+        <translation>Kullanım: velmora-cli KOMUT [DOSYA] [seçenekler]</translation>
+    </message>
+    <message>
+        <source>Loads a configuration into the satellite meter over a serial port, as the window&apos;s Send does, or looks at one, with no window.</source>
+        <translation>Bir yapılandırmayı, penceredeki Gönder gibi, seri port üzerinden uydu cihazına yükler ya da pencere açmadan bir yapılandırmaya bakar.</translation>
+    </message>
+    <message>
+        <source>Commands:</source>
+        <translation>Komutlar:</translation>
+    </message>
+    <message>
+        <source>check FILE as Send does, then upload it to the meter</source>
+        <translation>DOSYA&apos;yı Gönder gibi denetler, sonra cihaza yükler</translation>
+    </message>
+    <message>
+        <source>list every value of FILE the meter cannot hold</source>
+        <translation>DOSYA&apos;da cihazın alamayacağı her değeri listeler</translation>
+    </message>
+    <message>
+        <source>print the satellites, their transponders and the LNBs of FILE</source>
+        <translation>DOSYA&apos;daki uyduları, transponderlerini ve LNB&apos;leri yazar</translation>
+    </message>
+    <message>
+        <source>print the 64 frames a Send of FILE would write, in hex</source>
+        <translation>DOSYA&apos;nın Gönder ile yazılacak 64 çerçevesini onaltılık olarak yazar</translation>
+    </message>
+    <message>
+        <source>list the serial ports present, with what the system tells of each</source>
+        <translation>takılı seri portları, sistemin her biri için bildirdikleriyle listeler</translation>
+    </message>
+    <message>
+        <source>FILE is a configuration file: config.dat itself, or one saved from the window.</source>
+        <translation>DOSYA bir yapılandırma dosyasıdır: config.dat&apos;ın kendisi ya da pencereden kaydedilmiş bir dosya.</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Seçenekler:</translation>
+    </message>
+    <message>
+        <source>send: COM1 to COM8, the device config.dat beside the program binds it to, or a device (COM12, /dev/ttyUSB0, ttyUSB0, a name in /dev/serial/by-id); without it, the port config.dat has chosen</source>
+        <translation>send: COM1 ile COM8 arası (programın yanındaki config.dat&apos;ın bağladığı aygıt) ya da bir aygıt (COM12, /dev/ttyUSB0, ttyUSB0, /dev/serial/by-id içinde bir ad); verilmezse config.dat&apos;ın seçtiği port</translation>
+    </message>
+    <message>
+        <source>send: give up when the meter gives no valid answer for this long (default 10)</source>
+        <translation>send: cihaz bu kadar süre geçerli yanıt vermezse vazgeçer (varsayılan 10)</translation>
+    </message>
+    <message>
+        <source>send: write the transfer log to FILE, as the window&apos;s transfer log saves it</source>
+        <translation>send: aktarım kaydını, penceredeki aktarım kaydının kaydettiği gibi DOSYA&apos;ya yazar</translation>
+    </message>
+    <message>
+        <source>send, show, ports: print JSON on standard output</source>
+        <translation>send, show, ports: standart çıktıya JSON yazar</translation>
+    </message>
+    <message>
+        <source>send: print errors only</source>
+        <translation>send: yalnızca hataları yazar</translation>
+    </message>
+    <message>
+        <source>print this help</source>
+        <translation>bu yardımı yazar</translation>
+    </message>
+    <message>
+        <source>print the version</source>
+        <translation>sürümü yazar</translation>
+    </message>
+    <message>
+        <source>Exit codes:</source>
+        <translation>Çıkış kodları:</translation>
+    </message>
+    <message>
+        <source>done; for send, the upload is complete</source>
+        <translation>tamam; send için yükleme tamamlandı</translation>
+    </message>
+    <message>
+        <source>nothing was sent: the file cannot be read, or a value does not fit the meter</source>
+        <translation>hiçbir şey gönderilmedi: dosya okunamıyor ya da bir değer cihaza sığmıyor</translation>
+    </message>
+    <message>
+        <source>the command line is not understood</source>
+        <translation>komut satırı anlaşılmadı</translation>
+    </message>
+    <message>
+        <source>the port could not be opened</source>
+        <translation>port açılamadı</translation>
+    </message>
+    <message>
+        <source>no answer from the meter for --timeout seconds</source>
+        <translation>cihaz --timeout saniye boyunca yanıt vermedi</translation>
+    </message>
+    <message>
+        <source>the port was lost during the upload</source>
+        <translation>port yükleme sırasında koptu</translation>
+    </message>
+    <message>
+        <source>interrupted (Ctrl+C): nothing more was sent, DTR dropped, the port closed</source>
+        <translation>durduruldu (Ctrl+C): başka bir şey gönderilmedi, DTR düşürüldü, port kapatıldı</translation>
+    </message>
+    <message>
+        <source>No command given.</source>
+        <translation>Komut verilmedi.</translation>
+    </message>
+    <message>
+        <source>Unknown command &quot;%1&quot;.</source>
+        <translation>Bilinmeyen komut &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>%1 needs a FILE.</source>
+        <translation>%1 bir DOSYA ister.</translation>
+    </message>
+    <message>
+        <source>%1 takes no more than that: &quot;%2&quot; is one too many.</source>
+        <translation>%1 bundan fazlasını almaz: &quot;%2&quot; fazladan.</translation>
+    </message>
+    <message>
+        <source>%1 does not take --%2.</source>
+        <translation>%1, --%2 seçeneğini almaz.</translation>
+    </message>
+    <message>
+        <source>--timeout takes a whole number of seconds from 1 to 86400, not &quot;%1&quot;.</source>
+        <translation>--timeout 1 ile 86400 arasında tam sayı saniye alır, &quot;%1&quot; değil.</translation>
+    </message>
+    <message>
+        <source>sending slot %1 of 63: no answer from the meter for %2 s; check the cable and the meter</source>
+        <translation>63 bloktan %1. gönderiliyor: cihaz %2 sn&apos;dir yanıt vermiyor; kabloyu ve cihazı kontrol edin</translation>
+    </message>
+    <message>
+        <source>; 1 damaged answer ignored</source>
+        <translation>; bozuk 1 yanıt yok sayıldı</translation>
+    </message>
+    <message numerus="yes">
+        <source>; %n damaged answers ignored</source>
+        <translation>
+            <numerusform>; bozuk %n yanıt yok sayıldı</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>slot %1 of 63 [%2] %3 s</source>
+        <translation>63 bloktan %1. [%2] %3 sn</translation>
+    </message>
+    <message>
+        <source>sending slot %1 of 63</source>
+        <translation>63 bloktan %1. gönderiliyor</translation>
+    </message>
+    <message>
+        <source>meter %1: %2</source>
+        <translation>cihaz %1: %2</translation>
+    </message>
+    <message>
+        <source>waiting for the next meter on %1: connect it, or press Enter (Ctrl+C ends)</source>
+        <translation>%1 üzerinde sonraki cihaz bekleniyor: bağlayın ya da Enter&apos;a basın (Ctrl+C bitirir)</translation>
+    </message>
+    <message>
+        <source>waiting for the next meter on %1 (Ctrl+C ends)</source>
+        <translation>%1 üzerinde sonraki cihaz bekleniyor (Ctrl+C bitirir)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n complete</source>
+        <translation>
+            <numerusform>%n tamamlandı</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n no answer</source>
+        <translation>
+            <numerusform>%n yanıt yok</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n port lost</source>
+        <translation>
+            <numerusform>%n port koptu</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n port not opened</source>
+        <translation>
+            <numerusform>%n port açılamadı</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n interrupted</source>
+        <translation>
+            <numerusform>%n durduruldu</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>no meter was served</source>
+        <translation>hiçbir cihaza yükleme yapılmadı</translation>
+    </message>
+    <message>
+        <source>send: load meter after meter on the same port, the next when the port goes away and comes back, or on Enter at a terminal; Ctrl+C ends</source>
+        <translation>send: aynı porttan cihaz ardına cihaz yükler; port gidip geri geldiğinde ya da terminalde Enter&apos;a basıldığında sonrakine geçer; Ctrl+C bitirir</translation>
+    </message>
+    <message>
+        <source>send --repeat: end after N meters</source>
+        <translation>send --repeat: N cihazdan sonra biter</translation>
+    </message>
+    <message>
+        <source>--count takes a whole number above 0, not &quot;%1&quot;.</source>
+        <translation>--count 0&apos;dan büyük bir tam sayı alır, &quot;%1&quot; değil.</translation>
+    </message>
+    <message>
+        <source>--count goes with --repeat.</source>
+        <translation>--count, --repeat ile birlikte kullanılır.</translation>
+    </message>
+</context>
+<context>
     <name>ports::PortBindings</name>
     <message>
         <source>config.dat keeps a device path on one line, and this one has a line break</source>
@@ -417,6 +720,57 @@
     <message>
         <source>%1; plug it back in and press F5 (Port &gt; Open again), or choose another: %2</source>
         <translation>%1; cihazı yeniden takın ve F5&apos;e basın (Port &gt; Yeniden aç) ya da başka birini seçin: %2</translation>
+    </message>
+</context>
+<context>
+    <name>session::Checks</name>
+    <message>
+        <source>SAT%1 TP%2 frequency %3 is more than the meter holds (%4)</source>
+        <translation>UYDU%1 TP%2 frekansı %3, cihazın alabileceğinden büyük (%4)</translation>
+    </message>
+    <message>
+        <source>SAT%1 TP%2 symbol rate %3 is more than the meter holds (%4)</source>
+        <translation>UYDU%1 TP%2 sembol hızı %3, cihazın alabileceğinden büyük (%4)</translation>
+    </message>
+    <message>
+        <source>SAT%1 TP%2 frequency %3 is less than the meter holds (%4)</source>
+        <translation>UYDU%1 TP%2 frekansı %3, cihazın alabileceğinden küçük (%4)</translation>
+    </message>
+    <message>
+        <source>SAT%1 TP%2 symbol rate %3 is less than the meter holds (%4)</source>
+        <translation>UYDU%1 TP%2 sembol hızı %3, cihazın alabileceğinden küçük (%4)</translation>
+    </message>
+    <message>
+        <source>LNB%1 low LOF word %2 (22 kHz bits included) is more than the meter holds (%3)</source>
+        <translation>LNB%1 alt LOF sözcüğü %2 (22 kHz bitleri dahil), cihazın alabileceğinden büyük (%3)</translation>
+    </message>
+    <message>
+        <source>LNB%1 low LOF word %2 (22 kHz bits included) is less than the meter holds (%3)</source>
+        <translation>LNB%1 alt LOF sözcüğü %2 (22 kHz bitleri dahil), cihazın alabileceğinden küçük (%3)</translation>
+    </message>
+    <message>
+        <source>LNB%1 low LOF %2 is more than the meter holds (%3)</source>
+        <translation>LNB%1 alt LOF %2, cihazın alabileceğinden büyük (%3)</translation>
+    </message>
+    <message>
+        <source>LNB%1 low LOF %2 is less than the meter holds (%3)</source>
+        <translation>LNB%1 alt LOF %2, cihazın alabileceğinden küçük (%3)</translation>
+    </message>
+    <message>
+        <source>LNB%1 switch frequency %2 is more than the meter holds (%3)</source>
+        <translation>LNB%1 geçiş frekansı %2, cihazın alabileceğinden büyük (%3)</translation>
+    </message>
+    <message>
+        <source>LNB%1 switch frequency %2 is less than the meter holds (%3)</source>
+        <translation>LNB%1 geçiş frekansı %2, cihazın alabileceğinden küçük (%3)</translation>
+    </message>
+    <message>
+        <source>LNB%1 high LOF %2 is more than the meter holds (%3)</source>
+        <translation>LNB%1 üst LOF %2, cihazın alabileceğinden büyük (%3)</translation>
+    </message>
+    <message>
+        <source>LNB%1 high LOF %2 is less than the meter holds (%3)</source>
+        <translation>LNB%1 üst LOF %2, cihazın alabileceğinden küçük (%3)</translation>
     </message>
 </context>
 <context>

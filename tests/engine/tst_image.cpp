@@ -204,6 +204,74 @@ void lnbValuesTheMeterCannotHold()
     });
 }
 
+void everyValueTheMeterCannotHold()
+{
+    using Field = ValueOutOfRange::Field;
+    CHECK(valuesOutOfRange(TpTable()).empty());
+
+    TpTable table;
+    table[8][4] = {40000, "H", 70000};
+    table[2][1].SymbolRate = -1;
+    table[1][4].Frequency = 32768;
+    table[3][2].Frequency = 32767;  // the largest that fits
+    const std::vector<ValueOutOfRange> expected{
+        {1, 4, Field::Frequency, 32768, 0, 32767},
+        {2, 1, Field::SymbolRate, -1, 0, 65535},
+        {8, 4, Field::Frequency, 40000, 0, 32767},
+        {8, 4, Field::SymbolRate, 70000, 0, 65535},
+    };
+    CHECK(valuesOutOfRange(table) == expected);
+    CHECK(firstValueOutOfRange(table) == expected.front());
+}
+
+void everyLnbValueTheMeterCannotHold()
+{
+    using Field = LnbValueOutOfRange::Field;
+    struct Row {
+        const char *name;
+        int lnb;
+        LnbSetting setting;
+        std::vector<LnbValueOutOfRange> found;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"defaults", 2, LnbSetting{}, {}},
+        {"a preset", 3, LnbSetting{"MDU5", 12977, 54321, 12647}, {}},
+        {"tone AUTO on the largest LOF", 4, LnbSetting{"X", 16383 | 0x8000, 0, 0}, {}},
+        {"the largest word", 2, LnbSetting{"X", 0xFFFF, 65535, 65535}, {}},
+        {"a word past 16 bits", 2, LnbSetting{"X", 0x10000 | 9750, 11700, 10600},
+         {{2, Field::LowLof, 0x10000 | 9750, 0, 0xFFFF}}},
+        {"a negative word", 3, LnbSetting{"X", -1, 11700, 10600}, {{3, Field::LowLof, -1, 0, 0xFFFF}}},
+        {"a five-digit switch frequency", 4, LnbSetting{"X", 9750, 99999, 10600},
+         {{4, Field::SwitchFreq, 99999, 0, 65535}}},
+        {"all three, in their order", 3, LnbSetting{"X", 70000, -5, 65536},
+         {{3, Field::LowLof, 70000, 0, 0xFFFF}, {3, Field::SwitchFreq, -5, 0, 65535},
+          {3, Field::HighLof, 65536, 0, 65535}}},
+        // Never uploaded, so never refused.
+        {"LNB 1", 1, LnbSetting{"X", 70000, 99999, 70000}, {}},
+    };
+    // clang-format on
+    check::forEachRow(rows, [](const Row &row) {
+        Configuration config;
+        config.lnbs[row.lnb] = row.setting;
+        CHECK(lnbValuesOutOfRange(config.lnbs) == row.found);
+        if (row.lnb == 1)
+            return;
+        // Listed exactly when the meter would read another number.
+        const DecodedLnb got = decodeDeviceImage(buildDeviceImage(config)).lnbs[static_cast<std::size_t>(row.lnb - 2)];
+        const bool same = got.lowLof == row.setting.LowLof && got.switchFreq == row.setting.SwitchFreq &&
+                          got.highLof == row.setting.HighLof;
+        CHECK_EQ(same, row.found.empty());
+    });
+
+    // Problems of several LNBs come in LNB order.
+    Configuration config;
+    config.lnbs[4].HighLof = 70000;
+    config.lnbs[2].SwitchFreq = 99999;
+    CHECK(lnbValuesOutOfRange(config.lnbs) ==
+          (std::vector<LnbValueOutOfRange>{{2, Field::SwitchFreq, 99999, 0, 65535}, {4, Field::HighLof, 70000, 0, 65535}}));
+}
+
 void satNameBlockIsFixedWidth()
 {
     struct Row {
@@ -344,6 +412,8 @@ int main(int argc, char **argv)
         {"transponderPacking", transponderPacking},
         {"valuesTheMeterCannotHold", valuesTheMeterCannotHold},
         {"lnbValuesTheMeterCannotHold", lnbValuesTheMeterCannotHold},
+        {"everyValueTheMeterCannotHold", everyValueTheMeterCannotHold},
+        {"everyLnbValueTheMeterCannotHold", everyLnbValueTheMeterCannotHold},
         {"satNameBlockIsFixedWidth", satNameBlockIsFixedWidth},
         {"lnbNameBlockIsFixedWidth", lnbNameBlockIsFixedWidth},
         {"lnbOutBlock", lnbOutBlock},

@@ -1,0 +1,21 @@
+#pragma once
+
+// velmora-cli's commands, each ending with its exit code (cli/exitcodes.h).
+
+#include "cli/options.h"
+
+#include "settings/configfile.h"
+
+namespace cli {
+
+// What config.dat beside the program holds (its port list and choice, its
+// language); its defaults when the program cannot tell where it is.
+settings::LoadedSettings configDatBesideProgram();
+
+int runSend(const Options &options, const settings::LoadedSettings &configDat);
+int runCheck(const Options &options);
+int runShow(const Options &options);
+int runFrames(const Options &options);
+int runPorts(const Options &options);
+
+}  // namespace cli

@@ -1,0 +1,209 @@
+#include "cli/options.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <utility>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+struct CommandInfo {
+    const char *name;
+    Options::Command command;
+    bool takesFile;
+    QStringList options;  // the options it takes besides --help
+};
+
+const std::vector<CommandInfo> &commands()
+{
+    static const std::vector<CommandInfo> table{
+        {"send",
+         Options::Command::Send,
+         true,
+         {QStringLiteral("port"), QStringLiteral("timeout"), QStringLiteral("log"), QStringLiteral("json"),
+          QStringLiteral("quiet"), QStringLiteral("repeat"), QStringLiteral("count")}},
+        {"check", Options::Command::Check, true, {}},
+        {"show", Options::Command::Show, true, {QStringLiteral("json")}},
+        {"frames", Options::Command::Frames, true, {}},
+        {"ports", Options::Command::Ports, false, {QStringLiteral("json")}},
+    };
+    return table;
+}
+
+// Two columns, the second starting where the longest first one ends.
+QString columns(const std::vector<std::pair<QString, QString>> &rows)
+{
+    qsizetype width = 0;
+    for (const auto &row : rows)
+        width = std::max(width, row.first.size());
+    QString text;
+    for (const auto &[left, right] : rows)
+        text += QStringLiteral("  %1  %2\n").arg(left, -static_cast<int>(width)).arg(right);
+    return text;
+}
+
+}  // namespace
+
+QString helpText()
+{
+    QString text = QCoreApplication::translate("cli", "Usage: velmora-cli COMMAND [FILE] [options]") + u'\n' + u'\n';
+    text +=
+        QCoreApplication::translate(
+            "cli", "Loads a configuration into the satellite meter over a serial port, as the window's Send does, or "
+                   "looks at one, with no window.") +
+        u'\n' + u'\n';
+    text += QCoreApplication::translate("cli", "Commands:") + u'\n';
+    text += columns({
+        {QStringLiteral("send FILE"),
+         QCoreApplication::translate("cli", "check FILE as Send does, then upload it to the meter")},
+        {QStringLiteral("check FILE"),
+         QCoreApplication::translate("cli", "list every value of FILE the meter cannot hold")},
+        {QStringLiteral("show FILE"),
+         QCoreApplication::translate("cli", "print the satellites, their transponders and the LNBs of FILE")},
+        {QStringLiteral("frames FILE"),
+         QCoreApplication::translate("cli", "print the 64 frames a Send of FILE would write, in hex")},
+        {QStringLiteral("ports"),
+         QCoreApplication::translate("cli", "list the serial ports present, with what the system tells of each")},
+    });
+    text += u'\n' +
+            QCoreApplication::translate(
+                "cli", "FILE is a configuration file: config.dat itself, or one saved from the window.") +
+            u'\n' + u'\n';
+    text += QCoreApplication::translate("cli", "Options:") + u'\n';
+    text += columns({
+        {QStringLiteral("--port PORT"),
+         QCoreApplication::translate("cli", "send: COM1 to COM8, the device config.dat beside the program binds it "
+                                            "to, or a device (COM12, /dev/ttyUSB0, ttyUSB0, a name in "
+                                            "/dev/serial/by-id); without it, the port config.dat has chosen")},
+        {QStringLiteral("--timeout SECONDS"),
+         QCoreApplication::translate("cli",
+                                     "send: give up when the meter gives no valid answer for this long (default 10)")},
+        {QStringLiteral("--log FILE"),
+         QCoreApplication::translate("cli",
+                                     "send: write the transfer log to FILE, as the window's transfer log saves it")},
+        {QStringLiteral("--json"),
+         QCoreApplication::translate("cli", "send, show, ports: print JSON on standard output")},
+        {QStringLiteral("--quiet"), QCoreApplication::translate("cli", "send: print errors only")},
+        {QStringLiteral("--repeat"),
+         QCoreApplication::translate("cli", "send: load meter after meter on the same port, the next when the port "
+                                            "goes away and comes back, or on Enter at a terminal; Ctrl+C ends")},
+        {QStringLiteral("--count N"), QCoreApplication::translate("cli", "send --repeat: end after N meters")},
+        {QStringLiteral("-h, --help"), QCoreApplication::translate("cli", "print this help")},
+        {QStringLiteral("--version"), QCoreApplication::translate("cli", "print the version")},
+    });
+    text += u'\n' + QCoreApplication::translate("cli", "Exit codes:") + u'\n';
+    text += columns({
+        {QStringLiteral("0"), QCoreApplication::translate("cli", "done; for send, the upload is complete")},
+        {QStringLiteral("1"),
+         QCoreApplication::translate("cli",
+                                     "nothing was sent: the file cannot be read, or a value does not fit the meter")},
+        {QStringLiteral("2"), QCoreApplication::translate("cli", "the command line is not understood")},
+        {QStringLiteral("3"), QCoreApplication::translate("cli", "the port could not be opened")},
+        {QStringLiteral("4"), QCoreApplication::translate("cli", "no answer from the meter for --timeout seconds")},
+        {QStringLiteral("5"), QCoreApplication::translate("cli", "the port was lost during the upload")},
+        {QStringLiteral("130"),
+         QCoreApplication::translate("cli",
+                                     "interrupted (Ctrl+C): nothing more was sent, DTR dropped, the port closed")},
+    });
+    return text;
+}
+
+ParsedOptions parseOptions(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version(QStringLiteral("version"), QString());
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("PORT"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"), QString(), QStringLiteral("SECONDS"));
+    const QCommandLineOption log(QStringLiteral("log"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption json(QStringLiteral("json"), QString());
+    const QCommandLineOption quiet(QStringLiteral("quiet"), QString());
+    const QCommandLineOption repeat(QStringLiteral("repeat"), QString());
+    const QCommandLineOption count(QStringLiteral("count"), QString(), QStringLiteral("N"));
+    parser.addOptions({help, version, port, timeout, log, json, quiet, repeat, count});
+
+    ParsedOptions parsed;
+    const auto refused = [&parsed](const QString &error) {
+        parsed.error = error;
+        return parsed;
+    };
+    if (!parser.parse(arguments))
+        return refused(parser.errorText());
+
+    Options options;
+    if (parser.isSet(help)) {
+        options.command = Options::Command::Help;
+        parsed.options = options;
+        return parsed;
+    }
+    if (parser.isSet(version)) {
+        options.command = Options::Command::Version;
+        parsed.options = options;
+        return parsed;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return refused(QCoreApplication::translate("cli", "No command given."));
+    const CommandInfo *info = nullptr;
+    for (const CommandInfo &candidate : commands()) {
+        if (positional.constFirst() == QLatin1String(candidate.name))
+            info = &candidate;
+    }
+    if (!info)
+        return refused(QCoreApplication::translate("cli", "Unknown command \"%1\".").arg(positional.constFirst()));
+    options.command = info->command;
+
+    const qsizetype files = positional.size() - 1;
+    if (info->takesFile && files == 0)
+        return refused(QCoreApplication::translate("cli", "%1 needs a FILE.").arg(positional.constFirst()));
+    if (files > (info->takesFile ? 1 : 0))
+        return refused(QCoreApplication::translate("cli", "%1 takes no more than that: \"%2\" is one too many.")
+                           .arg(positional.constFirst(), positional.at(info->takesFile ? 2 : 1)));
+    if (info->takesFile)
+        options.file = positional.at(1);
+
+    for (const QString &name : parser.optionNames()) {
+        const QString longName =
+            name == QLatin1String("h") || name == QLatin1String("?") ? QStringLiteral("help") : name;
+        if (!info->options.contains(longName))
+            return refused(
+                QCoreApplication::translate("cli", "%1 does not take --%2.").arg(positional.constFirst(), longName));
+    }
+
+    if (parser.isSet(port))
+        options.port = parser.value(port);
+    if (parser.isSet(timeout)) {
+        bool ok = false;
+        const int seconds = parser.value(timeout).toInt(&ok);
+        // A day at most, which a timer of milliseconds still holds.
+        if (!ok || seconds < 1 || seconds > 86400)
+            return refused(QCoreApplication::translate(
+                               "cli", "--timeout takes a whole number of seconds from 1 to 86400, not \"%1\".")
+                               .arg(parser.value(timeout)));
+        options.timeoutSeconds = seconds;
+    }
+    if (parser.isSet(log))
+        options.log = parser.value(log);
+    if (parser.isSet(count)) {
+        bool ok = false;
+        const int meters = parser.value(count).toInt(&ok);
+        if (!ok || meters < 1)
+            return refused(QCoreApplication::translate("cli", "--count takes a whole number above 0, not \"%1\".")
+                               .arg(parser.value(count)));
+        if (!parser.isSet(repeat))
+            return refused(QCoreApplication::translate("cli", "--count goes with --repeat."));
+        options.count = meters;
+    }
+    options.repeat = parser.isSet(repeat);
+    options.json = parser.isSet(json);
+    options.quiet = parser.isSet(quiet);
+    parsed.options = options;
+    return parsed;
+}
+
+}  // namespace cli
