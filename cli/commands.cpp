@@ -9,6 +9,7 @@
 #include "serial/portinfo.h"
 #include "session/checks.h"
 #include "session/logtext.h"
+#include "session/pathtext.h"
 #include "session/messages.h"
 #include "session/portchoice.h"
 #include "session/upload.h"
@@ -65,9 +66,10 @@ QString fromBytes(const std::string &bytes)
     return text;
 }
 
+// By the name's own bytes, which need not be UTF-8 on Linux.
 std::filesystem::path nativePath(const QString &file)
 {
-    return std::filesystem::path(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()).toStdU16String());
+    return session::pathOfText(QFileInfo(file).absoluteFilePath());
 }
 
 std::optional<engine::Configuration> openFile(const QString &file)
@@ -222,6 +224,9 @@ private:
         if (port_.Connected())
             progress_.started(QCoreApplication::translate("cli", "sending %1 to %2")
                                   .arg(QDir::toNativeSeparators(options_.file), describedPort(choice_)));
+        // A saved log names what was sent, and where, as the window's does.
+        upload_.log().setFileInUse(nativePath(options_.file));
+        upload_.log().setPortInUse(describedPort(choice_).toStdString());
         upload_.start(config_);
     }
 

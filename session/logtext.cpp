@@ -1,12 +1,19 @@
 #include "session/logtext.h"
 
+#include "serial/commportdriver.h"
+#include "session/pathtext.h"
+#include "text/version.h"
+
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <string>
 
-// The words are the window transfer log's, in its translation context, so that
-// one translation serves both.
+// The words are in the transfer log window's translation context, where the
+// window's own texts are too.
 
 namespace session {
 
@@ -77,6 +84,21 @@ int directionWidth()
     return width;
 }
 
+// What the port's owner said, in the language in effect now.
+QString portWords(const engine::LogRecord &record)
+{
+    QStringList arguments;
+    for (const std::string &argument : record.arguments)
+        arguments << QString::fromStdString(argument);
+    return TCommPortDriver::say(record.text.c_str(), arguments);
+}
+
+QString timeOfDay(std::chrono::system_clock::time_point at)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss"));
+}
+
 }  // namespace
 
 QString transferLogLine(const engine::LogRecord &record)
@@ -84,6 +106,15 @@ QString transferLogLine(const engine::LogRecord &record)
     const QString hex = QString::fromLatin1(engine::hexBytes(record.bytes));
     QString what;
     switch (record.kind) {
+    case engine::LogRecord::Kind::Start:
+        // A heading of its own: the times below count from it.
+        if (record.file.empty())
+            return QCoreApplication::translate("ui::TransferLogWindow", "upload %1 started at %2")
+                .arg(record.upload)
+                .arg(timeOfDay(record.timeOfDay));
+        return QCoreApplication::translate("ui::TransferLogWindow", "upload %1 started at %2 with %3")
+            .arg(record.upload)
+            .arg(timeOfDay(record.timeOfDay), pathText(record.file));
     case engine::LogRecord::Kind::Frame:
         what = QCoreApplication::translate("ui::TransferLogWindow", "frame of slot %1: %2").arg(record.slot).arg(hex);
         break;
@@ -97,7 +128,7 @@ QString transferLogLine(const engine::LogRecord &record)
     case engine::LogRecord::Kind::Port:
         what = record.text.empty() ? portText(record.port)
                                    : QCoreApplication::translate("ui::TransferLogWindow", "%1: %2")
-                                         .arg(portText(record.port), QString::fromStdString(record.text));
+                                         .arg(portText(record.port), portWords(record));
         break;
     case engine::LogRecord::Kind::Summary: {
         const engine::UploadSummary &s = record.summary;
@@ -119,9 +150,20 @@ QString transferLogLine(const engine::LogRecord &record)
         .arg(what);
 }
 
-QString transferLogText(const engine::TransferLog &log)
+QString transferLogHeading(const engine::TransferLog &log, const QDateTime &at)
 {
-    QString text;
+    const QString none = QCoreApplication::translate("ui::TransferLogWindow", "none");
+    const QString file = log.fileInUse().empty() ? none : pathText(log.fileInUse());
+    const QString port = log.portInUse().empty() ? none : QString::fromStdString(log.portInUse());
+    return QCoreApplication::translate("ui::TransferLogWindow", "Velmora Downloader %1, transfer log of %2")
+               .arg(QString::fromLatin1(text::kProgramVersion), at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) +
+           u'\n' + QCoreApplication::translate("ui::TransferLogWindow", "file in use: %1").arg(file) + u'\n' +
+           QCoreApplication::translate("ui::TransferLogWindow", "port in use: %1").arg(port) + u'\n';
+}
+
+QString transferLogText(const engine::TransferLog &log, const QDateTime &at)
+{
+    QString text = transferLogHeading(log, at);
     if (log.dropped() > 0)
         text += QCoreApplication::translate("ui::TransferLogWindow", "(%1 earlier records are no longer kept)")
                     .arg(log.dropped()) +

@@ -71,7 +71,7 @@ std::optional<engine::Stall> Upload::stall() const
     return running_ ? stallWatch_.stall() : std::nullopt;
 }
 
-void Upload::logPortState(TCommPortDriver::PortState state, const QString &text)
+void Upload::logPortState(TCommPortDriver::PortState state)
 {
     // The port's record comes before the summary of the run it ends, as in the window.
     engine::PortEvent event = engine::PortEvent::Closed;
@@ -84,7 +84,13 @@ void Upload::logPortState(TCommPortDriver::PortState state, const QString &text)
     case TCommPortDriver::PortState::Lost: event = engine::PortEvent::Lost; break;
     case TCommPortDriver::PortState::Closed: break;
     }
-    log_.portEvent(event, text.toStdString());
+    // The component's words before translation, which the log's text says
+    // in the language in effect when it is shown or saved.
+    const TCommPortDriver::Words words = port_.StateWords();
+    std::vector<std::string> arguments;
+    for (const QString &argument : words.arguments)
+        arguments.push_back(argument.toStdString());
+    log_.portEvent(event, words.source, std::move(arguments));
     // A run ends with its line, whatever became of it.
     if (running_ && transfer_.UploadState() != engine::UploadTransfer::kIdle) {
         transfer_.Abandon();

@@ -69,7 +69,7 @@ signals:
     void finished(session::Upload::Result result);
 
 private:
-    void logPortState(TCommPortDriver::PortState state, const QString &text);
+    void logPortState(TCommPortDriver::PortState state);
     void finish(Result result);
     void watchStall();
 

@@ -3,7 +3,7 @@
 #include "settings/configfile.h"
 #include "ui/errorbox.h"
 #include "ui/failedsave.h"
-#include "ui/pathtext.h"
+#include "session/pathtext.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -41,12 +41,12 @@ ConfigurationFiles::ConfigurationFiles(QWidget *window, std::filesystem::path co
 
 QString ConfigurationFiles::displayPath(const std::filesystem::path &file)
 {
-    return pathText(file);
+    return session::pathText(file);
 }
 
 std::filesystem::path ConfigurationFiles::pathOf(const QString &file)
 {
-    return pathOfText(file);
+    return session::pathOfText(file);
 }
 
 QString ConfigurationFiles::fileFilters()

@@ -1,7 +1,7 @@
 #include "ui/recentfiles.h"
 
 #include "settings/configfile.h"
-#include "ui/pathtext.h"
+#include "session/pathtext.h"
 
 #include <QAction>
 #include <QMenu>
@@ -17,7 +17,7 @@ namespace {
 // As the status line and the dialogs show it (ui/pathtext.h).
 QString shownPath(const std::filesystem::path &path)
 {
-    return pathText(path);
+    return session::pathText(path);
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ void RecentFiles::update()
         }
         const std::filesystem::path &file = files_[static_cast<std::size_t>(i)];
         // An "&" in the name is shown, not taken for the entry's access key.
-        QString name = pathText(file.filename());
+        QString name = session::pathText(file.filename());
         name.replace(QLatin1Char('&'), QStringLiteral("&&"));
         action->setText(tr("&%1 %2").arg(QString::number(i + 1), name));
         action->setStatusTip(shownPath(file));

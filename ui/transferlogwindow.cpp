@@ -1,9 +1,8 @@
 #include "ui/transferlogwindow.h"
 
-#include "serial/commportdriver.h"
 #include "settings/durablefile.h"
-#include "text/version.h"
-#include "ui/pathtext.h"
+#include "session/logtext.h"
+#include "session/pathtext.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,124 +28,6 @@
 #include <string>
 
 namespace ui {
-
-namespace {
-
-QString directionWord(engine::Direction direction)
-{
-    switch (direction) {
-    case engine::Direction::Sent: return TransferLogWindow::tr("sent");
-    case engine::Direction::Received: return TransferLogWindow::tr("received");
-    case engine::Direction::Port: return TransferLogWindow::tr("port");
-    case engine::Direction::Summary: break;
-    }
-    return TransferLogWindow::tr("upload");
-}
-
-QString reasonText(engine::Discard reason)
-{
-    switch (reason) {
-    case engine::Discard::NotAnAcknowledgement: return TransferLogWindow::tr("not an acknowledgement");
-    case engine::Discard::DamagedChecksum: return TransferLogWindow::tr("damaged checksum");
-    case engine::Discard::EchoOfFrame: return TransferLogWindow::tr("echo of a frame");
-    case engine::Discard::NoRoom: return TransferLogWindow::tr("no room in the receive buffer");
-    case engine::Discard::HeldWhenAbandoned: break;
-    }
-    return TransferLogWindow::tr("held when the upload ended with its port");
-}
-
-QString portText(engine::PortEvent event)
-{
-    switch (event) {
-    case engine::PortEvent::Opened: return TransferLogWindow::tr("opened");
-    case engine::PortEvent::OpenFailed: return TransferLogWindow::tr("could not be opened");
-    case engine::PortEvent::Lost: return TransferLogWindow::tr("lost");
-    case engine::PortEvent::OpenedAgain: return TransferLogWindow::tr("opened again");
-    case engine::PortEvent::Closed: break;
-    }
-    return TransferLogWindow::tr("closed");
-}
-
-QString endingText(const engine::UploadSummary &summary)
-{
-    switch (summary.ending) {
-    case engine::Ending::Complete: return TransferLogWindow::tr("complete");
-    case engine::Ending::StartedOver: return TransferLogWindow::tr("started over by Send");
-    case engine::Ending::PortLost: return TransferLogWindow::tr("ended with its port (lost, closed or opened again)");
-    case engine::Ending::StillWaiting: break;
-    }
-    return TransferLogWindow::tr("still waiting for the acknowledgement of slot %1").arg(summary.lastSlot);
-}
-
-// The direction words padded to the longest, so that what follows them lines
-// up in any language.
-int directionWidth()
-{
-    int width = 0;
-    for (const auto direction :
-         {engine::Direction::Sent, engine::Direction::Received, engine::Direction::Port, engine::Direction::Summary})
-        width = std::max(width, static_cast<int>(directionWord(direction).size()));
-    return width;
-}
-
-// What the port's owner said, in the language in effect now.
-QString portWords(const engine::LogRecord &record)
-{
-    QStringList arguments;
-    for (const std::string &argument : record.arguments)
-        arguments << QString::fromStdString(argument);
-    return TCommPortDriver::say(record.text.c_str(), arguments);
-}
-
-QString timeOfDay(std::chrono::system_clock::time_point at)
-{
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
-    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss"));
-}
-
-}  // namespace
-
-QString transferLogLine(const engine::LogRecord &record)
-{
-    const QString hex = QString::fromLatin1(engine::hexBytes(record.bytes));
-    QString what;
-    switch (record.kind) {
-    case engine::LogRecord::Kind::Start:
-        // A heading of its own: the times below count from it.
-        if (record.file.empty())
-            return TransferLogWindow::tr("upload %1 started at %2").arg(record.upload).arg(timeOfDay(record.timeOfDay));
-        return TransferLogWindow::tr("upload %1 started at %2 with %3")
-            .arg(record.upload)
-            .arg(timeOfDay(record.timeOfDay), pathText(record.file));
-    case engine::LogRecord::Kind::Frame:
-        what = TransferLogWindow::tr("frame of slot %1: %2").arg(record.slot).arg(hex);
-        break;
-    case engine::LogRecord::Kind::Acknowledgement: what = TransferLogWindow::tr("acknowledgement: %1").arg(hex); break;
-    case engine::LogRecord::Kind::Discarded:
-        what = TransferLogWindow::tr("discarded, %1: %2").arg(reasonText(record.reason), hex);
-        break;
-    case engine::LogRecord::Kind::Port:
-        what = record.text.empty() ? portText(record.port)
-                                   : TransferLogWindow::tr("%1: %2").arg(portText(record.port), portWords(record));
-        break;
-    case engine::LogRecord::Kind::Summary: {
-        const engine::UploadSummary &s = record.summary;
-        what = TransferLogWindow::tr("upload %1 %2: %3 frames sent, %4 acknowledgements, %5 bytes discarded, %6 ms")
-                   .arg(record.upload)
-                   .arg(endingText(s))
-                   .arg(s.framesSent)
-                   .arg(s.acknowledgements)
-                   .arg(s.bytesDiscarded)
-                   .arg(s.elapsedMs);
-        break;
-    }
-    }
-    static const int width = directionWidth();
-    return TransferLogWindow::tr("%1 ms  %2  %3")
-        .arg(record.sinceSendMs, 8)
-        .arg(directionWord(record.direction()), -width)
-        .arg(what);
-}
 
 TransferLogWindow::TransferLogWindow(engine::TransferLog &log, QWidget *parent)
     : QWidget(parent, Qt::Tool), log_(log), lines_(new QPlainTextEdit(this))
@@ -222,28 +103,12 @@ QString TransferLogWindow::suggestedFileName(const QDateTime &at)
 
 void TransferLogWindow::append(const engine::LogRecord &record)
 {
-    lines_->appendPlainText(transferLogLine(record));
-}
-
-QString TransferLogWindow::heading(const QDateTime &at) const
-{
-    const QString file = log_.fileInUse().empty() ? tr("none") : pathText(log_.fileInUse());
-    const QString port = log_.portInUse().empty() ? tr("none") : QString::fromStdString(log_.portInUse());
-    return tr("Velmora Downloader %1, transfer log of %2")
-               .arg(QString::fromLatin1(text::kProgramVersion), at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) +
-           u'\n' + tr("file in use: %1").arg(file) + u'\n' + tr("port in use: %1").arg(port) + u'\n';
+    lines_->appendPlainText(session::transferLogLine(record));
 }
 
 QString TransferLogWindow::text() const
 {
-    QString text = heading(QDateTime::currentDateTime());
-    if (log_.dropped() > 0)
-        text += tr("(%1 earlier records are no longer kept)").arg(log_.dropped()) + u'\n';
-    for (const engine::LogRecord &record : log_.records())
-        text += transferLogLine(record) + u'\n';
-    if (const std::optional<engine::LogRecord> running = log_.runningSummary())
-        text += transferLogLine(*running) + u'\n';
-    return text;
+    return session::transferLogText(log_);
 }
 
 void TransferLogWindow::copyAll()
@@ -256,7 +121,7 @@ QString TransferLogWindow::writeFile(const QString &path) const
     namespace durable = settings::durable;
     const QByteArray bytes = text().toUtf8();
     std::optional<durable::WriteCheck> lastCheck;
-    const durable::TargetState target = durable::inspectTarget(pathOfText(path), lastCheck);
+    const durable::TargetState target = durable::inspectTarget(session::pathOfText(path), lastCheck);
     if (!target.ok)
         return target.exists ? tr("the file may not be written: it is read-only or not a plain file")
                              : tr("the file cannot be reached");
@@ -279,7 +144,7 @@ bool TransferLogWindow::save()
     // Beside the file in use, where support looks for what goes with it.
     const std::filesystem::path folder = log_.fileInUse().parent_path();
     const QString start =
-        folder.empty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : pathText(folder);
+        folder.empty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : session::pathText(folder);
     const QString suggested = QDir(start).filePath(suggestedFileName(QDateTime::currentDateTime()));
     const QString path = chooser_ ? chooser_(this, suggested) : QString();
     if (path.isEmpty())

@@ -56,7 +56,6 @@ private:
     void retranslate();
     void append(const engine::LogRecord &record);
     QString writeFile(const QString &path) const;
-    QString heading(const QDateTime &at) const;
 
     engine::TransferLog &log_;
     QPlainTextEdit *lines_;
@@ -64,8 +63,5 @@ private:
     QPushButton *saveButton_ = nullptr;
     SavePathChooser chooser_;
 };
-
-// One record as a line of the window and of a saved file.
-QString transferLogLine(const engine::LogRecord &record);
 
 }  // namespace ui

@@ -288,7 +288,8 @@ void TestCli::sendToTheMeter()
     const QString fault = transferLogFault(readFile(logPath), image);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     // The port's record first, timed from the start of the log.
-    static const QRegularExpression opened(QStringLiteral("^ {7}\\d ms  port      opened: open at 9600 baud\n"));
+    static const QRegularExpression opened(QStringLiteral("^ {7}\\d ms  port      opened: open at 9600 baud\n"),
+                                           QRegularExpression::MultilineOption);
     QVERIFY2(opened.match(QString::fromUtf8(readFile(logPath))).hasMatch(), readFile(logPath).constData());
 
     // --quiet says nothing of an upload that completes.

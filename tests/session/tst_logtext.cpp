@@ -1,5 +1,5 @@
-// The transfer log's text written by the session library is the window's,
-// line for line, and in Turkish in the window's Turkish.
+// The transfer log's text, which the window shows and saves and the console
+// program writes: its heading, its lines, and the same in Turkish.
 
 #include "session/logtext.h"
 #include "ui/transferlogwindow.h"
@@ -65,30 +65,37 @@ private slots:
 void TestLogText::windowsFormat()
 {
     Recorded recorded;
-    const QStringList lines = session::transferLogText(recorded.log).split(u'\n');
-    QCOMPARE(lines.at(0), QStringLiteral("       0 ms  port      opened: open at 9600 baud"));
-    QCOMPARE(lines.at(1), QStringLiteral("       0 ms  sent      frame of slot 0: FA 10 00 2E 8F 5F 7C 92"));
-    QCOMPARE(lines.at(2), QStringLiteral("      50 ms  received  discarded, not an acknowledgement: 00 55"));
-    QVERIFY(session::transferLogText(recorded.log)
-                .endsWith(QStringLiteral(
-                    "upload    upload 4 still waiting for the acknowledgement of slot 0: 1 frames sent, 0 "
-                    "acknowledgements, 0 bytes discarded, 0 ms\n")));
+    recorded.log.setFileInUse(std::filesystem::path("/data") / "site.dat");
+    recorded.log.setPortInUse("COM1 (/dev/ttyUSB0)");
+    const QString text =
+        session::transferLogText(recorded.log, QDateTime(QDate(2027, 1, 4), QTime(9, 15, 30)));
+    const QStringList lines = text.split(u'\n');
+    QCOMPARE(lines.at(0), QStringLiteral("Velmora Downloader 2.1, transfer log of 2027-01-04 09:15:30"));
+    QCOMPARE(lines.at(1), QStringLiteral("file in use: ") + QDir::toNativeSeparators(QStringLiteral("/data/site.dat")));
+    QCOMPARE(lines.at(2), QStringLiteral("port in use: COM1 (/dev/ttyUSB0)"));
+    QCOMPARE(lines.at(3), QStringLiteral("       0 ms  port      opened: open at 9600 baud"));
+    QVERIFY2(lines.at(4).startsWith(QStringLiteral("upload 1 started at ")), qPrintable(lines.at(4)));
+    QCOMPARE(lines.at(5), QStringLiteral("       0 ms  sent      frame of slot 0: FA 10 00 2E 8F 5F 7C 92"));
+    QCOMPARE(lines.at(6), QStringLiteral("      50 ms  received  discarded, not an acknowledgement: 00 55"));
+    QVERIFY(text.endsWith(QStringLiteral("upload    upload 4 still waiting for the acknowledgement of slot 0: 1 "
+                                         "frames sent, 0 acknowledgements, 0 bytes discarded, 0 ms\n")));
 }
 
 void TestLogText::sameLinesAsTheWindow()
 {
     Recorded recorded;
-    QCOMPARE(recorded.log.records().size(), std::size_t(20));
-    for (const LogRecord &record : recorded.log.records())
-        QCOMPARE(session::transferLogLine(record), ui::transferLogLine(record));
+    const QDateTime at = QDateTime::currentDateTime();
+    const auto withoutTime = [](QString text) { return text.section(u'\n', 1); };
     ui::TransferLogWindow window(recorded.log);
-    QCOMPARE(session::transferLogText(recorded.log), window.text());
+    QCOMPARE(withoutTime(window.text()), withoutTime(session::transferLogText(recorded.log, at)));
 
-    // With records dropped by the bound, the text says so first, as the window's does.
+    // With records dropped by the bound, the text says so after its heading.
     recorded.log.setBound(5);
-    QVERIFY(
-        session::transferLogText(recorded.log).startsWith(QStringLiteral("(15 earlier records are no longer kept)\n")));
-    QCOMPARE(session::transferLogText(recorded.log), window.text());
+    QVERIFY(session::transferLogText(recorded.log, at)
+                .section(u'\n', 3)
+                .startsWith(QStringLiteral("(%1 earlier records are no longer kept)\n")
+                                .arg(recorded.log.dropped())));
+    QCOMPARE(withoutTime(window.text()), withoutTime(session::transferLogText(recorded.log, at)));
 }
 
 void TestLogText::sameLinesInTurkish()

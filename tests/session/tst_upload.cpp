@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
+
 using namespace engine;
 using Result = session::Upload::Result;
 
@@ -72,6 +74,8 @@ void TestUpload::complete()
     QVERIFY(meter.start({QStringLiteral("--image"), imagePath, QStringLiteral("--noise"), QStringLiteral("3")}));
     Run run(meter.device());
     run.upload.setTimeout(std::chrono::seconds(10));
+    run.upload.log().setFileInUse(std::filesystem::path("site.dat"));
+    run.upload.log().setPortInUse("COM1 (virtual meter)");
     run.upload.start(sampleConfiguration());
     QVERIFY(run.upload.isRunning());
 
@@ -97,9 +101,11 @@ void TestUpload::complete()
 
     // The log begins with the port opened and holds every frame as the meter got it.
     const QString text = session::transferLogText(run.upload.log());
-    static const QRegularExpression opened(QStringLiteral("^ {7}\\d ms  port      opened: open at 9600 baud\n"));
+    static const QRegularExpression opened(QStringLiteral("^ {7}\\d ms  port      opened: open at 9600 baud\n"),
+                                           QRegularExpression::MultilineOption);
     QVERIFY2(opened.match(text).hasMatch(), qPrintable(text));
-    const QString fault = transferLogFault(text.toUtf8(), received);
+    const QString fault =
+        transferLogFault(text.toUtf8(), received, {QStringLiteral("site.dat"), QStringLiteral("COM1 (virtual meter)")});
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
     // Finished once, and nothing more is sent after the end.
@@ -116,7 +122,8 @@ void TestUpload::portNotOpened()
     QVERIFY(run.progress.isEmpty());
     QCOMPARE(run.upload.summary().framesSent, 0);
     QCOMPARE(run.upload.summary().lastSlot, -1);
-    QCOMPARE(session::transferLogText(run.upload.log()),
+    // After the heading's three lines.
+    QCOMPARE(session::transferLogText(run.upload.log()).section(u'\n', 3),
              QStringLiteral("       0 ms  port      could not be opened: no such device\n"));
 }
 

@@ -245,8 +245,10 @@ void TestTransferLogWindow::everyLineInTheLanguageInEffect()
         ui::Language::Choice choice;
         QString title, port, heading, fileInUse;
     };
+    // The direction's column is as wide as the longest of its words in the
+    // language in effect.
     const QList<Said> steps{
-        {ui::Language::Choice::Turkish, "Aktarım kaydı", "       0 ms  port      açıldı: 9600 baud ile açık",
+        {ui::Language::Choice::Turkish, "Aktarım kaydı", "       0 ms  port     açıldı: 9600 baud ile açık",
          "yükleme 1 başladı, saat 09:15:30, dosya %1", "kullanılan dosya: %1"},
         {ui::Language::Choice::English, "Transfer log", "       0 ms  port      opened: open at 9600 baud",
          "upload 1 started at 09:15:30 with %1", "file in use: %1"},

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-namespace ui {
+namespace session {
 
 // The path as text to show, with the system's separators; a byte that is no
 // character shows as U+FFFD. Never fails.
@@ -23,4 +23,4 @@ QString pathText(const std::filesystem::path &path);
 // name, say).
 std::filesystem::path pathOfText(const QString &text);
 
-}  // namespace ui
+}  // namespace session

@@ -1,8 +1,8 @@
-#include "ui/pathtext.h"
+#include "session/pathtext.h"
 
 #include <QDir>
 
-namespace ui {
+namespace session {
 
 QString pathText(const std::filesystem::path &path)
 {
@@ -14,4 +14,4 @@ std::filesystem::path pathOfText(const QString &text)
     return std::filesystem::path(QDir::toNativeSeparators(text).toStdWString());
 }
 
-}  // namespace ui
+}  // namespace session

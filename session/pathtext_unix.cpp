@@ -1,11 +1,11 @@
-#include "ui/pathtext.h"
+#include "session/pathtext.h"
 
 #include <QFile>
 #include <QStringList>
 
 #include <system_error>
 
-namespace ui {
+namespace session {
 
 namespace fs = std::filesystem;
 
@@ -66,4 +66,4 @@ fs::path pathOfText(const QString &text)
     return found;
 }
 
-}  // namespace ui
+}  // namespace session
