@@ -96,15 +96,18 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
     scrollArea_->setWidget(client_);
     menuBar_ = new QMenuBar(this);
     menuBar_->setObjectName(QStringLiteral("MenuBar"));
+    // The window is never larger than the client area and the menu bar as
+    // the layout places it, whose height there can differ from its size hint.
+    scrollArea_->setMaximumSize(kClientSize);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->setMenuBar(menuBar_);
     column->addWidget(scrollArea_);
+    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     createControls();
     createMenus();
-    setMaximumSize(kClientSize.grownBy(QMargins(0, menuBar_->sizeHint().height(), 0, 0)));
     fitToScreen(kUsualFrame);
 
     transfer_.onProgress = [this](int slot) {
@@ -317,6 +320,8 @@ void TForm1::retranslateIfChanged()
 
 void TForm1::fitToScreen(const QMargins &frame)
 {
+    // The layout sets the window's largest size: no larger than it needs.
+    layout()->activate();
     const QSize natural = maximumSize();
     const QRect available = screen()->availableGeometry();
     // Too small a screen: the window takes what there is, and its controls scroll.

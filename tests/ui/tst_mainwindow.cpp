@@ -34,7 +34,10 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <QMenuBar>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <sys/stat.h>
 
@@ -204,6 +207,8 @@ private slots:
     void tabOrder();
     void statusLineSaysWhatBecameOfThePort();
     void windowShowsBeforeWhatItDoesNotDraw();
+    void windowThatFitsTheScreenShowsAllItHolds_data();
+    void windowThatFitsTheScreenShowsAllItHolds();
     void statusLineForAPortInUse();
     void statusLineWhenTheLineDropsMidUpload();
     void statusLineNamesThePortInUse_data();
@@ -496,6 +501,46 @@ void TestMainWindow::statusLineSaysADroppedRollbackCopyOnce()
 // The ports present are listed, and the title bar's icon read, once the
 // window is on screen; the status line names the ports then, and before says
 // what became of the port.
+void TestMainWindow::windowThatFitsTheScreenShowsAllItHolds_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("styleSheet");
+    QTest::newRow("Fusion") << QStringLiteral("Fusion") << QString();
+    // Its menu bar is laid out a pixel taller than its size hint.
+    QTest::newRow("Windows") << QStringLiteral("Windows") << QString();
+    // Set by a style sheet, the menu bar's font takes effect once it is polished.
+    QTest::newRow("larger menu font") << QStringLiteral("Fusion")
+                                      << QStringLiteral("QMenuBar { font-size: 30px; }");
+}
+
+// The screen has room for the whole window: it opens as large as the menu
+// bar and the client area below it need, without a scroll bar.
+void TestMainWindow::windowThatFitsTheScreenShowsAllItHolds()
+{
+    QFETCH(QString, style);
+    QFETCH(QString, styleSheet);
+    const QString styleBefore = QApplication::style()->name();
+    QApplication::setStyle(style);
+    qApp->setStyleSheet(styleSheet);
+    const auto restore = qScopeGuard([this, styleBefore] {
+        form.reset();
+        qApp->setStyleSheet({});
+        QApplication::setStyle(styleBefore);
+    });
+    start();
+    auto *area = child<QScrollArea>("ClientScrollArea");
+    auto *menuBar = child<QMenuBar>("MenuBar");
+    const QString sizes = QStringLiteral("window %1 x %2, menu bar %3 high, client area shown %4 x %5")
+                              .arg(form->width())
+                              .arg(form->height())
+                              .arg(menuBar->height())
+                              .arg(area->viewport()->width())
+                              .arg(area->viewport()->height());
+    QVERIFY2(!area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible(), qPrintable(sizes));
+    QCOMPARE(area->viewport()->size(), form->clientArea()->size());
+    QCOMPARE(form->size(), form->clientArea()->size() + QSize(0, menuBar->height()));
+}
+
 void TestMainWindow::windowShowsBeforeWhatItDoesNotDraw()
 {
     const QString missing = dir->filePath("no-adapter");
