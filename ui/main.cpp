@@ -379,14 +379,22 @@ void TForm1::FormCreate()
     transfer_.setUploadState(engine::UploadTransfer::kIdle);
     SG_SatListSelectCell(1, 1);
 
-    portInUse_.open();
-    showPortState();
     // Said once, by the start that found it: the window shows the file as
     // someone else left it, not as the cut-short save would have.
-    if (loaded.rollbackDropped) {
+    if (loaded.rollbackDropped)
         startNote_ = tr("config.dat was changed after a save of it was cut short, so that save was not undone");
-        showStatus(tr("%1; %2").arg(StatusLine->what(), startNote_));
-    }
+    // The port opens at the event loop's first turn, once the window has
+    // been asked onto the screen: opening a serial device can take longer
+    // than showing the window. A Send pressed before then opens it first.
+    portInUse_.openLater();
+    connect(Button6, &QPushButton::pressed, this, [this] { portInUse_.openIfDue(); });
+    QTimer::singleShot(0, this, [this] {
+        if (!portInUse_.openIfDue())
+            return;  // opened by then, or closed with the window
+        showPortState();
+        if (!startNote_.isEmpty())
+            showStatus(tr("%1; %2").arg(StatusLine->what(), startNote_));
+    });
 
     Timer1->stop();
     Label17->hide();

@@ -207,6 +207,8 @@ private slots:
     void tabOrder();
     void statusLineSaysWhatBecameOfThePort();
     void windowShowsBeforeWhatItDoesNotDraw();
+    void sendBeforeThePortHasOpenedSendsTheUpload();
+    void closeBeforeThePortHasOpenedLeavesItClosed();
     void windowThatFitsTheScreenShowsAllItHolds_data();
     void windowThatFitsTheScreenShowsAllItHolds();
     void statusLineForAPortInUse();
@@ -498,9 +500,6 @@ void TestMainWindow::statusLineSaysADroppedRollbackCopyOnce()
     QCOMPARE(child<QLabel>("StatusLine")->text(), open);
 }
 
-// The ports present are listed, and the title bar's icon read, once the
-// window is on screen; the status line names the ports then, and before says
-// what became of the port.
 void TestMainWindow::windowThatFitsTheScreenShowsAllItHolds_data()
 {
     QTest::addColumn<QString>("style");
@@ -541,6 +540,9 @@ void TestMainWindow::windowThatFitsTheScreenShowsAllItHolds()
     QCOMPARE(form->size(), form->clientArea()->size() + QSize(0, menuBar->height()));
 }
 
+// The ports present are listed, and the title bar's icon read, once the
+// window is on screen; the status line names the ports then, and before says
+// what became of the port.
 void TestMainWindow::windowShowsBeforeWhatItDoesNotDraw()
 {
     const QString missing = dir->filePath("no-adapter");
@@ -552,7 +554,9 @@ void TestMainWindow::windowShowsBeforeWhatItDoesNotDraw()
     });
     QLabel *status = child<QLabel>("StatusLine");
     const QString port = QStringLiteral("COM1 (%1): no such device").arg(missing);
-    QCOMPARE(status->text(), port);
+    // The port is opened at the event loop's first turn, not by the window's making.
+    QCOMPARE(cpd->State(), TCommPortDriver::PortState::Closed);
+    QTRY_COMPARE(status->text(), port);
     QVERIFY(exposedWhenListed.isEmpty());
     QVERIFY(form->windowIcon().isNull());
 
@@ -561,6 +565,37 @@ void TestMainWindow::windowShowsBeforeWhatItDoesNotDraw()
     QTRY_COMPARE(status->text(), port + kHint);
     QCOMPARE(exposedWhenListed, QList<bool>{true});
     QVERIFY(!form->windowIcon().isNull());
+}
+
+// Send pressed before the event loop has turned once, when the port is still
+// to be opened, opens it first; the upload goes out whole, and the opening
+// that was due does not come again to cut it off.
+void TestMainWindow::sendBeforeThePortHasOpenedSendsTheUpload()
+{
+    writeSettings({});
+    form = std::make_unique<TForm1>(dir->filePath("config.dat"), cpd.get(), nullptr, [this] { return present; });
+    QVERIFY(!cpd->Connected());
+    FakeMeter meter(*peer);
+    child<QPushButton>("Button6")->click();
+    QVERIFY(cpd->Connected());
+    QTRY_COMPARE_WITH_TIMEOUT(meter.frames, 64, 15000);
+    QTRY_VERIFY(child<QTimer>("Timer1")->isActive());
+    QCOMPARE(meter.image, engine::buildDeviceImage(engine::Configuration()));
+    QCOMPARE(child<QLabel>("StatusLine")->text(),
+             QStringLiteral("COM1 (%1): download complete").arg(peer->devicePath()));
+}
+
+// A window closed before the port was opened leaves it closed.
+void TestMainWindow::closeBeforeThePortHasOpenedLeavesItClosed()
+{
+    writeSettings({});
+    form = std::make_unique<TForm1>(dir->filePath("config.dat"), cpd.get(), nullptr, [this] { return present; });
+    QSignalSpy states(cpd.get(), &TCommPortDriver::stateChanged);
+    QVERIFY(form->close());
+    QTest::qWait(3 * TCommPortDriver::kPollIntervalMs);
+    QCOMPARE(states.size(), 0);
+    QVERIFY(!cpd->Connected());
+    QVERIFY(savedSettings().contains("[COMPORT]\r\nPORT=0\r\n"));
 }
 
 // A second copy of the program finds the port held by the first.
