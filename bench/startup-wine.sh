@@ -63,5 +63,6 @@ ln -sfn "$meter" "$WINEPREFIX/dosdevices/com150"
 # starts, which follow one another within its three seconds of grace.
 wineserver -k || true
 build/bench/bench_startup "$@" --program "$build/app/velmora-downloader.exe" \
-    --bare "$build/bare/bench_bare_window.exe" --controls "$build/bare/bench_controls_window.exe" --launcher "$(command -v wine)" \
+    --bare "$build/bare/bench_bare_window.exe" --controls "$build/bare/bench_controls_window.exe" \
+    --launcher "$(command -v wine)" \
     --open-device '\\.\COM150' --open-link "$meter" --missing-device '\\.\COM200'

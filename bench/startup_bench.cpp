@@ -369,7 +369,7 @@ int main(int argc, char **argv)
     };
     struct Case {
         const char *name;
-        const char *measure;
+        std::string measure;
         std::string program;
         std::vector<Against> against;
         std::vector<double> times;
@@ -382,11 +382,18 @@ int main(int argc, char **argv)
             against.push_back({kBare, {}, {}, false});
         return against;
     };
-    std::vector<Case> cases{
-        {"COM1 open", "COM1 open", programIn(programPath, folder / "open", openDevice.empty() ? line : openDevice),
-         programAgainst(), {}},
-        {"COM1 missing", "COM1 missing", programIn(programPath, folder / "missing", missingDevice), programAgainst(),
-         {}}};
+    const std::string opened =
+        "COM1 open (" + (openDevice.empty() ? std::string("a pseudo-terminal") : openDevice) + ")";
+    std::vector<Case> cases{{"COM1 open",
+                             opened,
+                             programIn(programPath, folder / "open", openDevice.empty() ? line : openDevice),
+                             programAgainst(),
+                             {}},
+                            {"COM1 missing",
+                             "COM1 missing",
+                             programIn(programPath, folder / "missing", missingDevice),
+                             programAgainst(),
+                             {}}};
     if (!textPath.empty())
         cases.push_back({"text field", "Qt's bare window with one text field", textPath, {{kBare, {}, {}, false}}, {}});
     if (controls)
@@ -467,7 +474,7 @@ int main(int argc, char **argv)
                         median(each.times), reference.name, median(against.times), median(against.ratios), target);
             std::printf("result\tstart to window mapped: %s, median of %d rounds\t%.0f ms\t%.2f\t%s (%.0f "
                         "ms)\t%s\n",
-                        each.measure, pairs, median(each.times), median(against.ratios), reference.words,
+                        each.measure.c_str(), pairs, median(each.times), median(against.ratios), reference.words,
                         median(against.times), target);
         }
     }

@@ -519,8 +519,9 @@ public:
                 for (int offset = 0; offset < length; offset += 4) {
                     const std::uint8_t *pixel = data + offset;
                     const int index = offset / 4;
-                    shown->setPixel(index % area.width(), index / area.width(),
-                                    lsbFirst ? qRgb(pixel[2], pixel[1], pixel[0]) : qRgb(pixel[1], pixel[2], pixel[3]));
+                    const QRgb value =
+                        lsbFirst ? qRgb(pixel[2], pixel[1], pixel[0]) : qRgb(pixel[1], pixel[2], pixel[3]);
+                    shown->setPixel(index % area.width(), index / area.width(), value);
                 }
             }
             std::free(reply);

@@ -535,7 +535,8 @@ void TestMainWindow::windowThatFitsTheScreenShowsAllItHolds()
                               .arg(menuBar->height())
                               .arg(area->viewport()->width())
                               .arg(area->viewport()->height());
-    QVERIFY2(!area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible(), qPrintable(sizes));
+    QVERIFY2(!area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible(),
+             qPrintable(sizes));
     QCOMPARE(area->viewport()->size(), form->clientArea()->size());
     QCOMPARE(form->size(), form->clientArea()->size() + QSize(0, menuBar->height()));
 }
