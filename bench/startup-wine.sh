@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The start-up benchmark for the Windows program under Wine: the program and a
-# bare Qt window, both cross-built with the Qt of scripts/windows-qt.sh and the
-# same compiler flags, each started through Wine on a private Xvfb until its
-# window maps (build/bench/bench_startup does the timing). COM1 is COM150,
+# The start-up benchmark for the Windows program under Wine: the program, the
+# controls window (a window of its size with a combo box, a push button and a
+# 9 x 2 table) and a bare Qt window, all cross-built with the Qt of
+# scripts/windows-qt.sh and the same compiler flags, each started through Wine
+# on a private Xvfb until its window maps (build/bench/bench_startup does the
+# timing). COM1 is COM150,
 # which Wine's registry leads to a link the benchmark points at its
 # pseudo-terminal (Wine keeps com1 to com4 for the system's own ports), or
 # COM200, which no device answers.
@@ -32,18 +34,22 @@ mkdir -p "$build/bare"
 cmake --build "$build" --target velmora-downloader >/dev/null
 
 # The program's Release flags and Qt definitions, as its build gives them.
-$triplet-g++-posix -O3 -DNDEBUG -std=c++20 -DMINGW_HAS_SECURE_API=1 -DQT_CORE_LIB -DQT_GUI_LIB \
-    -DQT_NEEDS_QMAIN -DQT_NO_DEBUG -DQT_WIDGETS_LIB -DUNICODE -DWIN32 -DWIN64 -D_ENABLE_EXTENDED_ALIGNED_STORAGE \
-    -D_UNICODE -D_WIN64 -isystem "$qt/include" -isystem "$qt/include/QtCore" -isystem "$qt/include/QtGui" \
-    -isystem "$qt/include/QtWidgets" -isystem "$qt/mkspecs/win32-g++" bench/bare_window.cpp -mwindows \
-    -L"$qt/lib" -lmingw32 -lQt6EntryPoint -lQt6Widgets -lQt6Gui -lQt6Core -lshell32 \
-    -o "$build/bare/bench_bare_window.exe" 2>"$build/bare/compile.log"
+reference() {
+    $triplet-g++-posix -O3 -DNDEBUG -std=c++20 -DMINGW_HAS_SECURE_API=1 -DQT_CORE_LIB -DQT_GUI_LIB \
+        -DQT_NEEDS_QMAIN -DQT_NO_DEBUG -DQT_WIDGETS_LIB -DUNICODE -DWIN32 -DWIN64 -D_ENABLE_EXTENDED_ALIGNED_STORAGE \
+        -D_UNICODE -D_WIN64 -isystem "$qt/include" -isystem "$qt/include/QtCore" -isystem "$qt/include/QtGui" \
+        -isystem "$qt/include/QtWidgets" -isystem "$qt/mkspecs/win32-g++" "bench/$1.cpp" -mwindows \
+        -L"$qt/lib" -lmingw32 -lQt6EntryPoint -lQt6Widgets -lQt6Gui -lQt6Core -lshell32 \
+        -o "$build/bare/bench_$1.exe" 2>"$build/bare/$1.log"
+}
+reference bare_window
+reference controls_window
 
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 [ -d "$WINEPREFIX" ] || DISPLAY= wineboot -i >/dev/null 2>&1
-# Both programs find Qt, its plugins and the compiler's runtime in the same
+# Every program finds Qt, its plugins and the compiler's runtime in the same
 # places, since each starts from a folder of its own.
 runtime="$(dirname "$($triplet-g++-posix -print-file-name=libstdc++-6.dll)")"
 winepath_of() { echo "Z:${1//\//\\}"; }
@@ -57,5 +63,6 @@ ln -sfn "$meter" "$WINEPREFIX/dosdevices/com150"
 # starts, which follow one another within its three seconds of grace.
 wineserver -k || true
 build/bench/bench_startup "$@" --program "$build/app/velmora-downloader.exe" \
-    --bare "$build/bare/bench_bare_window.exe" --launcher "$(command -v wine)" \
+    --bare "$build/bare/bench_bare_window.exe" --controls "$build/bare/bench_controls_window.exe" \
+    --launcher "$(command -v wine)" \
     --open-device '\\.\COM150' --open-link "$meter" --missing-device '\\.\COM200'

@@ -1,20 +1,26 @@
 // Times the program's start, from the process started to its window mapped
-// on a private X server (the server's MapNotify), and sets it against a bare
-// Qt window built the same way. Two cases: COM1 opens (a pseudo-terminal),
-// and COM1 names a device that is not there, so the status line names the
-// ports present. Runs come in pairs, the program and the bare window one
-// after the other in alternating order, and the figure is the median of the
-// pairs' ratios, so that a machine busy with other work weighs on both alike.
-// A third case times the bare window with one empty text field the same way:
-// the least that a window which takes typing costs before it maps.
+// on a private X server (the server's MapNotify), and sets it against
+// reference windows built the same way: the goal is set against the controls
+// window, a window of the program's size with a combo box, a push button and
+// a 9 x 2 table and nothing else, the least a window with the program's kinds
+// of controls costs; a bare Qt window is measured beside it. Two cases: COM1
+// opens (a pseudo-terminal, or the device given), and COM1 names a device
+// that is not there, so the status line names the ports present. Runs come
+// in rounds, the program and each reference one right after the other, in
+// one order and then the reverse from round to round, and each figure is the
+// median of the rounds' ratios, so that a machine busy with other work weighs
+// on both alike. Two more cases time the bare window with one empty text
+// field, and the controls window, against the bare window the same way.
 //
-//   bench_startup [--pairs N] [--program EXE --bare EXE [--text EXE]] [--launcher PATH]
-//                 [--open-device DEVICE --open-link PATH] [--missing-device DEVICE]
+//   bench_startup [--pairs N] [--program EXE --bare EXE [--text EXE] [--controls EXE]]
+//                 [--launcher PATH] [--open-device DEVICE --open-link PATH] [--missing-device DEVICE]
 //
 // The options run the Windows build under Wine (bench/startup-wine.sh): each
 // program is started through the launcher, COM1 names the device given, and
 // the link, Wine's name for a COM port, leads to the pseudo-terminal. A bare
-// window given without a text window leaves the third case out.
+// window given without a text window, or without a controls window, leaves
+// that one out. --open-device alone names a real serial device for COM1
+// (/dev/ttyS0, for one), opened in place of the pseudo-terminal.
 
 #include <xcb/xcb.h>
 
@@ -279,7 +285,9 @@ int main(int argc, char **argv)
     std::string programPath = PROGRAM_PATH;
     std::string barePath = BARE_WINDOW_PATH;
     std::string textPath = TEXT_WINDOW_PATH;
+    std::string controlsPath = CONTROLS_WINDOW_PATH;
     bool textGiven = false;
+    bool controlsGiven = false;
     bool bareGiven = false;
     std::string launcher, openDevice, openLink, missingDevice;
     for (int index = 1; index + 1 < argc; index += 2) {
@@ -295,6 +303,9 @@ int main(int argc, char **argv)
         } else if (option == "--text") {
             textPath = value;
             textGiven = true;
+        } else if (option == "--controls") {
+            controlsPath = value;
+            controlsGiven = true;
         } else if (option == "--launcher")
             launcher = value;
         else if (option == "--open-device")
@@ -308,10 +319,12 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    // The text window built here runs natively; a bare window of another
-    // build (under Wine) comes with a text window of its own, or without one.
+    // The references built here run natively; a bare window of another
+    // build (under Wine) comes with references of its own, or without them.
     if (bareGiven && !textGiven)
         textPath.clear();
+    if (bareGiven && !controlsGiven)
+        controlsPath.clear();
 
     // COM1's device when it opens: a pseudo-terminal kept open by this
     // program, as the virtual meter's line is.
@@ -333,19 +346,58 @@ int main(int argc, char **argv)
         return 1;
     }
     const fs::path folder = folderTemplate;
+
+    struct Reference {
+        const char *name;
+        const char *words;  // for the table
+        std::string path;
+    };
+    std::vector<Reference> references{{"bare window", "a bare Qt window", barePath}};
+    constexpr std::size_t kBare = 0;
+    std::optional<std::size_t> controls;
+    if (!controlsPath.empty()) {
+        controls = references.size();
+        references.push_back({"controls window", "the controls window", controlsPath});
+    }
+    // The reference the goal is set against: the controls window when there is one.
+    const std::size_t goal = controls.value_or(kBare);
+
+    struct Against {
+        std::size_t reference;
+        std::vector<double> times, ratios;
+        bool goal = false;
+    };
     struct Case {
         const char *name;
+        std::string measure;
         std::string program;
-        std::vector<double> times, bare, ratios;
-        bool reference = false;  // a window of Qt's alone, not the program
+        std::vector<Against> against;
+        std::vector<double> times;
     };
     if (missingDevice.empty())
         missingDevice = (folder / "no-adapter").string();
-    std::vector<Case> cases{
-        {"COM1 open", programIn(programPath, folder / "open", openDevice.empty() ? line : openDevice), {}, {}, {}},
-        {"COM1 missing", programIn(programPath, folder / "missing", missingDevice), {}, {}, {}}};
+    const auto programAgainst = [&] {
+        std::vector<Against> against{{goal, {}, {}, true}};
+        if (goal != kBare)
+            against.push_back({kBare, {}, {}, false});
+        return against;
+    };
+    const std::string opened =
+        "COM1 open (" + (openDevice.empty() ? std::string("a pseudo-terminal") : openDevice) + ")";
+    std::vector<Case> cases{{"COM1 open",
+                             opened,
+                             programIn(programPath, folder / "open", openDevice.empty() ? line : openDevice),
+                             programAgainst(),
+                             {}},
+                            {"COM1 missing",
+                             "COM1 missing",
+                             programIn(programPath, folder / "missing", missingDevice),
+                             programAgainst(),
+                             {}}};
     if (!textPath.empty())
-        cases.push_back({"text field", textPath, {}, {}, {}, true});
+        cases.push_back({"text field", "Qt's bare window with one text field", textPath, {{kBare, {}, {}, false}}, {}});
+    if (controls)
+        cases.push_back({"controls", "the controls window", controlsPath, {{kBare, {}, {}, false}}, {}});
 
     Server server;
     const std::optional<std::string> display = server.start();
@@ -371,30 +423,40 @@ int main(int argc, char **argv)
         return ms.value_or(0);
     };
     // A first start of each fills the caches that every later start finds full.
-    timed(barePath);
+    for (const Reference &reference : references)
+        timed(reference.path);
     for (const Case &each : cases)
         timed(each.program);
 
-    std::printf("start to the window mapped (MapNotify) on Xvfb %s, %d pairs in alternating order\n", display->c_str(),
-                pairs);
+    std::printf("start to the window mapped (MapNotify) on Xvfb %s, %d rounds, each in the reverse order of the one "
+                "before\n",
+                display->c_str(), pairs);
     for (int pair = 0; pair < pairs && complete; ++pair) {
         for (Case &each : cases) {
-            double program = 0;
-            double bare = 0;
-            if (pair % 2 == 0) {
-                program = timed(each.program);
-                bare = timed(barePath);
-            } else {
-                bare = timed(barePath);
-                program = timed(each.program);
-            }
+            // The program first and its references after, or the other way round.
+            std::vector<std::string> order{each.program};
+            for (const Against &against : each.against)
+                order.push_back(references[against.reference].path);
+            if (pair % 2)
+                std::reverse(order.begin(), order.end());
+            std::vector<double> times;
+            for (const std::string &program : order)
+                times.push_back(timed(program));
             if (!complete)
                 break;
-            each.times.push_back(program);
-            each.bare.push_back(bare);
-            each.ratios.push_back(program / bare);
-            std::printf("  pair %2d  %-12s  program %7.1f ms  bare window %7.1f ms  ratio %.2f\n", pair + 1, each.name,
-                        program, bare, program / bare);
+            if (pair % 2)
+                std::reverse(times.begin(), times.end());
+            each.times.push_back(times[0]);
+            std::printf("  round %2d  %-12s  %7.1f ms", pair + 1, each.name, times[0]);
+            for (std::size_t index = 0; index < each.against.size(); ++index) {
+                Against &against = each.against[index];
+                const double reference = times[index + 1];
+                against.times.push_back(reference);
+                against.ratios.push_back(times[0] / reference);
+                std::printf("  %s %7.1f ms, ratio %.2f", references[against.reference].name, reference,
+                            times[0] / reference);
+            }
+            std::printf("\n");
         }
     }
     ::close(terminal);
@@ -405,14 +467,16 @@ int main(int argc, char **argv)
     // One tab-separated line per figure for bench/run-all.sh's table:
     // result, measure, value, ratio, reference, target.
     for (const Case &each : cases) {
-        const char *measure = each.reference ? "Qt's bare window with one text field" : each.name;
-        const char *target = each.reference ? "-" : "1.25 or less";
-        std::printf("%-12s median %7.1f ms, bare window %7.1f ms, median of the ratios %.2f (%s)\n", each.name,
-                    median(each.times), median(each.bare), median(each.ratios),
-                    each.reference ? "a window with one empty text field" : "target 1.25 or less");
-        std::printf("result\tstart to window mapped: %s, median of %d pairs\t%.0f ms\t%.2f\ta bare Qt window (%.0f "
-                    "ms)\t%s\n",
-                    measure, pairs, median(each.times), median(each.ratios), median(each.bare), target);
+        for (const Against &against : each.against) {
+            const Reference &reference = references[against.reference];
+            const char *target = against.goal ? "1.25 or less" : "-";
+            std::printf("%-12s median %7.1f ms, %s %7.1f ms, median of the ratios %.2f (target %s)\n", each.name,
+                        median(each.times), reference.name, median(against.times), median(against.ratios), target);
+            std::printf("result\tstart to window mapped: %s, median of %d rounds\t%.0f ms\t%.2f\t%s (%.0f "
+                        "ms)\t%s\n",
+                        each.measure.c_str(), pairs, median(each.times), median(against.ratios), reference.words,
+                        median(against.times), target);
+        }
     }
     return 0;
 }

@@ -59,6 +59,21 @@ bool PortInUse::open()
     return opened;
 }
 
+void PortInUse::openLater()
+{
+    cpd_.Disconnect();
+    cpd_.SetPortName(device());
+    cpd_.ConnectLater();
+}
+
+bool PortInUse::openIfDue()
+{
+    if (!cpd_.ConnectDue())
+        return false;
+    open();
+    return true;
+}
+
 PortInUse::BindResult PortInUse::bind(int entry, const QString &device, bool keepIfNotOpened)
 {
     if (device.trimmed().isEmpty())

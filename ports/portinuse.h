@@ -36,6 +36,12 @@ public:
 
     // Opens the entry in use with its binding; true when it is open.
     bool open();
+    // Leaves the opening of the entry in use for openIfDue(), unless the port
+    // is opened or closed before then.
+    void openLater();
+    // Opens the entry in use as open() does if openLater() asked for it and
+    // nothing came first; returns whether it did.
+    bool openIfDue();
 
     struct BindResult {
         bool bound = false;

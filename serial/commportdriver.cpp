@@ -24,6 +24,7 @@ public:
     Words stateWords{QT_TRANSLATE_NOOP("TCommPortDriver", "closed"), {}};
     bool losing = false;
     bool delivering = false;
+    bool connectDue = false;
     std::array<std::uint8_t, kMaxChunk> chunk{};
 };
 
@@ -110,7 +111,7 @@ TCommPortDriver::~TCommPortDriver()
 
 bool TCommPortDriver::SetPortName(const QString &devicePath)
 {
-    if (d->port.isOpen())
+    if (d->port.isOpen() || d->connectDue)
         return false;
     d->portName = devicePath;
     return true;
@@ -123,6 +124,7 @@ QString TCommPortDriver::PortName() const
 
 bool TCommPortDriver::Connect()
 {
+    d->connectDue = false;
     if (d->port.isOpen() && !d->losing)
         return true;
     if (d->losing) {
@@ -182,8 +184,26 @@ bool TCommPortDriver::Connect()
     return true;
 }
 
+void TCommPortDriver::ConnectLater()
+{
+    if (!Connected())
+        d->connectDue = true;
+}
+
+bool TCommPortDriver::ConnectDue() const
+{
+    return d->connectDue;
+}
+
+void TCommPortDriver::ConnectIfDue()
+{
+    if (d->connectDue)
+        Connect();
+}
+
 void TCommPortDriver::Disconnect()
 {
+    d->connectDue = false;
     d->poll.stop();
     if (d->port.isOpen()) {
         // What the line can take at once still goes out; flush() never waits.

@@ -35,13 +35,21 @@ public:
     ~TCommPortDriver() override;
 
     // The device path to open (on Windows "\\.\COMn"). Taken only while the
-    // port is closed; returns whether it was taken.
+    // port is closed and not due to open; returns whether it was taken.
     bool SetPortName(const QString &devicePath);
     QString PortName() const;
 
     // Opens exclusively: 9600 baud, 8 data bits, no parity, 1 stop bit, no flow
     // control, RTS on, DTR raised, both queues emptied; then starts the poll.
     bool Connect();
+    // Asks for the port to be opened later, when the owner calls
+    // ConnectIfDue(); Connect() or Disconnect() before then cancels the
+    // request. Until then the port stays closed and keeps its name.
+    void ConnectLater();
+    bool ConnectDue() const;
+    // Opens the port as Connect() does if ConnectLater() asked for it and
+    // nothing has cancelled that since.
+    void ConnectIfDue();
     // Stops the poll and closes the device.
     void Disconnect();
     bool Connected() const;

@@ -97,15 +97,18 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
     scrollArea_->setWidget(client_);
     menuBar_ = new QMenuBar(this);
     menuBar_->setObjectName(QStringLiteral("MenuBar"));
+    // The window is never larger than the client area and the menu bar as
+    // the layout places it, whose height there can differ from its size hint.
+    scrollArea_->setMaximumSize(kClientSize);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->setMenuBar(menuBar_);
     column->addWidget(scrollArea_);
+    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     createControls();
     createMenus();
-    setMaximumSize(kClientSize.grownBy(QMargins(0, menuBar_->sizeHint().height(), 0, 0)));
     fitToScreen(kUsualFrame);
 
     transfer_.onProgress = [this](int slot) {
@@ -344,6 +347,8 @@ void TForm1::retranslateIfChanged()
 
 void TForm1::fitToScreen(const QMargins &frame)
 {
+    // The layout sets the window's largest size: no larger than it needs.
+    layout()->activate();
     const QSize natural = maximumSize();
     const QRect available = screen()->availableGeometry();
     // Too small a screen: the window takes what there is, and its controls scroll.
@@ -407,14 +412,22 @@ void TForm1::FormCreate()
     transfer_.setUploadState(engine::UploadTransfer::kIdle);
     SG_SatListSelectCell(1, 1);
 
-    portInUse_.open();
-    showPortState();
     // Said once, by the start that found it: the window shows the file as
     // someone else left it, not as the cut-short save would have.
-    if (loaded.rollbackDropped) {
+    if (loaded.rollbackDropped)
         startNote_ = tr("config.dat was changed after a save of it was cut short, so that save was not undone");
-        showStatus(tr("%1; %2").arg(StatusLine->what(), startNote_));
-    }
+    // The port opens at the event loop's first turn, once the window has
+    // been asked onto the screen: opening a serial device can take longer
+    // than showing the window. A Send pressed before then opens it first.
+    portInUse_.openLater();
+    connect(Button6, &QPushButton::pressed, this, [this] { portInUse_.openIfDue(); });
+    QTimer::singleShot(0, this, [this] {
+        if (!portInUse_.openIfDue())
+            return;  // opened by then, or closed with the window
+        showPortState();
+        if (!startNote_.isEmpty())
+            showStatus(tr("%1; %2").arg(StatusLine->what(), startNote_));
+    });
 
     Timer1->stop();
     Label17->hide();

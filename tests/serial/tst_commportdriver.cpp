@@ -97,6 +97,8 @@ private slots:
     void opensWithLineSettings();
     void openEmptiesInput();
     void sendsNothingWhileClosed();
+    void connectLater_data();
+    void connectLater();
     void deliversOneChunkPerTick();
     void deliversAtMostOneBufferPerTick();
     void stalledSendIsDropped();
@@ -206,6 +208,38 @@ void TestCommPortDriver::sendsNothingWhileClosed()
     fixture.send("after the close");
 
     QCOMPARE(fixture.line.readAll(), QByteArray("open"));
+}
+
+void TestCommPortDriver::connectLater_data()
+{
+    QTest::addColumn<bool>("disconnectFirst");
+    QTest::newRow("opened when due") << false;
+    QTest::newRow("closed before") << true;
+}
+
+// An opening asked for later keeps the port closed, and its name, until the
+// owner says it is due; a close before then cancels it.
+void TestCommPortDriver::connectLater()
+{
+    QFETCH(bool, disconnectFirst);
+    Fixture fixture;
+    QVERIFY(fixture.line.isValid());
+    QSignalSpy states(&fixture.driver, &TCommPortDriver::stateChanged);
+    fixture.driver.ConnectLater();
+    QVERIFY(fixture.driver.ConnectDue());
+    QVERIFY(!fixture.driver.Connected());
+    QVERIFY(!fixture.driver.SetPortName(QStringLiteral("/dev/velmora-no-such-port")));
+    QCOMPARE(fixture.driver.PortName(), fixture.line.devicePath());
+    QCOMPARE(states.size(), 0);
+
+    if (disconnectFirst)
+        fixture.driver.Disconnect();
+    fixture.driver.ConnectIfDue();
+    QVERIFY(!fixture.driver.ConnectDue());
+    QCOMPARE(fixture.driver.Connected(), !disconnectFirst);
+    QCOMPARE(states.size(), disconnectFirst ? 0 : 1);
+    fixture.driver.ConnectIfDue();  // done once
+    QCOMPARE(states.size(), disconnectFirst ? 0 : 1);
 }
 
 void TestCommPortDriver::deliversOneChunkPerTick()

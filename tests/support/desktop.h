@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <QProcess>
@@ -481,13 +482,28 @@ public:
     // its client coordinates; nothing when they cannot be read.
     std::optional<int> countPixels(std::uint32_t window, QRect area, QRgb colour)
     {
+        const std::optional<QImage> shown = image(window, area);
+        if (!shown)
+            return std::nullopt;
+        int count = 0;
+        for (int y = 0; y < shown->height(); ++y) {
+            for (int x = 0; x < shown->width(); ++x)
+                count += shown->pixel(x, y) == (colour | 0xFF000000u);
+        }
+        return count;
+    }
+
+    // What the window shows in an area of its client coordinates; nothing
+    // when it cannot be read.
+    std::optional<QImage> image(std::uint32_t window, QRect area)
+    {
         int screen = 0;
         const QByteArray name = display_.toLocal8Bit();
         xcb_connection_t *connection = xcb_connect(name.constData(), &screen);
-        std::optional<int> count;
+        std::optional<QImage> shown;
         if (!xcb_connection_has_error(connection)) {
             const xcb_setup_t *setup = xcb_get_setup(connection);
-            xcb_get_image_reply_t *image = xcb_get_image_reply(
+            xcb_get_image_reply_t *reply = xcb_get_image_reply(
                 connection,
                 xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(area.x()),
                               static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
@@ -495,23 +511,23 @@ public:
                 nullptr);
             // Xvfb's 24-bit screen keeps each pixel in 32 bits, red, green and
             // blue from the high byte down.
-            const int length = image ? xcb_get_image_data_length(image) : 0;
-            if (image && image->depth == 24 && length == area.width() * area.height() * 4) {
-                const std::uint8_t *data = xcb_get_image_data(image);
+            const int length = reply ? xcb_get_image_data_length(reply) : 0;
+            if (reply && reply->depth == 24 && length == area.width() * area.height() * 4) {
+                const std::uint8_t *data = xcb_get_image_data(reply);
                 const bool lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
-                count = 0;
+                shown = QImage(area.size(), QImage::Format_RGB32);
                 for (int offset = 0; offset < length; offset += 4) {
                     const std::uint8_t *pixel = data + offset;
+                    const int index = offset / 4;
                     const QRgb value =
                         lsbFirst ? qRgb(pixel[2], pixel[1], pixel[0]) : qRgb(pixel[1], pixel[2], pixel[3]);
-                    if (value == (colour | 0xFF000000u))
-                        ++*count;
+                    shown->setPixel(index % area.width(), index / area.width(), value);
                 }
             }
-            std::free(image);
+            std::free(reply);
         }
         xcb_disconnect(connection);
-        return count;
+        return shown;
     }
 
 private:

@@ -36,7 +36,10 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <QMenuBar>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <sys/stat.h>
 
@@ -209,6 +212,10 @@ private slots:
     void tabOrder();
     void statusLineSaysWhatBecameOfThePort();
     void windowShowsBeforeWhatItDoesNotDraw();
+    void sendBeforeThePortHasOpenedSendsTheUpload();
+    void closeBeforeThePortHasOpenedLeavesItClosed();
+    void windowThatFitsTheScreenShowsAllItHolds_data();
+    void windowThatFitsTheScreenShowsAllItHolds();
     void statusLineForAPortInUse();
     void statusLineWhenTheLineDropsMidUpload();
     void statusLineNamesThePortInUse_data();
@@ -509,6 +516,47 @@ void TestMainWindow::statusLineSaysADroppedRollbackCopyOnce()
     QCOMPARE(child<QLabel>("StatusLine")->text(), open);
 }
 
+void TestMainWindow::windowThatFitsTheScreenShowsAllItHolds_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("styleSheet");
+    QTest::newRow("Fusion") << QStringLiteral("Fusion") << QString();
+    // Its menu bar is laid out a pixel taller than its size hint.
+    QTest::newRow("Windows") << QStringLiteral("Windows") << QString();
+    // Set by a style sheet, the menu bar's font takes effect once it is polished.
+    QTest::newRow("larger menu font") << QStringLiteral("Fusion")
+                                      << QStringLiteral("QMenuBar { font-size: 30px; }");
+}
+
+// The screen has room for the whole window: it opens as large as the menu
+// bar and the client area below it need, without a scroll bar.
+void TestMainWindow::windowThatFitsTheScreenShowsAllItHolds()
+{
+    QFETCH(QString, style);
+    QFETCH(QString, styleSheet);
+    const QString styleBefore = QApplication::style()->name();
+    QApplication::setStyle(style);
+    qApp->setStyleSheet(styleSheet);
+    const auto restore = qScopeGuard([this, styleBefore] {
+        form.reset();
+        qApp->setStyleSheet({});
+        QApplication::setStyle(styleBefore);
+    });
+    start();
+    auto *area = child<QScrollArea>("ClientScrollArea");
+    auto *menuBar = child<QMenuBar>("MenuBar");
+    const QString sizes = QStringLiteral("window %1 x %2, menu bar %3 high, client area shown %4 x %5")
+                              .arg(form->width())
+                              .arg(form->height())
+                              .arg(menuBar->height())
+                              .arg(area->viewport()->width())
+                              .arg(area->viewport()->height());
+    QVERIFY2(!area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible(),
+             qPrintable(sizes));
+    QCOMPARE(area->viewport()->size(), form->clientArea()->size());
+    QCOMPARE(form->size(), form->clientArea()->size() + QSize(0, menuBar->height()));
+}
+
 // The ports present are listed, and the title bar's icon read, once the
 // window is on screen; the status line names the ports then, and before says
 // what became of the port.
@@ -523,7 +571,9 @@ void TestMainWindow::windowShowsBeforeWhatItDoesNotDraw()
     });
     QLabel *status = child<QLabel>("StatusLine");
     const QString port = QStringLiteral("COM1 (%1): no such device").arg(missing);
-    QCOMPARE(status->text(), port);
+    // The port is opened at the event loop's first turn, not by the window's making.
+    QCOMPARE(cpd->State(), TCommPortDriver::PortState::Closed);
+    QTRY_COMPARE(status->text(), port);
     QVERIFY(exposedWhenListed.isEmpty());
     QVERIFY(form->windowIcon().isNull());
 
@@ -532,6 +582,37 @@ void TestMainWindow::windowShowsBeforeWhatItDoesNotDraw()
     QTRY_COMPARE(status->text(), port + kHint);
     QCOMPARE(exposedWhenListed, QList<bool>{true});
     QVERIFY(!form->windowIcon().isNull());
+}
+
+// Send pressed before the event loop has turned once, when the port is still
+// to be opened, opens it first; the upload goes out whole, and the opening
+// that was due does not come again to cut it off.
+void TestMainWindow::sendBeforeThePortHasOpenedSendsTheUpload()
+{
+    writeSettings({});
+    form = std::make_unique<TForm1>(dir->filePath("config.dat"), cpd.get(), nullptr, [this] { return present; });
+    QVERIFY(!cpd->Connected());
+    FakeMeter meter(*peer);
+    child<QPushButton>("Button6")->click();
+    QVERIFY(cpd->Connected());
+    QTRY_COMPARE_WITH_TIMEOUT(meter.frames, 64, 15000);
+    QTRY_VERIFY(child<QTimer>("Timer1")->isActive());
+    QCOMPARE(meter.image, engine::buildDeviceImage(engine::Configuration()));
+    QCOMPARE(child<QLabel>("StatusLine")->text(),
+             QStringLiteral("COM1 (%1): download complete").arg(peer->devicePath()));
+}
+
+// A window closed before the port was opened leaves it closed.
+void TestMainWindow::closeBeforeThePortHasOpenedLeavesItClosed()
+{
+    writeSettings({});
+    form = std::make_unique<TForm1>(dir->filePath("config.dat"), cpd.get(), nullptr, [this] { return present; });
+    QSignalSpy states(cpd.get(), &TCommPortDriver::stateChanged);
+    QVERIFY(form->close());
+    QTest::qWait(3 * TCommPortDriver::kPollIntervalMs);
+    QCOMPARE(states.size(), 0);
+    QVERIFY(!cpd->Connected());
+    QVERIFY(savedSettings().contains("[COMPORT]\r\nPORT=0\r\n"));
 }
 
 // A second copy of the program finds the port held by the first.

@@ -204,6 +204,25 @@ void TestWindowsPackage::sendUploadsAndCloseSavesTheDefaults()
     QVERIFY(geometry->height() > layout::kClientSize.height());
 
     QVERIFY2(session->waitForStatus(QStringLiteral("COM1 (\\\\.\\COM1): open")), qPrintable(session->why()));
+    // Nothing scrolls on a screen this large: where the scroll bars would
+    // be, right of the grids and below the status line, the window shows its
+    // background, as it does beside the LNB panels.
+    const std::optional<QImage> shown = desktop_.image(session->window(), QRect(QPoint(0, 0), geometry->size()));
+    QVERIFY(shown);
+    const int menuBar = geometry->height() - layout::kClientSize.height();
+    const QRgb background = shown->pixel(450, menuBar + 300);
+    QVERIFY2(qGray(background) > 128, "the window is not drawn");
+    const auto othersIn = [&](QRect area) {
+        int others = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                others += shown->pixel(x, y) != background;
+        }
+        return others;
+    };
+    QCOMPARE(othersIn(QRect(QPoint(500, menuBar + 70), QPoint(geometry->width() - 1, menuBar + 600))), 0);
+    QCOMPARE(othersIn(QRect(QPoint(24, menuBar + 645), QPoint(490, geometry->height() - 1))), 0);
+
     QVERIFY2(session->clickSend(), qPrintable(session->why()));
     QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));
     QTRY_COMPARE_WITH_TIMEOUT(session->image(), imageOf(Configuration()), 5000);
