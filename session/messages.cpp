@@ -10,12 +10,13 @@ namespace session {
 QString settingsMessage(const QString &message)
 {
     // Matched whole, the most specific first; the window's error box says
-    // the same, in the same translation context.
+    // them so too, in the window's translation context.
     struct Known {
         const char *pattern;
         const char *text;
     };
-    static const std::array<Known, 8> known{{
+    static const std::array<Known, 9> known{{
+        {"'(.*)' is not a valid integer value", QT_TRANSLATE_NOOP("TForm1", "'%1' is not a valid integer value")},
         {"Unable to write to (.*): it could not be read at start-up",
          QT_TRANSLATE_NOOP("TForm1", "Unable to write to %1: it could not be read at start-up")},
         {"Unable to write to (.*): it could not be read",

@@ -1,5 +1,7 @@
 #include "session/upload.h"
 
+#include "session/portlog.h"
+
 #include <utility>
 
 namespace session {
@@ -74,23 +76,7 @@ std::optional<engine::Stall> Upload::stall() const
 void Upload::logPortState(TCommPortDriver::PortState state)
 {
     // The port's record comes before the summary of the run it ends, as in the window.
-    engine::PortEvent event = engine::PortEvent::Closed;
-    switch (state) {
-    case TCommPortDriver::PortState::Open:
-        event = portOpenedBefore_ ? engine::PortEvent::OpenedAgain : engine::PortEvent::Opened;
-        portOpenedBefore_ = true;
-        break;
-    case TCommPortDriver::PortState::OpenFailed: event = engine::PortEvent::OpenFailed; break;
-    case TCommPortDriver::PortState::Lost: event = engine::PortEvent::Lost; break;
-    case TCommPortDriver::PortState::Closed: break;
-    }
-    // The component's words before translation, which the log's text says
-    // in the language in effect when it is shown or saved.
-    const TCommPortDriver::Words words = port_.StateWords();
-    std::vector<std::string> arguments;
-    for (const QString &argument : words.arguments)
-        arguments.push_back(argument.toStdString());
-    log_.portEvent(event, words.source, std::move(arguments));
+    recordPortState(log_, port_, state, portOpenedBefore_);
     // A run ends with its line, whatever became of it.
     if (running_ && transfer_.UploadState() != engine::UploadTransfer::kIdle) {
         transfer_.Abandon();

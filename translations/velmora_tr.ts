@@ -174,22 +174,6 @@
         <translation>açık değil (%1); hiçbir şey gönderilmedi; %2</translation>
     </message>
     <message>
-        <source>SAT%1 TP%2 frequency %3 is more than the meter holds (%4)</source>
-        <translation>UYDU%1 TP%2 frekansı %3, cihazın alabileceğinden büyük (%4)</translation>
-    </message>
-    <message>
-        <source>SAT%1 TP%2 symbol rate %3 is more than the meter holds (%4)</source>
-        <translation>UYDU%1 TP%2 sembol hızı %3, cihazın alabileceğinden büyük (%4)</translation>
-    </message>
-    <message>
-        <source>SAT%1 TP%2 frequency %3 is less than the meter holds (%4)</source>
-        <translation>UYDU%1 TP%2 frekansı %3, cihazın alabileceğinden küçük (%4)</translation>
-    </message>
-    <message>
-        <source>SAT%1 TP%2 symbol rate %3 is less than the meter holds (%4)</source>
-        <translation>UYDU%1 TP%2 sembol hızı %3, cihazın alabileceğinden küçük (%4)</translation>
-    </message>
-    <message>
         <source>%1 does not exist</source>
         <translation>%1 yok</translation>
     </message>
@@ -232,30 +216,6 @@
     <message>
         <source>LNB%1 high LOF: &apos;%2&apos; is not a valid integer value</source>
         <translation>LNB%1 üst LOF: &apos;%2&apos; geçerli bir tam sayı değil</translation>
-    </message>
-    <message>
-        <source>LNB%1 low LOF %2 is more than the meter holds (%3)</source>
-        <translation>LNB%1 alt LOF değeri %2, cihazın alabileceğinden büyük (%3)</translation>
-    </message>
-    <message>
-        <source>LNB%1 low LOF %2 is less than the meter holds (%3)</source>
-        <translation>LNB%1 alt LOF değeri %2, cihazın alabileceğinden küçük (%3)</translation>
-    </message>
-    <message>
-        <source>LNB%1 switch frequency %2 is more than the meter holds (%3)</source>
-        <translation>LNB%1 geçiş frekansı %2, cihazın alabileceğinden büyük (%3)</translation>
-    </message>
-    <message>
-        <source>LNB%1 switch frequency %2 is less than the meter holds (%3)</source>
-        <translation>LNB%1 geçiş frekansı %2, cihazın alabileceğinden küçük (%3)</translation>
-    </message>
-    <message>
-        <source>LNB%1 high LOF %2 is more than the meter holds (%3)</source>
-        <translation>LNB%1 üst LOF değeri %2, cihazın alabileceğinden büyük (%3)</translation>
-    </message>
-    <message>
-        <source>LNB%1 high LOF %2 is less than the meter holds (%3)</source>
-        <translation>LNB%1 üst LOF değeri %2, cihazın alabileceğinden küçük (%3)</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 
 #include "scantables/scantable.h"
 #include "serial/commportdriver.h"
+#include "session/portlog.h"
 #include "ui/aboutbox.h"
 #include "ui/codepage.h"
 #include "ui/configurationfiles.h"
@@ -713,25 +714,9 @@ void TForm1::showTransferLog()
 
 void TForm1::logPortState(TCommPortDriver::PortState state, const QString &)
 {
-    engine::PortEvent event = engine::PortEvent::Closed;
-    switch (state) {
-    case TCommPortDriver::PortState::Open:
-        event = portOpenedBefore_ ? engine::PortEvent::OpenedAgain : engine::PortEvent::Opened;
-        portOpenedBefore_ = true;
-        break;
-    case TCommPortDriver::PortState::OpenFailed: event = engine::PortEvent::OpenFailed; break;
-    case TCommPortDriver::PortState::Lost: event = engine::PortEvent::Lost; break;
-    case TCommPortDriver::PortState::Closed: break;
-    }
     transferLog_.setPortInUse(
         QStringLiteral("COM%1 (%2)").arg(portInUse_.entry()).arg(portInUse_.device()).toStdString());
-    // The component's words before translation, which the log window says
-    // in the language in effect when it shows them.
-    const TCommPortDriver::Words words = CPD->StateWords();
-    std::vector<std::string> arguments;
-    for (const QString &argument : words.arguments)
-        arguments.push_back(argument.toStdString());
-    transferLog_.portEvent(event, words.source, std::move(arguments));
+    session::recordPortState(transferLog_, *CPD, state, portOpenedBefore_);
 }
 
 void TForm1::showStall()
