@@ -2245,14 +2245,15 @@ void TestMainWindow::statusLineShowsAllOfTheLongestHint()
     QVERIFY(QFile::link(peer->devicePath(), inUse));
     const QString next = QStringLiteral("\\\\.\\COM12");
     writeSettings("[OPTIONS]\nLANGUAGE=" + language + "\n", QStringLiteral("COM1=%1\nCOM8=%2\n").arg(inUse, next));
-    FakeMeter meter(*peer);
-    meter.answerLimit = 11;
+    auto meter = std::make_unique<FakeMeter>(*peer);
+    meter->answerLimit = 11;
     start();
     click(child<QPushButton>("Button6"));
-    QTRY_COMPARE(meter.frames, 12);
+    QTRY_COMPARE(meter->frames, 12);
     child<QComboBox>("ComboBox1")->setCurrentIndex(7);
     QLabel *status = child<QLabel>("StatusLine");
     if (lost) {
+        meter.reset();  // it reads the line that goes with the cable
         peer.reset();
         QTRY_VERIFY(status->text().contains(QStringLiteral("F5")));
     } else {
