@@ -205,8 +205,8 @@ void TestWindowsPackage::sendUploadsAndCloseSavesTheDefaults()
 
     QVERIFY2(session->waitForStatus(QStringLiteral("COM1 (\\\\.\\COM1): open")), qPrintable(session->why()));
     // Nothing scrolls on a screen this large: where the scroll bars would
-    // be, right of the grids and below the status line, the window shows its
-    // background, as it does beside the LNB panels.
+    // be, right of the grids and along the bottom left of the status line,
+    // the window shows its background, as it does beside the LNB panels.
     const std::optional<QImage> shown = desktop_.image(session->window(), QRect(QPoint(0, 0), geometry->size()));
     QVERIFY(shown);
     const int menuBar = geometry->height() - layout::kClientSize.height();
@@ -221,7 +221,8 @@ void TestWindowsPackage::sendUploadsAndCloseSavesTheDefaults()
         return others;
     };
     QCOMPARE(othersIn(QRect(QPoint(500, menuBar + 70), QPoint(geometry->width() - 1, menuBar + 600))), 0);
-    QCOMPARE(othersIn(QRect(QPoint(24, menuBar + 645), QPoint(490, geometry->height() - 1))), 0);
+    QCOMPARE(othersIn(QRect(QPoint(0, menuBar + 645), QPoint(layout::kStatusLine.left() - 1, geometry->height() - 1))),
+             0);
 
     QVERIFY2(session->clickSend(), qPrintable(session->why()));
     QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));
