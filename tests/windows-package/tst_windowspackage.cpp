@@ -584,7 +584,6 @@ void TestWindowsPackage::turkishWindowsSpeaksTurkishAndSendsTheSame()
     QVERIFY(!session->settings().contains("[OPTIONS]"));
 }
 
-
 // velmora-cli.exe send with COM12 leading to the meter, run by a script on a
 // machine with no desktop: the 64 frames arrive byte for byte, the progress
 // comes as plain lines and the exit code says the upload is complete.
@@ -602,8 +601,9 @@ void TestWindowsPackage::consoleProgramSendsWithoutADisplay()
     // X server, so that nothing of the run has a display to fall back on.
     prefix_.stopServer();
 
-    const WineSession::ConsoleRun ran = session->runConsole(
-        {QStringLiteral("send"), windowsFile, QStringLiteral("--port"), QStringLiteral("COM12"), QStringLiteral("--json")});
+    const WineSession::ConsoleRun ran =
+        session->runConsole({QStringLiteral("send"), windowsFile, QStringLiteral("--port"), QStringLiteral("COM12"),
+                             QStringLiteral("--json")});
     prefix_.stopServer();
     QVERIFY2(ran.exitCode == 0, ran.shown());
     QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));
@@ -635,8 +635,9 @@ void TestWindowsPackage::consoleProgramExitCodeTellsTheCause_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("said");
-    QTest::newRow("a COM port nothing is behind") << QStringLiteral("site.dat") << QStringLiteral("COM40") << 3
-                                                  << QByteArray("velmora-cli: COM40 could not be opened: no such device");
+    QTest::newRow("a COM port nothing is behind")
+        << QStringLiteral("site.dat") << QStringLiteral("COM40") << 3
+        << QByteArray("velmora-cli: COM40 could not be opened: no such device");
     QTest::newRow("a file that does not exist") << QStringLiteral("missing.dat") << QStringLiteral("COM12") << 1
                                                 << QByteArray("missing.dat: the file does not exist");
 }
