@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the portable Windows program on Debian 12:
 #   dist/velmora-downloader-windows-x64.zip
-# one folder holding velmora-downloader.exe, the Qt and mingw-w64 runtime DLLs
-# it loads, the published transponder tables, the licence texts and a
+# one folder holding velmora-downloader.exe and the console program
+# velmora-cli.exe, the Qt and mingw-w64 runtime DLLs they load, the published transponder tables, the licence texts and a
 # README.txt. Installs what is missing,
 # cross-builds Qt once into a cache (scripts/windows-qt.sh), then the program.
 set -euo pipefail
@@ -15,6 +15,7 @@ qt="$(bash scripts/windows-qt.sh | tail -n 1)"
 toolchain="$repo/cmake/mingw-w64-shared.cmake"
 build="$repo/build-windows-package"
 name=velmora-downloader
+cli=velmora-cli
 stage="$build/stage/$name"
 zip_file="$repo/dist/$name-windows-x64.zip"
 triplet=x86_64-w64-mingw32
@@ -27,12 +28,22 @@ mkdir -p "$build"
     cat "$build/configure.log" >&2
     exit 1
 }
-cmake --build "$build" --target "$name" --parallel "$(nproc)"
+cmake --build "$build" --target "$name" "$cli" --parallel "$(nproc)"
 
 rm -rf "$build/stage"
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/licenses"
 
 cp "$build/app/$name.exe" "$stage/"
+# The console program needs no DLL beyond the window program's: Qt Core, Qt
+# Serial Port and the mingw-w64 runtime.
+cp "$build/cli/$cli.exe" "$stage/"
+# A console program (subsystem 3), so that Command Prompt waits for it and
+# its output and exit code reach the console and scripts.
+subsystem="$($triplet-objdump -p "$stage/$cli.exe" | sed -n 's/^Subsystem\s*//p')"
+[[ "$subsystem" == *"(Windows CUI)"* ]] || {
+    echo "$cli.exe is not a console program" >&2
+    exit 1
+}
 for library in Qt6Core Qt6Gui Qt6Widgets Qt6SerialPort; do
     cp "$qt/bin/$library.dll" "$stage/"
 done

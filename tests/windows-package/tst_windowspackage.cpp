@@ -5,11 +5,13 @@
 // closed the way a window manager closes it. What counts is what leaves the
 // program: the image the meter received, the config.dat it saved beside the
 // .exe, and what the window says, read the way a user copies it: select and
-// Ctrl+C.
+// Ctrl+C. The console program beside it runs with no display, its output
+// on pipes, and what counts is its exit code, its lines and the image.
 
 #include "engine/image.h"
 #include "engine/model.h"
 #include "settings/configfile.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/desktop.h"
 #include "tests/support/qtfiles.h"
 #include "tests/support/transferlogfile.h"
@@ -17,6 +19,8 @@
 #include "tests/windows-package/wineprefix.h"
 #include "tests/windows-package/winesession.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -33,6 +37,20 @@ QByteArray imageOf(const Configuration &config)
 {
     const engine::DeviceImage image = engine::buildDeviceImage(config);
     return QByteArray(reinterpret_cast<const char *>(image.data()), engine::kImageSize);
+}
+
+// A configuration of a site, its image unlike that of the defaults.
+const QByteArray kSite = "[SATLIST]\r\nNO1=ASTRA 19.2E\r\n"
+                         "[TPLIST1]\r\nFREQ1=11362\r\nPOL1=H\r\nBAUD1=22000\r\n"
+                         "[LNBLIST2]\r\nNAME=QUAD\r\nLLOF=26134\r\nSW=11700\r\nHLOF=10600\r\n";
+
+// The C runtime the program is built with writes text to a pipe as Windows
+// text, each line ending in CR LF (Wine hands a program's bytes to the pipe
+// unchanged); what is left of a carriage return after those would be a line
+// redrawn in place, which a pipe must not get.
+QByteArray withoutLineEndCr(QByteArray text)
+{
+    return text.replace("\r\n", "\n");
 }
 
 QString toolMissing()
@@ -67,6 +85,9 @@ private slots:
     void configurationFileOpenedAndSavedAs();
     void transferLogSavedAfterAnUpload();
     void turkishWindowsSpeaksTurkishAndSendsTheSame();
+    void consoleProgramSendsWithoutADisplay();
+    void consoleProgramExitCodeTellsTheCause_data();
+    void consoleProgramExitCodeTellsTheCause();
 
 private:
     std::unique_ptr<WineSession> newSession() { return newSession(com1Link_); }
@@ -562,6 +583,89 @@ void TestWindowsPackage::turkishWindowsSpeaksTurkishAndSendsTheSame()
     QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
     // config.dat holds what an English run writes: no language was chosen.
     QVERIFY(!session->settings().contains("[OPTIONS]"));
+}
+
+// velmora-cli.exe send with COM12 leading to the meter, run by a script on a
+// machine with no desktop: the 64 frames arrive byte for byte, the progress
+// comes as plain lines and the exit code says the upload is complete.
+void TestWindowsPackage::consoleProgramSendsWithoutADisplay()
+{
+    auto session = newSession(com12Link_);
+    QVERIFY(session);
+    QVERIFY(QFile::exists(session->folder() + QStringLiteral("/velmora-cli.exe")));
+    QVERIFY(writeBytes(session->folder() + QStringLiteral("/site.dat"), kSite));
+    const QString windowsFile = session->windowsFolder() + QStringLiteral("\\site.dat");
+    const Configuration config = settings::OpenConfiguration(toPath(session->folder() + QStringLiteral("/site.dat")));
+    QVERIFY(imageOf(config) != imageOf(Configuration()));
+    QVERIFY2(session->startMeter(), qPrintable(session->why()));
+    // The Wine server and its desktop process start afresh without the test's
+    // X server, so that nothing of the run has a display to fall back on.
+    prefix_.stopServer();
+
+    const WineSession::ConsoleRun ran =
+        session->runConsole({QStringLiteral("send"), windowsFile, QStringLiteral("--port"), QStringLiteral("COM12"),
+                             QStringLiteral("--json")});
+    prefix_.stopServer();
+    QVERIFY2(ran.exitCode == 0, ran.shown());
+    QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));
+    QCOMPARE(session->image(), imageOf(config));
+
+    const QByteArray err = withoutLineEndCr(ran.err);
+    const QByteArray out = withoutLineEndCr(ran.out);
+    QVERIFY2(!err.contains('\r') && !out.contains('\r'), ran.shown());
+    const QList<QByteArray> progress = err.trimmed().split('\n');
+    QCOMPARE(progress.size(), 5);
+    QCOMPARE(progress.at(0), "sending " + windowsFile.toUtf8() + " to COM12");
+    QCOMPARE(progress.at(1), QByteArray("sending slot 16 of 63"));
+    QCOMPARE(progress.at(3), QByteArray("sending slot 48 of 63"));
+    QVERIFY2(progress.at(4).startsWith("download complete: 64 frames in "), ran.shown());
+
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    const QJsonObject json = QJsonDocument::fromJson(lines.at(0)).object();
+    QCOMPARE(json.value("result").toString(), QStringLiteral("complete"));
+    QCOMPARE(json.value("port").toString(), QStringLiteral("COM12"));
+    QCOMPARE(json.value("device").toString(), QStringLiteral("COM12"));
+    QCOMPARE(json.value("frames").toInt(), 64);
+    QCOMPARE(json.value("acknowledgements").toInt(), 64);
+}
+
+void TestWindowsPackage::consoleProgramExitCodeTellsTheCause_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("a COM port nothing is behind")
+        << QStringLiteral("site.dat") << QStringLiteral("COM40") << 3
+        << QByteArray("velmora-cli: COM40 could not be opened: no such device");
+    QTest::newRow("a file that does not exist") << QStringLiteral("missing.dat") << QStringLiteral("COM12") << 1
+                                                << QByteArray("missing.dat: the file does not exist");
+}
+
+// A failure ends with the code of its cause, named on standard error, and
+// not a byte reaches the meter behind COM12.
+void TestWindowsPackage::consoleProgramExitCodeTellsTheCause()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, port);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, said);
+    auto session = newSession(com12Link_);
+    QVERIFY(session);
+    QVERIFY(writeBytes(session->folder() + QStringLiteral("/site.dat"), kSite));
+    QVERIFY2(session->startMeter(), qPrintable(session->why()));
+    prefix_.stopServer();
+
+    const WineSession::ConsoleRun ran = session->runConsole(
+        {QStringLiteral("send"), session->windowsFolder() + u'\\' + file, QStringLiteral("--port"), port});
+    prefix_.stopServer();
+    QVERIFY2(ran.exitCode == exitCode, ran.shown());
+    const QByteArray err = withoutLineEndCr(ran.err);
+    QVERIFY2(!err.contains('\r') && ran.out.isEmpty(), ran.shown());
+    QVERIFY2(err.contains(said), ran.shown());
+    QCOMPARE(session->meterReport(), QByteArray());
+    QVERIFY(!QFile::exists(session->imagePath()));
 }
 
 QTEST_GUILESS_MAIN(TestWindowsPackage)

@@ -4,7 +4,8 @@
 // its own on C: of the test's Wine prefix, its config.dat, a virtual meter
 // behind a COM port, and velmora-downloader.exe started from there as Explorer
 // starts it. The window says what it says the way a Windows user copies it:
-// select and Ctrl+C.
+// select and Ctrl+C. The console program velmora-cli.exe beside it runs as a
+// script runs it, with no display and its output on pipes.
 
 #include "tests/support/programsession.h"
 #include "tests/windows-package/wineprefix.h"
@@ -25,6 +26,18 @@
 class WineSession : public ProgramSession {
 public:
     static constexpr int kTimeoutMs = 60000;
+
+    // What a run of the console program left: its exit code and what it
+    // wrote to each pipe.
+    struct ConsoleRun {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+        QByteArray shown() const
+        {
+            return "exit " + QByteArray::number(exitCode) + "\n--- stdout:\n" + out + "\n--- stderr:\n" + err;
+        }
+    };
 
     // meterLink is where the COM port the meter is behind leads.
     WineSession(Desktop &desktop, WinePrefix &prefix, const QString &meterLink)
@@ -79,6 +92,32 @@ public:
         if (!waitForMainWindow())
             return std::nullopt;
         return clock.elapsed();
+    }
+
+    // Runs velmora-cli.exe from the unpacked folder by its Windows path with
+    // no display, as over SSH or from a scheduled task, its standard output
+    // and error each on a pipe of its own.
+    ConsoleRun runConsole(const QStringList &arguments)
+    {
+        QProcessEnvironment environment = prefix_.environment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        for (const auto &[name, value] : extraEnvironment_)
+            environment.insert(name, value);
+        QProcess console;
+        console.setProcessEnvironment(environment);
+        endsWithTheTest(console);
+        console.start(QStringLiteral("wine"),
+                      QStringList{windowsFolder() + QStringLiteral("\\velmora-cli.exe")} + arguments);
+        ConsoleRun ran;
+        if (!console.waitForFinished(kTimeoutMs)) {
+            ran.err = "(did not end within the time)";
+            return ran;
+        }
+        ran.exitCode = console.exitStatus() == QProcess::NormalExit ? console.exitCode() : -2;
+        ran.out = console.readAllStandardOutput();
+        ran.err = console.readAllStandardError();
+        return ran;
     }
 
     // A click on a transponder cell, Enter to open its editor, the text
