@@ -2,18 +2,18 @@
 # Builds and runs every benchmark of the project, then prints one table of
 # their figures, each as a ratio against the reference measured in the same
 # run. Each benchmark's own report is kept in build/bench-logs/. The start-up
-# benchmark needs Xvfb (Debian package xvfb).
+# benchmark and the console program's need Xvfb (Debian package xvfb).
 #
 # Usage: bash bench/run-all.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake --preset default >/dev/null
-cmake --build --preset default --target bench_upload bench_settings bench_startup virtual-meter >/dev/null
+cmake --build --preset default --target bench_upload bench_settings bench_startup bench_cli virtual-meter >/dev/null
 
 logs=build/bench-logs
 mkdir -p "$logs"
-benchmarks=(bench_upload bench_settings bench_startup)
+benchmarks=(bench_upload bench_settings bench_startup bench_cli)
 for name in "${benchmarks[@]}"; do
     echo "running $name ..." >&2
     if ! "build/bench/$name" >"$logs/$name.txt" 2>&1; then

@@ -22,6 +22,8 @@
 // that one out. --open-device alone names a real serial device for COM1
 // (/dev/ttyS0, for one), opened in place of the pseudo-terminal.
 
+#include "xvfb.h"
+
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -62,56 +64,6 @@ double milliseconds(Clock::duration span)
 {
     return std::chrono::duration<double, std::milli>(span).count();
 }
-
-// Xvfb on a display number it chooses itself, for as long as this program runs.
-class Server {
-public:
-    ~Server()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    // The display's name, or nothing when the server did not start.
-    std::optional<std::string> start()
-    {
-        int channel[2];
-        if (::pipe(channel) != 0)
-            return std::nullopt;
-        const std::string fd = std::to_string(channel[1]);
-        std::vector<std::string> arguments{"Xvfb", "-displayfd", fd,          "-screen", "0",   "1280x1024x24",
-                                           "-dpi", "96",         "-nolisten", "tcp",     "-ac", "-noreset"};
-        std::vector<char *> argv;
-        for (std::string &argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, channel[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const int failed = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(channel[1]);
-        if (failed) {
-            pid_ = 0;
-            ::close(channel[0]);
-            return std::nullopt;
-        }
-        std::string number;
-        char c = 0;
-        while (::read(channel[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(channel[0]);
-        if (number.empty())
-            return std::nullopt;
-        return ":" + number;
-    }
-
-private:
-    pid_t pid_ = 0;
-};
 
 // Starts programs on the display and waits for their top-level window to map.
 class Watcher {
@@ -399,7 +351,7 @@ int main(int argc, char **argv)
     if (controls)
         cases.push_back({"controls", "the controls window", controlsPath, {{kBare, {}, {}, false}}, {}});
 
-    Server server;
+    XvfbServer server;
     const std::optional<std::string> display = server.start();
     if (!display) {
         std::fprintf(stderr, "Xvfb did not start (Debian package xvfb)\n");
