@@ -241,7 +241,7 @@ void runsFileAndPort()
     log.setFileInUse("/data/roof.dat");
     log.setPortInUse("COM1 (/dev/ttyUSB0)");
     log.setFileInUse("/data/hotel.dat");
-    CHECK_EQ(log.fileInUse(), std::filesystem::path("/data/hotel.dat"));
+    CHECK_EQ(log.fileInUse().generic_string(), std::string("/data/hotel.dat"));
     CHECK_EQ(log.portInUse(), std::string("COM1 (/dev/ttyUSB0)"));
     CHECK(log.records().empty());
 }
