@@ -20,6 +20,7 @@
 //
 //   bench_cli [--part pace|start|repeat] [--runs N] [--pairs N] [--rounds N]
 
+#include "xclose.h"
 #include "xvfb.h"
 
 #include "engine/model.h"
@@ -476,7 +477,7 @@ public:
         // Closed as a window manager's close button does, the console
         // program with SIGTERM, as Ctrl+C would: both close the port.
         if (mapped)
-            closeWindow(mapped);
+            closeWindow(connection_, mapped);
         else
             ::kill(child->pid, SIGTERM);
         waitFor(child->pid, 10s);
@@ -519,30 +520,6 @@ private:
         }
         std::free(geometry);
         std::free(origin);
-    }
-
-    xcb_atom_t atom(const char *name)
-    {
-        xcb_intern_atom_reply_t *reply = ::xcb_intern_atom_reply(
-            connection_, ::xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return found;
-    }
-
-    void closeWindow(xcb_window_t window)
-    {
-        char buffer[32] = {};
-        auto *message = reinterpret_cast<xcb_client_message_event_t *>(buffer);
-        message->response_type = XCB_CLIENT_MESSAGE;
-        message->format = 32;
-        message->window = window;
-        message->type = atom("WM_PROTOCOLS");
-        message->data.data32[0] = atom("WM_DELETE_WINDOW");
-        message->data.data32[1] = XCB_CURRENT_TIME;
-        ::xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, buffer);
-        ::xcb_flush(connection_);
     }
 
     int line_;

@@ -22,6 +22,7 @@
 // that one out. --open-device alone names a real serial device for COM1
 // (/dev/ttyS0, for one), opened in place of the pseudo-terminal.
 
+#include "xclose.h"
 #include "xvfb.h"
 
 #include <xcb/xcb.h>
@@ -143,7 +144,7 @@ public:
         // Closed as a window manager's close button does, so that the port's
         // lock is gone before the next start, as after any ordinary run.
         if (mapped)
-            closeWindow(mapped);
+            closeWindow(connection_, mapped);
         const Clock::time_point closing = Clock::now();
         while (::waitpid(pid, nullptr, WNOHANG) == 0) {
             if (Clock::now() - closing > std::chrono::seconds(10)) {
@@ -167,31 +168,6 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char *name)
-    {
-        xcb_intern_atom_reply_t *reply = ::xcb_intern_atom_reply(
-            connection_, ::xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return found;
-    }
-
-    void closeWindow(xcb_window_t window)
-    {
-        // xcb sends 32 bytes whatever the event's own size is.
-        char buffer[32] = {};
-        auto *message = reinterpret_cast<xcb_client_message_event_t *>(buffer);
-        message->response_type = XCB_CLIENT_MESSAGE;
-        message->format = 32;
-        message->window = window;
-        message->type = atom("WM_PROTOCOLS");
-        message->data.data32[0] = atom("WM_DELETE_WINDOW");
-        message->data.data32[1] = XCB_CURRENT_TIME;
-        ::xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, buffer);
-        ::xcb_flush(connection_);
-    }
-
     void roundTrip()
     {
         std::free(::xcb_get_input_focus_reply(connection_, ::xcb_get_input_focus(connection_), nullptr));
