@@ -1,45 +1,14 @@
 #include "console.h"
 
+#include "text/utf8.h"
+
 #include <QByteArray>
+
+#include <string_view>
 
 namespace app {
 
 namespace {
-
-// How many bytes the well-formed UTF-8 character at the start of bytes takes;
-// 0 when it is not one.
-std::size_t utf8Length(const unsigned char *bytes, std::size_t left)
-{
-    const unsigned char lead = bytes[0];
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (length > left || bytes[1] < low || bytes[1] > high)
-        return 0;
-    for (std::size_t k = 2; k < length; ++k) {
-        if ((bytes[k] & 0xC0) != 0x80)
-            return 0;
-    }
-    return length;
-}
 
 // A byte that is no part of a UTF-8 character stands for itself as one of
 // these, which no decoded text holds: a low surrogate without its pair.
@@ -67,7 +36,7 @@ QStringList programArguments(int argc, char *argv[])
         QString text;
         std::size_t run = 0;  // where the UTF-8 not yet taken begins
         for (std::size_t at = 0; at < size;) {
-            const std::size_t length = utf8Length(data + at, size - at);
+            const std::size_t length = text::utf8Length(std::string_view(bytes.constData() + at, size - at));
             if (length > 0) {
                 at += length;
                 continue;

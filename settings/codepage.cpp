@@ -1,5 +1,7 @@
 #include "settings/codepage.h"
 
+#include "text/utf8.h"
+
 #include <array>
 #include <utility>
 #include <vector>
@@ -16,54 +18,6 @@ constexpr std::array<char16_t, 32> kHighControls{
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x009E, 0x0178,
 };
 // clang-format on
-
-bool isContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isUtf8(std::string_view bytes)
-{
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-        if (lead < 0x80) {
-            length = 1;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (length > 1) {
-            if (i + length > bytes.size())
-                return false;
-            const auto second = static_cast<unsigned char>(bytes[i + 1]);
-            if (second < low || second > high)
-                return false;
-            for (std::size_t k = 2; k < length; ++k) {
-                if (!isContinuation(static_cast<unsigned char>(bytes[i + k])))
-                    return false;
-            }
-        }
-        i += length;
-    }
-    return true;
-}
 
 void appendUtf8(std::string &text, char16_t character)
 {
@@ -123,7 +77,7 @@ std::optional<unsigned char> byteOf(char16_t character)
 
 std::string displayText(std::string_view bytes)
 {
-    if (isUtf8(bytes))
+    if (text::isUtf8(bytes))
         return std::string(bytes);
     std::string text;
     text.reserve(bytes.size() * 2);
