@@ -196,7 +196,9 @@ public:
                          [this](const engine::Stall &stall) { progress_.stalled(stall); });
         QObject::connect(&upload_, &session::Upload::finished, &upload_,
                          [this](session::Upload::Result result) { finished(result); });
-        watch_.setInterval(250);
+        // Ten meters in a row cost about ten uploads: the next one is looked
+        // for as soon as the last is done, and then on the component's poll.
+        watch_.setInterval(TCommPortDriver::kPollIntervalMs);
         QObject::connect(&watch_, &QTimer::timeout, &upload_, [this] { lookForNextMeter(); });
     }
 
@@ -328,6 +330,7 @@ private:
             });
         }
         watch_.start();
+        lookForNextMeter();
     }
 
     void lookForNextMeter()
