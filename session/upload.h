@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace session {
@@ -57,14 +58,27 @@ public:
     // The wait for the meter, from 2 s on, while a run waits.
     std::optional<engine::Stall> stall() const;
 
+    // What the last run sent, or sends: the configuration as it was at its start.
+    const engine::Configuration &sentConfiguration() const { return transfer_.sentConfiguration(); }
+
+    // Every run's records, and each change of the port's state, for as long
+    // as the upload lives.
     const engine::TransferLog &log() const { return log_; }
     engine::TransferLog &log() { return log_; }
+    // Asked each time the port's state changes, before its record: the name
+    // the log's heading gives the port in use then. Unset, the log keeps
+    // the name it was given.
+    void setPortName(std::function<QString()> name) { portName_ = std::move(name); }
 
 signals:
     // The slot just sent, 0 to 63.
     void progress(int slot);
     // While a run waits for the meter: at 2 s and at each further second.
     void stalled(const engine::Stall &stall);
+    // Once per run, as it ends, inside whatever ended it: for a caller that
+    // has to follow before anything else is said, as the window does when
+    // the port's state changes.
+    void ended(session::Upload::Result result);
     // Once per run, from the event loop, after the run has ended.
     void finished(session::Upload::Result result);
 
@@ -80,6 +94,7 @@ private:
     engine::UploadTransfer transfer_{config_, port_};
     engine::StallWatch stallWatch_;
     engine::TransferLog log_;
+    std::function<QString()> portName_;
     std::chrono::milliseconds timeout_{0};
     QTimer noAnswer_;
     QTimer stallTimer_;
