@@ -13,7 +13,7 @@ Upload::Upload(TCommPortDriver &port, QObject *parent) : QObject(parent), port_(
     // meter has had the whole timeout.
     noAnswer_.setTimerType(Qt::PreciseTimer);
     connect(&noAnswer_, &QTimer::timeout, this, [this] { finish(Result::NoAnswer); });
-    // As often as the window's stall notice looks.
+    // Four times a second, so that the notice counts on close to each second.
     stallTimer_.setInterval(250);
     connect(&stallTimer_, &QTimer::timeout, this, &Upload::watchStall);
 

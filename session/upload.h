@@ -4,7 +4,8 @@
 // stall watch and transfer log, and how the run ended. The caller opens the
 // port (the log records what became of it) and checks the configuration
 // first (session/checks.h); the run then sends the 64 frames stop and wait on
-// the component's 50 ms poll, as the window's Send does.
+// the component's 50 ms poll. The window keeps one for its whole life, so
+// that its log goes on across runs and the port's changes.
 
 #include "engine/stallwatch.h"
 #include "engine/transfer.h"
@@ -38,7 +39,7 @@ public:
     ~Upload() override;
 
     // No valid acknowledgement for this long ends a run with NoAnswer; zero,
-    // the default, waits as long as it takes, as the window does.
+    // the default, waits as long as it takes, as the window's does.
     void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
     std::chrono::milliseconds timeout() const { return timeout_; }
 
