@@ -12,6 +12,7 @@
 #include "session/pathtext.h"
 #include "session/messages.h"
 #include "session/portchoice.h"
+#include "session/statustext.h"
 #include "session/upload.h"
 #include "settings/codepage.h"
 #include "settings/error.h"
@@ -196,7 +197,9 @@ public:
                          [this](const engine::Stall &stall) { progress_.stalled(stall); });
         QObject::connect(&upload_, &session::Upload::finished, &upload_,
                          [this](session::Upload::Result result) { finished(result); });
-        watch_.setInterval(250);
+        // Ten meters in a row cost about ten uploads: the next one is looked
+        // for as soon as the last is done, and then on the component's poll.
+        watch_.setInterval(TCommPortDriver::kPollIntervalMs);
         QObject::connect(&watch_, &QTimer::timeout, &upload_, [this] { lookForNextMeter(); });
     }
 
@@ -264,7 +267,9 @@ private:
         const QString slot = QString::number(summary.lastSlot);
         switch (result) {
         case session::Upload::Result::Complete:
-            return QCoreApplication::translate("cli", "download complete: %1 frames in %2 ms")
+            // "download complete: 64 frames in 3200 ms", its first words the window's.
+            return QCoreApplication::translate("cli", "%1: %2 frames in %3 ms")
+                .arg(session::downloadCompleteText())
                 .arg(summary.framesSent)
                 .arg(summary.elapsedMs);
         case session::Upload::Result::NoAnswer:
@@ -328,6 +333,7 @@ private:
             });
         }
         watch_.start();
+        lookForNextMeter();
     }
 
     void lookForNextMeter()

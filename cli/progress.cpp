@@ -1,6 +1,7 @@
 #include "cli/progress.h"
 
 #include "engine/image.h"
+#include "session/statustext.h"
 
 #include <QCoreApplication>
 
@@ -18,19 +19,6 @@ void print(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
-}
-
-QString stallText(const engine::Stall &stall)
-{
-    QString text = QCoreApplication::translate(
-                       "cli", "sending slot %1 of 63: no answer from the meter for %2 s; check the cable and the meter")
-                       .arg(stall.slot)
-                       .arg(stall.seconds);
-    if (stall.damagedAnswers == 1)
-        text += QCoreApplication::translate("cli", "; 1 damaged answer ignored");
-    else if (stall.damagedAnswers > 1)
-        text += QCoreApplication::translate("cli", "; %n damaged answers ignored", nullptr, stall.damagedAnswers);
-    return text;
 }
 
 Progress::Progress(std::FILE *stream, bool terminal, bool quiet, bool brief)
@@ -56,7 +44,7 @@ void Progress::slotSent(int slot, std::int64_t elapsedMs)
         return;
     }
     if (!brief_ && slot > 0 && slot % kSlotsPerLine == 0)
-        line(QCoreApplication::translate("cli", "sending slot %1 of 63").arg(slot));
+        line(session::sendingSlotText(slot));
 }
 
 void Progress::stalled(const engine::Stall &stall)
@@ -64,9 +52,9 @@ void Progress::stalled(const engine::Stall &stall)
     if (quiet_)
         return;
     if (terminal_)
-        redraw(stallText(stall));
+        redraw(session::stallText(stall, session::StallAdvice::CheckTheLine));
     else
-        line(stallText(stall));
+        line(session::stallText(stall, session::StallAdvice::CheckTheLine));
 }
 
 void Progress::ended(const QString &text, bool error)

@@ -17,10 +17,6 @@ namespace cli {
 // Text as the console takes it, flushed at once.
 void print(std::FILE *stream, const QString &text);
 
-// "sending slot 12 of 63: no answer from the meter for 3 s; check the cable
-// and the meter", with the damaged answers ignored meanwhile when there were.
-QString stallText(const engine::Stall &stall);
-
 class Progress {
 public:
     // brief: a line for each meter of --repeat rather than for each upload's

@@ -13,7 +13,7 @@ Upload::Upload(TCommPortDriver &port, QObject *parent) : QObject(parent), port_(
     // meter has had the whole timeout.
     noAnswer_.setTimerType(Qt::PreciseTimer);
     connect(&noAnswer_, &QTimer::timeout, this, [this] { finish(Result::NoAnswer); });
-    // As often as the window's stall notice looks.
+    // Four times a second, so that the notice counts on close to each second.
     stallTimer_.setInterval(250);
     connect(&stallTimer_, &QTimer::timeout, this, &Upload::watchStall);
 
@@ -22,9 +22,10 @@ Upload::Upload(TCommPortDriver &port, QObject *parent) : QObject(parent), port_(
     transfer_.addObserver(*this);
     transfer_.onProgress = [this](int slot) { emit progress(slot); };
     transfer_.onComplete = [this] { finish(Result::Complete); };
-    // A run that has ended takes nothing more from the line.
+    // A run that was stopped takes nothing more from the line; between runs
+    // the transfer only notes what arrives, for the log.
     port_.OnReceiveData = [this](std::span<const std::uint8_t> bytes) {
-        if (running_)
+        if (running_ || transfer_.UploadState() == engine::UploadTransfer::kIdle)
             transfer_.CPDReceiveData(bytes);
     };
     connect(&port_, &TCommPortDriver::stateChanged, this, &Upload::logPortState);
@@ -75,7 +76,9 @@ std::optional<engine::Stall> Upload::stall() const
 
 void Upload::logPortState(TCommPortDriver::PortState state)
 {
-    // The port's record comes before the summary of the run it ends, as in the window.
+    if (portName_)
+        log_.setPortInUse(portName_().toStdString());
+    // The port's record comes before the summary of the run it ends.
     recordPortState(log_, port_, state, portOpenedBefore_);
     // A run ends with its line, whatever became of it.
     if (running_ && transfer_.UploadState() != engine::UploadTransfer::kIdle) {
@@ -104,6 +107,7 @@ void Upload::finish(Result result)
     result_ = result;
     noAnswer_.stop();
     stallTimer_.stop();
+    emit ended(result);
     // Said from the event loop, so that whoever ends the program on it does
     // not do so inside the port's poll.
     QMetaObject::invokeMethod(

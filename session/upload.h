@@ -4,7 +4,8 @@
 // stall watch and transfer log, and how the run ended. The caller opens the
 // port (the log records what became of it) and checks the configuration
 // first (session/checks.h); the run then sends the 64 frames stop and wait on
-// the component's 50 ms poll, as the window's Send does.
+// the component's 50 ms poll. The window keeps one for its whole life, so
+// that its log goes on across runs and the port's changes.
 
 #include "engine/stallwatch.h"
 #include "engine/transfer.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace session {
@@ -37,7 +39,7 @@ public:
     ~Upload() override;
 
     // No valid acknowledgement for this long ends a run with NoAnswer; zero,
-    // the default, waits as long as it takes, as the window does.
+    // the default, waits as long as it takes, as the window's does.
     void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
     std::chrono::milliseconds timeout() const { return timeout_; }
 
@@ -57,14 +59,27 @@ public:
     // The wait for the meter, from 2 s on, while a run waits.
     std::optional<engine::Stall> stall() const;
 
+    // What the last run sent, or sends: the configuration as it was at its start.
+    const engine::Configuration &sentConfiguration() const { return transfer_.sentConfiguration(); }
+
+    // Every run's records, and each change of the port's state, for as long
+    // as the upload lives.
     const engine::TransferLog &log() const { return log_; }
     engine::TransferLog &log() { return log_; }
+    // Asked each time the port's state changes, before its record: the name
+    // the log's heading gives the port in use then. Unset, the log keeps
+    // the name it was given.
+    void setPortName(std::function<QString()> name) { portName_ = std::move(name); }
 
 signals:
     // The slot just sent, 0 to 63.
     void progress(int slot);
     // While a run waits for the meter: at 2 s and at each further second.
     void stalled(const engine::Stall &stall);
+    // Once per run, as it ends, inside whatever ended it: for a caller that
+    // has to follow before anything else is said, as the window does when
+    // the port's state changes.
+    void ended(session::Upload::Result result);
     // Once per run, from the event loop, after the run has ended.
     void finished(session::Upload::Result result);
 
@@ -80,6 +95,7 @@ private:
     engine::UploadTransfer transfer_{config_, port_};
     engine::StallWatch stallWatch_;
     engine::TransferLog log_;
+    std::function<QString()> portName_;
     std::chrono::milliseconds timeout_{0};
     QTimer noAnswer_;
     QTimer stallTimer_;

@@ -106,14 +106,6 @@
         <translation>&amp;Kaydetmeden kapat</translation>
     </message>
     <message>
-        <source>sending slot %1 of 63</source>
-        <translation>63 bloktan %1. gönderiliyor</translation>
-    </message>
-    <message>
-        <source>download complete</source>
-        <translation>yükleme tamamlandı</translation>
-    </message>
-    <message>
         <source>%1 is no longer there; it was taken off the recent files</source>
         <translation>%1 artık yok; son dosyalardan çıkarıldı</translation>
     </message>
@@ -164,14 +156,6 @@
     <message>
         <source>%1; %2</source>
         <translation>%1; %2</translation>
-    </message>
-    <message>
-        <source>%1; nothing was sent: %2</source>
-        <translation>%1; hiçbir şey gönderilmedi: %2</translation>
-    </message>
-    <message>
-        <source>not open (%1); nothing was sent; %2</source>
-        <translation>açık değil (%1); hiçbir şey gönderilmedi; %2</translation>
     </message>
     <message>
         <source>%1 does not exist</source>
@@ -350,10 +334,6 @@
     <message>
         <source>the transfer log was not written to %1: %2</source>
         <translation>aktarım kaydı %1 dosyasına yazılmadı: %2</translation>
-    </message>
-    <message>
-        <source>download complete: %1 frames in %2 ms</source>
-        <translation>yükleme tamamlandı: %2 ms&apos;de %1 çerçeve</translation>
     </message>
     <message>
         <source>no answer from the meter for %1 s after the frame of slot %2: nothing more was sent</source>
@@ -540,26 +520,8 @@
         <translation>--timeout 1 ile 86400 arasında tam sayı saniye alır, &quot;%1&quot; değil.</translation>
     </message>
     <message>
-        <source>sending slot %1 of 63: no answer from the meter for %2 s; check the cable and the meter</source>
-        <translation>63 bloktan %1. gönderiliyor: cihaz %2 sn&apos;dir yanıt vermiyor; kabloyu ve cihazı kontrol edin</translation>
-    </message>
-    <message>
-        <source>; 1 damaged answer ignored</source>
-        <translation>; bozuk 1 yanıt yok sayıldı</translation>
-    </message>
-    <message numerus="yes">
-        <source>; %n damaged answers ignored</source>
-        <translation>
-            <numerusform>; bozuk %n yanıt yok sayıldı</numerusform>
-        </translation>
-    </message>
-    <message>
         <source>slot %1 of 63 [%2] %3 s</source>
         <translation>63 bloktan %1. [%2] %3 sn</translation>
-    </message>
-    <message>
-        <source>sending slot %1 of 63</source>
-        <translation>63 bloktan %1. gönderiliyor</translation>
     </message>
     <message>
         <source>meter %1: %2</source>
@@ -622,6 +584,10 @@
     <message>
         <source>--count goes with --repeat.</source>
         <translation>--count, --repeat ile birlikte kullanılır.</translation>
+    </message>
+    <message>
+        <source>%1: %2 frames in %3 ms</source>
+        <translation>%1: %3 ms&apos;de %2 çerçeve</translation>
     </message>
 </context>
 <context>
@@ -731,6 +697,43 @@
     <message>
         <source>LNB%1 high LOF %2 is less than the meter holds (%3)</source>
         <translation>LNB%1 üst LOF %2, cihazın alabileceğinden küçük (%3)</translation>
+    </message>
+</context>
+<context>
+    <name>session::StatusText</name>
+    <message>
+        <source>sending slot %1 of 63</source>
+        <translation>63 bloktan %1. gönderiliyor</translation>
+    </message>
+    <message>
+        <source>download complete</source>
+        <translation>yükleme tamamlandı</translation>
+    </message>
+    <message>
+        <source>not open (%1); nothing was sent; %2</source>
+        <translation>açık değil (%1); hiçbir şey gönderilmedi; %2</translation>
+    </message>
+    <message>
+        <source>%1; nothing was sent: %2</source>
+        <translation>%1; hiçbir şey gönderilmedi: %2</translation>
+    </message>
+    <message>
+        <source>sending slot %1 of 63: no answer from the meter for %2 s; check the cable and the meter, then press Send to start over</source>
+        <translation>63 bloktan %1. gönderiliyor: cihaz %2 sn&apos;dir yanıt vermiyor; kabloyu ve cihazı kontrol edin, sonra baştan başlamak için Gönder&apos;e basın</translation>
+    </message>
+    <message>
+        <source>sending slot %1 of 63: no answer from the meter for %2 s; check the cable and the meter</source>
+        <translation>63 bloktan %1. gönderiliyor: cihaz %2 sn&apos;dir yanıt vermiyor; kabloyu ve cihazı kontrol edin</translation>
+    </message>
+    <message>
+        <source>; 1 damaged answer ignored</source>
+        <translation>; bozuk 1 yanıt yok sayıldı</translation>
+    </message>
+    <message numerus="yes">
+        <source>; %n damaged answers ignored</source>
+        <translation>
+            <numerusform>; bozuk %n yanıt yok sayıldı</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1010,23 +1013,6 @@ Qt&apos;nin ve programın kullandığı kütüphanelerin lisans metinleri şurad
     <message>
         <source>&amp;%1 %2</source>
         <translation>&amp;%1 %2</translation>
-    </message>
-</context>
-<context>
-    <name>ui::StallNotice</name>
-    <message>
-        <source>sending slot %1 of 63: no answer from the meter for %2 s; check the cable and the meter, then press Send to start over</source>
-        <translation>63 bloktan %1. gönderiliyor: cihaz %2 sn&apos;dir yanıt vermiyor; kabloyu ve cihazı kontrol edin, sonra baştan başlamak için Gönder&apos;e basın</translation>
-    </message>
-    <message>
-        <source>; 1 damaged answer ignored</source>
-        <translation>; bozuk 1 yanıt yok sayıldı</translation>
-    </message>
-    <message numerus="yes">
-        <source>; %n damaged answers ignored</source>
-        <translation>
-            <numerusform>; bozuk %n yanıt yok sayıldı</numerusform>
-        </translation>
     </message>
 </context>
 <context>

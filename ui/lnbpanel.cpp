@@ -1,9 +1,9 @@
 #include "ui/lnbpanel.h"
 
+#include "session/checks.h"
 #include "ui/codepage.h"
 #include "ui/fielderror.h"
 #include "ui/fields.h"
-#include "ui/meterlimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -249,8 +249,8 @@ std::int32_t LnbPanel::valueOf(QLineEdit *field, engine::LnbValueOutOfRange::Fie
     if (!refuseOutOfRange)
         return value;
     if (const std::optional<engine::LnbValueOutOfRange> found = engine::lnbValueOutOfRange(number_, which, value)) {
-        throw FieldError(valueOutOfRangeText(*found).toStdString(), place,
-                         [found = *found] { return valueOutOfRangeText(found); });
+        throw FieldError(session::problemText(*found).toStdString(), place,
+                         [found = *found] { return session::problemText(found); });
     }
     return value;
 }

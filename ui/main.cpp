@@ -3,7 +3,8 @@
 
 #include "scantables/scantable.h"
 #include "serial/commportdriver.h"
-#include "session/portlog.h"
+#include "session/checks.h"
+#include "session/statustext.h"
 #include "ui/aboutbox.h"
 #include "ui/codepage.h"
 #include "ui/configurationfiles.h"
@@ -15,10 +16,8 @@
 #include "ui/language.h"
 #include "ui/lnbpanel.h"
 #include "ui/menubar.h"
-#include "ui/meterlimits.h"
 #include "ui/portmenu.h"
 #include "ui/recentfiles.h"
-#include "ui/stallnotice.h"
 #include "ui/statusline.h"
 #include "ui/stringgrid.h"
 #include "ui/transferlogwindow.h"
@@ -75,7 +74,7 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
                ports::PortInUse::PortLister presentPorts)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      settingsFile_(settingsFile), CPD(cpd), transfer_(model_, *cpd),
+      settingsFile_(settingsFile), CPD(cpd), upload_(*cpd),
       portInUse_(*cpd, portBindings_, std::move(presentPorts))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -112,23 +111,20 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
     createMenus();
     fitToScreen(kUsualFrame);
 
-    transfer_.onProgress = [this](int slot) {
+    connect(&upload_, &session::Upload::progress, this, [this](int slot) {
         PB_Upload->setValue(std::min(slot, kProgressMax));
         if (CPD->Connected())
-            showStatus([slot] { return tr("sending slot %1 of 63").arg(slot); });
-    };
-    transfer_.onComplete = [this] {
-        Timer1->start();
-        uploadCompleted_ = true;
-        changedSinceUpload_ = !changedDuringUpload_ && !showsSentConfiguration();
-        showStatus([] { return tr("download complete"); });
-    };
-    CPD->OnReceiveData = [this](std::span<const std::uint8_t> bytes) { transfer_.CPDReceiveData(bytes); };
-    transfer_.addObserver(stallWatch_);
-    transfer_.addObserver(transferLog_);
-    // The port's record comes before the summary of the upload it ends.
-    connect(CPD, &TCommPortDriver::stateChanged, this, &TForm1::logPortState);
-    connect(CPD, &TCommPortDriver::stateChanged, this, &TForm1::endUploadWithItsLine);
+            showStatus([slot] { return session::sendingSlotText(slot); });
+    });
+    // The notice counts on each second while an upload waits.
+    connect(&upload_, &session::Upload::stalled, this, [this](const engine::Stall &stall) {
+        showStatus([stall] { return session::stallText(stall, session::StallAdvice::OrSendAgain); });
+    });
+    connect(&upload_, &session::Upload::ended, this, &TForm1::uploadEnded);
+    // The log's heading names the port as the line shows it.
+    upload_.setPortName(
+        [this] { return QStringLiteral("COM%1 (%2)").arg(portInUse_.entry()).arg(portInUse_.device()); });
+    // After the upload has logged the port's new state and ended with it.
     connect(CPD, &TCommPortDriver::stateChanged, this, &TForm1::showPortState);
 
     FormCreate();
@@ -143,10 +139,6 @@ TForm1::TForm1(const QString &settingsFile, TCommPortDriver *cpd, QWidget *paren
 
 TForm1::~TForm1()
 {
-    // The component outlives the window, and with it the transfer.
-    CPD->OnReceiveData = nullptr;
-    transfer_.removeObserver(stallWatch_);
-    transfer_.removeObserver(transferLog_);
     delete transferLogWindow_;
 }
 
@@ -236,11 +228,6 @@ void TForm1::createControls()
     portMenu_ = new ui::PortMenu(ComboBox1, portInUse_, this);
     connect(portMenu_, &ui::PortMenu::reported, this, &TForm1::showPortReport);
 
-    // The stall notice counts on each second while an upload waits.
-    stallTimer_ = new QTimer(this);
-    stallTimer_->setInterval(250);
-    connect(stallTimer_, &QTimer::timeout, this, &TForm1::showStall);
-
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(250);
@@ -283,7 +270,7 @@ void TForm1::createMenus()
     // The transfer log names the file each upload sends, and saves beside it.
     const auto tellTransferLog = [this] {
         const documents::FileInUse &inUse = files_->fileInUse();
-        transferLog_.setFileInUse(inUse.isConfigDat() ? settingsFile_ : inUse.path());
+        upload_.log().setFileInUse(inUse.isConfigDat() ? settingsFile_ : inUse.path());
     };
     tellTransferLog();
     connect(files_, &ui::ConfigurationFiles::fileInUseChanged, this, tellTransferLog);
@@ -410,7 +397,6 @@ void TForm1::FormCreate()
     for (int n = 1; n <= engine::kLnbCount; ++n)
         Lnb[static_cast<std::size_t>(n)]->showLnb(model_.lnbs[n]);
 
-    transfer_.setUploadState(engine::UploadTransfer::kIdle);
     SG_SatListSelectCell(1, 1);
 
     // Said once, by the start that found it: the window shows the file as
@@ -453,8 +439,7 @@ void TForm1::Button6Click()
     Timer1->stop();
     Label17->hide();
     // From this Send on, the line no longer reports the upload before it.
-    uploadCompleted_ = false;
-    changedSinceUpload_ = false;
+    sent_.sendPressed();
     // Each Send says what it did, before its error box opens if it has one.
     try {
         CollectLnbSettings();
@@ -464,33 +449,27 @@ void TForm1::Button6Click()
         refuseSend(failure);
         return;
     }
-    // A value the frame would carry changed is refused, not sent as another number.
-    if (const auto found = engine::firstValueOutOfRange(model_.tpTable)) {
-        const QString message = ui::valueOutOfRangeText(*found);
-        showStatus([this, found = *found] {
-            return tr("%1; nothing was sent: %2").arg(CPD->StateText(), ui::valueOutOfRangeText(found));
-        });
-        ui::showErrorBox(this, message);
+    // A value the frame would carry changed is refused, not sent as another
+    // number; the LNB panels have refused theirs, so the first is a transponder's.
+    const session::CheckResult checked = session::checkConfiguration(model_);
+    if (!checked.transponders.empty()) {
+        const engine::ValueOutOfRange found = checked.transponders.front();
+        showStatus([this, found] { return session::refusedText(CPD->StateText(), session::problemText(found)); });
+        ui::showErrorBox(this, session::problemText(found));
         return;
     }
     copySatNamesFromGrid();
-    changedDuringUpload_ = false;  // this Send takes every edit made so far
-    transfer_.Start();             // says which slot went out, when the port is open
-    stallTimer_->start();
-    if (!CPD->Connected())
-        showStatus([this] {
-            return tr("not open (%1); nothing was sent; %2").arg(CPD->StateText(), portInUse_.presentPortsHint());
-        });
+    sent_.uploadStarted();  // this Send takes every edit made so far
+    upload_.start(model_);  // says which slot went out, or that the port is not open
 }
 
 void TForm1::refuseSend(const ui::FieldError &failure)
 {
     Timer1->stop();
     Label17->hide();
-    uploadCompleted_ = false;
-    changedSinceUpload_ = false;
+    sent_.sendPressed();
     showStatus([this, located = failure.locatedWords()] {
-        return tr("%1; nothing was sent: %2").arg(CPD->StateText(), located.said());
+        return session::refusedText(CPD->StateText(), located.said());
     });
     ui::showErrorBox(this, QString::fromUtf8(failure.what()));
     failure.focus();
@@ -501,13 +480,27 @@ void TForm1::Timer1Timer()
     Label17->setVisible(!Label17->isVisible());
 }
 
-void TForm1::endUploadWithItsLine()
+void TForm1::uploadEnded(session::Upload::Result result)
 {
-    if (transfer_.UploadState() == engine::UploadTransfer::kIdle)
-        return;
-    transfer_.Abandon();
-    PB_Upload->setValue(0);
-    changedDuringUpload_ = false;
+    switch (result) {
+    case session::Upload::Result::Complete:
+        Timer1->start();
+        sent_.uploadCompleted(showsSentConfiguration());
+        showStatus([] { return session::downloadCompleteText(); });
+        break;
+    case session::Upload::Result::PortLost:
+        // Said by the port's state, which the line shows next.
+        PB_Upload->setValue(0);
+        sent_.uploadEndedWithItsLine();
+        break;
+    case session::Upload::Result::PortNotOpened:
+        PB_Upload->setValue(0);
+        showStatus([this] { return session::notOpenText(CPD->StateText(), portInUse_.presentPortsHint()); });
+        break;
+    case session::Upload::Result::NoAnswer:     // the window waits as long as it takes
+    case session::Upload::Result::Interrupted:  // and has nothing that interrupts
+        break;
+    }
 }
 
 void TForm1::paintEvent(QPaintEvent *event)
@@ -699,12 +692,12 @@ void TForm1::showCaption()
     setWindowModified(inUse.isModified());
 }
 
-// ---- Transfer log and stall notice ------------------------------------------------
+// ---- Transfer log ------------------------------------------------------------------
 
 void TForm1::showTransferLog()
 {
     if (!transferLogWindow_) {
-        transferLogWindow_ = new ui::TransferLogWindow(transferLog_, this);
+        transferLogWindow_ = new ui::TransferLogWindow(upload_.log(), this);
         transferLogWindow_->setObjectName(QStringLiteral("TransferLogWindow"));
     }
     transferLogWindow_->show();
@@ -712,22 +705,6 @@ void TForm1::showTransferLog()
     transferLogWindow_->activateWindow();
 }
 
-void TForm1::logPortState(TCommPortDriver::PortState state, const QString &)
-{
-    transferLog_.setPortInUse(
-        QStringLiteral("COM%1 (%2)").arg(portInUse_.entry()).arg(portInUse_.device()).toStdString());
-    session::recordPortState(transferLog_, *CPD, state, portOpenedBefore_);
-}
-
-void TForm1::showStall()
-{
-    if (transfer_.UploadState() == engine::UploadTransfer::kIdle || !CPD->Connected()) {
-        stallTimer_->stop();
-        return;
-    }
-    if (const std::optional<engine::Stall> stall = stallWatch_.stall())
-        showStatus([stall = *stall] { return ui::stallText(stall); });
-}
 
 // ---- Grids ------------------------------------------------------------------
 
@@ -740,59 +717,42 @@ void TForm1::copySatNamesFromGrid()
 void TForm1::noteChangeDuringUpload()
 {
     // Without an open port no upload runs, whatever state the last Send left.
-    const bool uploading = transfer_.UploadState() != engine::UploadTransfer::kIdle && CPD->Connected();
-    if (!uploading && !changedDuringUpload_ && !uploadCompleted_)
-        return;
-    const bool changed = !showsSentConfiguration();
-    bool during = false;
-    bool since = false;
-    // Once what changed during the upload is undone, a new edit is one made since it.
-    if (uploading || changedDuringUpload_)
-        during = changed;
-    else
-        since = changed;
-    if (during == changedDuringUpload_ && since == changedSinceUpload_)
-        return;
-    changedDuringUpload_ = during;
-    changedSinceUpload_ = since;
-    showStatus(StatusLine->words());
+    const bool uploading = upload_.isRunning() && CPD->Connected();
+    if (sent_.watching(uploading) && sent_.noteShown(uploading, showsSentConfiguration()))
+        showStatus(StatusLine->words());
 }
 
 bool TForm1::showsSentConfiguration() const
 {
+    const std::optional<engine::Configuration> shown = shownConfiguration();
+    return shown && session::SentState::sameAsSent(*shown, upload_.sentConfiguration());
+}
+
+std::optional<engine::Configuration> TForm1::shownConfiguration() const
+{
+    engine::Configuration shown = model_;
     // Names reach the model only at Send; until then the grid holds them.
-    const engine::Configuration &sent = transfer_.sentConfiguration();
-    for (int s = 1; s <= engine::kSatelliteCount; ++s) {
-        if (ui::toBytes(SG_SatList->Cells(1, s)) != sent.satNames[s])
-            return false;
-    }
+    for (int s = 1; s <= engine::kSatelliteCount; ++s)
+        shown.satNames[s] = ui::toBytes(SG_SatList->Cells(1, s));
     // The transponder grid shows the current satellite's as typed, before
     // the model takes them.
-    const auto shownNumber = [this](int column, int row) -> std::optional<std::int32_t> {
+    for (int t = 1; t <= engine::kTransponderCount; ++t) {
+        engine::Transponder &tp = shown.tpTable[CurrentSat][t];
         try {
-            return ui::toInteger(ui::withoutTrailingSpaces(SG_TPList->Cells(column, row)));
+            tp.Frequency = ui::toInteger(ui::withoutTrailingSpaces(SG_TPList->Cells(1, t)));
+            tp.SymbolRate = ui::toInteger(ui::withoutTrailingSpaces(SG_TPList->Cells(3, t)));
         } catch (const std::exception &) {
             return std::nullopt;
         }
-    };
-    for (int s = 1; s <= engine::kSatelliteCount; ++s) {
-        for (int t = 1; t <= engine::kTransponderCount; ++t) {
-            const engine::Transponder &was = sent.tpTable[s][t];
-            if (s != CurrentSat) {
-                if (!(model_.tpTable[s][t] == was))
-                    return false;
-                continue;
-            }
-            if (shownNumber(1, t) != was.Frequency || ui::toBytes(SG_TPList->Cells(2, t)) != was.Polarisation ||
-                shownNumber(3, t) != was.SymbolRate)
-                return false;
-        }
+        tp.Polarisation = ui::toBytes(SG_TPList->Cells(2, t));
     }
     for (int n = 2; n <= engine::kLnbCount; ++n) {
-        if (Lnb[static_cast<std::size_t>(n)]->shownLnb() != sent.lnbs[n])
-            return false;
+        const std::optional<engine::LnbSetting> lnb = Lnb[static_cast<std::size_t>(n)]->shownLnb();
+        if (!lnb)
+            return std::nullopt;
+        shown.lnbs[n] = *lnb;
     }
-    return true;
+    return shown;
 }
 
 void TForm1::SG_SatListSelectCell(int, int row)
@@ -842,10 +802,7 @@ void TForm1::CollectLnbSettings()
 
 void TForm1::showStatus(const ui::Words &what)
 {
-    const ui::StatusLine::Unsent unsent = changedDuringUpload_ ? ui::StatusLine::Unsent::ChangedDuringUpload
-                                          : changedSinceUpload_  ? ui::StatusLine::Unsent::ChangedSince
-                                                                 : ui::StatusLine::Unsent::Nothing;
-    StatusLine->report(what, unsent, portInUse_.nextStart(ComboBox1->currentIndex() + 1));
+    StatusLine->report(what, sent_.unsent(), portInUse_.nextStart(ComboBox1->currentIndex() + 1));
 }
 
 void TForm1::showPortState()

@@ -4,17 +4,16 @@
 
 // The program's one window: the menu bar, then the port choice, Send, the
 // progress bar and the completion label along the top, the satellite and
-// transponder grids, and the four LNB panels. It owns the configuration, the upload transfer and the
-// blink timer, and drives the serial-port component it is given, whose
-// received bytes go straight to the transfer.
+// transponder grids, and the four LNB panels. It owns the configuration and
+// the blink timer, and drives the serial-port component it is given through
+// the upload run it shares with the console program (session::Upload).
 
 #include "engine/model.h"
-#include "engine/stallwatch.h"
-#include "engine/transferlog.h"
-#include "engine/transfer.h"
 #include "ports/portbindings.h"
 #include "ports/portinuse.h"
 #include "serial/commportdriver.h"
+#include "session/sentstate.h"
+#include "session/upload.h"
 #include "settings/configfile.h"
 #include "ui/menubar.h"
 #include "ui/words.h"
@@ -109,9 +108,6 @@ private:
     void saveConfigDat(settings::LnbSections lnbs = settings::LnbSections::Written);
     void showCaption();
     void showTransferLog();
-    // Says how long the meter has not answered while an upload waits.
-    void showStall();
-    void logPortState(TCommPortDriver::PortState state, const QString &text);
 
     void FormCreate();
     // What the window need not draw to show, done once it is on screen.
@@ -134,6 +130,9 @@ private:
     // The grids and the LNB panels show what the last Send sent, the cells
     // of the transponder grid as typed.
     bool showsSentConfiguration() const;
+    // What the grids and the LNB panels show, the cells of the transponder
+    // grid as typed; nothing while one of them shows what is not a value.
+    std::optional<engine::Configuration> shownConfiguration() const;
     // A Send that sends nothing because of that field: the blink stops, the
     // status line names the field and the focus goes there.
     void refuseSend(const ui::FieldError &failure);
@@ -143,9 +142,10 @@ private:
     // ui::FieldError, before any name is taken.
     void CollectLnbSettings();
 
-    // The upload waiting on the line that was lost, closed or opened again
-    // ends: nothing it sent can be answered by the line there now.
-    void endUploadWithItsLine();
+    // What the window shows of an upload that just ended: an upload that
+    // waited on the line that was lost, closed or opened again has ended
+    // there, as nothing it sent can be answered by the line there now.
+    void uploadEnded(session::Upload::Result result);
 
     // what is said again in the language in effect whenever the line is
     // shown again, as after Help > Language.
@@ -163,7 +163,9 @@ private:
     std::optional<std::filesystem::path> lastInUse_;
     TCommPortDriver *CPD;
     engine::Configuration model_;
-    engine::UploadTransfer transfer_;
+    // Kept for the window's life: its log goes on across uploads and the
+    // port's changes, as the transfer log window shows it.
+    session::Upload upload_;
     ports::PortBindings portBindings_;
     ports::PortInUse portInUse_;
     int CurrentSat = 1;
@@ -173,10 +175,7 @@ private:
     bool drawn_ = false;
     // What the load found, said after the port's state until the first frame.
     QString startNote_;
-    bool changedDuringUpload_ = false;
-    // The meter holds what the last Send sent, until the next Send.
-    bool uploadCompleted_ = false;
-    bool changedSinceUpload_ = false;
+    session::SentState sent_;
 
     QMenuBar *menuBar_ = nullptr;
     ui::MainMenus menus_;
@@ -190,11 +189,7 @@ private:
     QWidget *client_ = nullptr;
     ui::ConfigurationFiles *files_ = nullptr;
     ui::RecentFiles *recentFiles_ = nullptr;
-    engine::StallWatch stallWatch_;
-    engine::TransferLog transferLog_;
     ui::TransferLogWindow *transferLogWindow_ = nullptr;
-    QTimer *stallTimer_ = nullptr;
-    bool portOpenedBefore_ = false;
     // What the window showed when the file in use was last opened or saved.
     QStringList savedTexts_;
 

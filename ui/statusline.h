@@ -5,6 +5,7 @@
 // the next start. It is as high as the room below the LNB panels, so that the
 // longest of these says all of itself in either language.
 
+#include "session/sentstate.h"
 #include "ui/words.h"
 
 #include <QLabel>
@@ -21,13 +22,7 @@ public:
     void setPortInUse(int comNumber, const QString &device);
 
     // What the window shows that the meter has not got.
-    enum class Unsent {
-        Nothing,
-        // Edits made while an upload ran, which went out without them.
-        ChangedDuringUpload,
-        // Edits made since the last upload completed.
-        ChangedSince,
-    };
+    using Unsent = session::SentState::Unsent;
 
     // nextStart names the port chosen for the next start, as "COM3 (device)";
     // it is empty while that is the port in use.

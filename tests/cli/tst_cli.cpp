@@ -130,6 +130,7 @@ private slots:
     void showAsJson();
     void portsAsJson();
     void speaksTurkish();
+    void sendSpeaksTurkish();
     void meterAfterMeter();
     void ctrlCBetweenMeters();
     void progressInPlaceOnATerminal();
@@ -481,6 +482,36 @@ void TestCli::speaksTurkish()
     QCOMPARE(QString::fromUtf8(refused.err), QStringLiteral("velmora-cli: %1 açılamıyor: dosya yok\n").arg(missing));
     const Ran help = runCli({QStringLiteral("--help")}, QStringLiteral(CLI_PATH), QStringLiteral("tr"));
     QVERIFY2(!help.out.contains("Exit codes:"), help.shown());
+}
+
+// The words the console shares with the window's status line come out in
+// Turkish here too: the slots, the stall notice and the completion.
+void TestCli::sendSpeaksTurkish()
+{
+    QTemporaryDir folder;
+    const QString file = write(folder, QStringLiteral("site.dat"), kSite);
+    MeterProcess meter;
+    QVERIFY(meter.start({}));
+    const Ran ran = runCli({QStringLiteral("send"), file, QStringLiteral("--port"), meter.device()},
+                           QStringLiteral(CLI_PATH), QStringLiteral("tr"));
+    QVERIFY2(ran.exitCode == 0, ran.shown());
+    const QStringList lines = QString::fromUtf8(ran.err).trimmed().split(u'\n');
+    QVERIFY2(lines.size() == 5, ran.shown());
+    QCOMPARE(lines.at(1), QStringLiteral("63 bloktan 16. gönderiliyor"));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^yükleme tamamlandı: \\d+ ms'de 64 çerçeve$")).match(lines.at(4)).hasMatch(),
+        ran.shown());
+
+    MeterProcess silent;
+    QVERIFY(silent.start({QStringLiteral("--silent-after"), QStringLiteral("20")}));
+    const Ran stalled = runCli({QStringLiteral("send"), file, QStringLiteral("--port"), silent.device(),
+                                QStringLiteral("--timeout"), QStringLiteral("3")},
+                               QStringLiteral(CLI_PATH), QStringLiteral("tr"));
+    QVERIFY2(stalled.exitCode == 4, stalled.shown());
+    QVERIFY2(QString::fromUtf8(stalled.err)
+                 .contains(QStringLiteral("63 bloktan 20. gönderiliyor: cihaz 2 sn'dir yanıt vermiyor; kabloyu ve "
+                                          "cihazı kontrol edin\n")),
+             stalled.shown());
 }
 
 namespace {

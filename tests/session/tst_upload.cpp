@@ -63,6 +63,7 @@ private slots:
     void noAnswerForTheTimeout();
     void stallToldEachSecond();
     void portLost();
+    void endsWithALineOpenedAgain();
     void interrupted();
 };
 
@@ -193,6 +194,69 @@ void TestUpload::portLost()
     QVERIFY2(text.contains(QStringLiteral("port      lost: connection lost (the device was unplugged or closed)\n")),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("upload 1 ended with its port")), qPrintable(text));
+}
+
+// The run waiting on a line that is opened again, as the window's F5 does
+// (closed, then opened), ends there at once: before anything else hears of
+// the port's new state. An answer on the line then sends nothing, the log
+// keeps it and the run before, and only a start begins another run.
+void TestUpload::endsWithALineOpenedAgain()
+{
+    PseudoTerminal line;
+    QVERIFY(line.isValid());
+    TCommPortDriver port;
+    session::Upload upload(port);
+    int names = 0;
+    upload.setPortName([&names] { return QStringLiteral("COM%1 (meter)").arg(++names); });
+    QList<Result> ended;
+    QObject::connect(&upload, &session::Upload::ended, &upload, [&](Result result) { ended << result; });
+    QSignalSpy finished(&upload, &session::Upload::finished);
+    // What a later listener to the port sees of the run as the state changes.
+    QList<bool> runningWhenTold;
+    QList<int> endedWhenTold;
+    QObject::connect(&port, &TCommPortDriver::stateChanged, &upload, [&] {
+        runningWhenTold << upload.isRunning();
+        endedWhenTold << static_cast<int>(ended.size());
+    });
+    port.SetPortName(line.devicePath());
+    port.Connect();
+    upload.start(sampleConfiguration());
+    QByteArray sent;
+    QTRY_COMPARE((sent += line.readAll()).size(), qsizetype(kFrameSize));
+    const Frame ack = AckFrame();
+    QVERIFY(line.write(QByteArray(reinterpret_cast<const char *>(ack.data()), kFrameSize)));
+    QTRY_COMPARE((sent += line.readAll()).size(), qsizetype(2 * kFrameSize));
+
+    port.Disconnect();
+    QVERIFY(port.Connect());
+    QCOMPARE(ended, QList<Result>{Result::PortLost});
+    // Opened before the run, closed, opened again: the run had ended when the
+    // close was told.
+    QCOMPARE(runningWhenTold, (QList<bool>{false, false, false}));
+    QCOMPARE(endedWhenTold, (QList<int>{0, 1, 1}));
+    QVERIFY(!upload.isRunning());
+    QCOMPARE(upload.summary().lastSlot, 1);
+    QCOMPARE(upload.summary().ending, Ending::PortLost);
+    QTRY_COMPARE(finished.count(), 1);
+
+    QVERIFY(line.write(QByteArray(reinterpret_cast<const char *>(ack.data()), kFrameSize)));
+    QTest::qWait(4 * TCommPortDriver::kPollIntervalMs);
+    QCOMPARE(line.readAll(), QByteArray());
+    QCOMPARE(upload.stall(), std::nullopt);
+
+    sent.clear();
+    upload.start(sampleConfiguration());
+    QTRY_COMPARE((sent += line.readAll()).size(), qsizetype(kFrameSize));
+    QCOMPARE(upload.sentConfiguration(), sampleConfiguration());
+    const QString text = session::transferLogText(upload.log());
+    // The heading names the port as it was asked at the last change.
+    QCOMPARE(text.section(u'\n', 2, 2), QStringLiteral("port in use: COM%1 (meter)").arg(names));
+    const qsizetype closed = text.indexOf(QStringLiteral("port      closed: closed\n"));
+    const qsizetype firstEnd = text.indexOf(QStringLiteral("upload 1 ended with its port"));
+    const qsizetype again = text.indexOf(QStringLiteral("port      opened again: open at 9600 baud\n"));
+    const qsizetype stray = text.indexOf(QStringLiteral("received  acknowledgement: "), again);
+    const qsizetype second = text.indexOf(QStringLiteral("upload 2 started"));
+    QVERIFY2(closed >= 0 && firstEnd > closed && again > firstEnd && stray > again && second > stray, qPrintable(text));
 }
 
 void TestUpload::interrupted()

@@ -280,6 +280,7 @@ private slots:
     void languageChangesAtOnce();
     void statusLineSpeaksTheLanguageChosen();
     void transferLogNamesTheFileAndThePort();
+    void transferLogOfASendThatSentNothing();
     void statusLineShowsAllOfTheLongestHint_data();
     void statusLineShowsAllOfTheLongestHint();
     void followsTheSystemsLanguage();
@@ -2213,6 +2214,24 @@ void TestMainWindow::transferLogNamesTheFileAndThePort()
                  .match(lines.at(4))
                  .hasMatch(),
              qPrintable(log->text()));
+}
+
+// A Send on a port that is not open sends nothing, and the transfer log
+// says only what became of the port: no upload that never went out.
+void TestMainWindow::transferLogOfASendThatSentNothing()
+{
+    writeSettings({}, QStringLiteral("COM1=%1\n").arg(dir->filePath("missing")));
+    start();
+    QTRY_VERIFY(child<QLabel>("StatusLine")->text().contains(QStringLiteral("no such device")));
+    click(child<QPushButton>("Button6"));
+    QVERIFY(child<QLabel>("StatusLine")->text().contains(QStringLiteral("nothing was sent")));
+    child<QAction>("TransferLogAction")->trigger();
+    const QString text = child<ui::TransferLogWindow>("TransferLogWindow")->text();
+    // After the heading's three lines.
+    static const QRegularExpression portOnly(
+        QStringLiteral("^ +\\d+ ms  port      could not be opened: no such device\n$"));
+    QVERIFY2(portOnly.match(text.section(u'\n', 3)).hasMatch(), qPrintable(text));
+    QCOMPARE(child<QProgressBar>("PB_Upload")->value(), 0);
 }
 
 void TestMainWindow::statusLineShowsAllOfTheLongestHint_data()

@@ -1,5 +1,4 @@
 #include "ui/language.h"
-#include "ui/stallnotice.h"
 #include "ui/transferlogwindow.h"
 
 #include "engine/transfer.h"
@@ -72,8 +71,6 @@ QStringList linesOf(const ui::TransferLogWindow &window)
 class TestTransferLogWindow : public QObject {
     Q_OBJECT
 private slots:
-    void stallText_data();
-    void stallText();
     void linesAppearAsTheUploadRuns();
     void copyTakesTheLines();
     void saveWritesTheWholeLog();
@@ -82,34 +79,6 @@ private slots:
     void saveIntoAFolderNamedInAnotherEncoding();
     void windowAndLogGoInEitherOrder();
 };
-
-void TestTransferLogWindow::stallText_data()
-{
-    QTest::addColumn<int>("slot");
-    QTest::addColumn<int>("seconds");
-    QTest::addColumn<int>("damaged");
-    QTest::addColumn<QString>("text");
-    const QString advice = QStringLiteral("check the cable and the meter, then press Send to start over");
-    // clang-format off
-    QTest::newRow("no damaged answers") << 12 << 2 << 0
-        << QStringLiteral("sending slot 12 of 63: no answer from the meter for 2 s; ") + advice;
-    QTest::newRow("one damaged answer") << 0 << 17 << 1
-        << QStringLiteral("sending slot 0 of 63: no answer from the meter for 17 s; ") + advice +
-               QStringLiteral("; 1 damaged answer ignored");
-    QTest::newRow("three damaged answers") << 63 << 125 << 3
-        << QStringLiteral("sending slot 63 of 63: no answer from the meter for 125 s; ") + advice +
-               QStringLiteral("; 3 damaged answers ignored");
-    // clang-format on
-}
-
-void TestTransferLogWindow::stallText()
-{
-    QFETCH(int, slot);
-    QFETCH(int, seconds);
-    QFETCH(int, damaged);
-    QFETCH(QString, text);
-    QCOMPARE(ui::stallText(engine::Stall{slot, seconds, damaged}), text);
-}
 
 // Records kept before the window opens are shown, and each one after as it
 // comes, one line each, with its time, direction, meaning and bytes.
