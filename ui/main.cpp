@@ -75,7 +75,7 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
                ports::PortInUse::PortLister presentPorts)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      settingsFile_(settingsFile), CPD(cpd), transfer_(model_, *cpd),
+      settingsFile_(settingsFile), configDat_(settingsFile), CPD(cpd), transfer_(model_, *cpd),
       portInUse_(*cpd, portBindings_, std::move(presentPorts))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -268,7 +268,7 @@ void TForm1::createMenus()
     language_ = new ui::Language(this);
     language_->fillMenu(menus.language);
     connect(language_, &ui::Language::chosen, this, [this](ui::Language::Choice choice) {
-        languageChosen_ = ui::Language::key(choice);
+        configDat_.chooseLanguage(ui::Language::key(choice));
         retranslateIfChanged();  // at once, not at the LanguageChange that follows
     });
     ui::ConfigurationFiles::Window window;
@@ -369,7 +369,7 @@ void TForm1::openFile(std::filesystem::path file)
 
 void TForm1::openAtStart(std::optional<std::filesystem::path> named)
 {
-    files_->openAtStart(named, lastInUse_);
+    files_->openAtStart(named, configDat_.lastInUse());
 }
 
 void TForm1::setTransponderTableFolders(std::vector<std::filesystem::path> folders)
@@ -381,8 +381,7 @@ void TForm1::setTransponderTableFolders(std::vector<std::filesystem::path> folde
 
 void TForm1::FormCreate()
 {
-    loadedFile_ = std::make_unique<settings::ProfileFile>(settingsFile_);
-    const settings::LoadedSettings loaded = settings::Load(*loadedFile_);
+    const session::ConfigDat::Loaded loaded = configDat_.load();
     // Everything the window says from here on is in the chosen language.
     language_->apply(ui::Language::fromKey(loaded.language));
 
@@ -394,7 +393,6 @@ void TForm1::FormCreate()
     portBindings_ = ports::PortBindings(loaded.portMap);
     model_ = loaded.config;
     recentFiles_->setFiles(loaded.recentFiles);
-    lastInUse_ = loaded.fileInUse;
 
     const bool known = loaded.portIndex >= 0 && loaded.portIndex < settings::kPortCount;
     {
@@ -557,39 +555,22 @@ bool TForm1::FormClose()
     // Unsaved changes to a file other than config.dat are asked about, and
     // saved when so answered, first; config.dat's part is left for here.
     const documents::Steps steps = files_->beforeClose();
-    const auto has = [&steps](documents::Step step) { return std::ranges::find(steps, step) != steps.end(); };
-    if (has(documents::Step::KeepWindow))
+    if (std::ranges::find(steps, documents::Step::KeepWindow) != steps.end())
         return false;
+    const session::ConfigDat::AtClose atClose = session::ConfigDat::atClose(steps);
+    const session::ConfigDat::CloseEdits edits{
+        // Edits still open in the transponder grid are taken first, so that
+        // closing never drops what was typed since the grid last lost the focus.
+        [this] {
+            SG_TPListExit();
+            copySatNamesFromGrid();
+        },
+        [this] { CollectLnbSettings(); }, [this] { return configDatSnapshot(); }};
     // A save that fails, or a field that does not convert, asks whether to
     // try again, to end without saving or to stay.
-    for (bool saving = has(documents::Step::SaveConfigDat) || has(documents::Step::SaveComputerSettings); saving;) {
+    for (bool saving = atClose != session::ConfigDat::AtClose::Nothing; saving;) {
         try {
-            if (has(documents::Step::SaveConfigDat)) {
-                // Edits still open in the transponder grid are taken first,
-                // so that closing never drops what was typed since the grid
-                // last lost the focus.
-                SG_TPListExit();
-                copySatNamesFromGrid();
-                // The LNB panels are collected before anything is written.
-                // One that does not convert leaves the file's LNB sections as
-                // they are, and is asked about once the keys before them are
-                // written.
-                std::exception_ptr lnbFailure;
-                try {
-                    CollectLnbSettings();
-                } catch (const std::exception &) {
-                    lnbFailure = std::current_exception();
-                }
-                saveConfigDat(lnbFailure ? settings::LnbSections::Kept : settings::LnbSections::Written);
-                if (lnbFailure)
-                    std::rethrow_exception(lnbFailure);
-            } else {
-                // config.dat's configuration is not the one shown, and stays
-                // as it is: only this computer's keys, and the file in use
-                // for the next start to open again.
-                settings::SaveComputerSettings(*loadedFile_, ComboBox1->currentIndex(), files_->fileInUse().path(),
-                                               portBindings_.edits(), recentFiles_->files(), languageChosen_);
-            }
+            configDat_.saveAtClose(atClose, edits);
             saving = false;
         } catch (const std::exception &failure) {
             switch (ui::askAfterFailedSave(this, QString::fromUtf8(failure.what()))) {
@@ -678,10 +659,15 @@ void TForm1::showConfiguration(const engine::Configuration &config)
     noteEdit();
 }
 
-void TForm1::saveConfigDat(settings::LnbSections lnbs)
+void TForm1::saveConfigDat()
 {
-    settings::Save(*loadedFile_, ComboBox1->currentIndex(), model_, lnbs, portBindings_.edits(), recentFiles_->files(),
-                   languageChosen_);
+    configDat_.save(configDatSnapshot());
+}
+
+session::ConfigDat::Snapshot TForm1::configDatSnapshot() const
+{
+    return {ComboBox1->currentIndex(), model_, portBindings_.edits(), recentFiles_->files(),
+            files_->fileInUse().path()};
 }
 
 void TForm1::showCaption()

@@ -15,6 +15,7 @@
 #include "ports/portbindings.h"
 #include "ports/portinuse.h"
 #include "serial/commportdriver.h"
+#include "session/configdat.h"
 #include "settings/configfile.h"
 #include "ui/menubar.h"
 #include "ui/words.h"
@@ -106,7 +107,10 @@ private:
     void noteEdit();
     void takeEdits();
     void showConfiguration(const engine::Configuration &config);
-    void saveConfigDat(settings::LnbSections lnbs = settings::LnbSections::Written);
+    void saveConfigDat();
+    // What a save of config.dat writes: the port chosen, the model, the
+    // port list's bindings, the recent files and the file in use.
+    session::ConfigDat::Snapshot configDatSnapshot() const;
     void showCaption();
     void showTransferLog();
     // Says how long the meter has not answered while an upload waits.
@@ -155,12 +159,9 @@ private:
     void showPortReport(const ui::Words &what);
 
     std::filesystem::path settingsFile_;
-    // config.dat as the load at start-up read it, for the close to save into:
-    // its text is used again while the file has not changed, and a file that
-    // could not be read then is not written.
-    std::unique_ptr<settings::ProfileFile> loadedFile_;
-    // The file in use when the window last closed, as config.dat names it.
-    std::optional<std::filesystem::path> lastInUse_;
+    // config.dat as the load at start-up read it, for the saves to write
+    // into, with the language chosen during the run.
+    session::ConfigDat configDat_;
     TCommPortDriver *CPD;
     engine::Configuration model_;
     engine::UploadTransfer transfer_;
@@ -181,9 +182,6 @@ private:
     QMenuBar *menuBar_ = nullptr;
     ui::MainMenus menus_;
     ui::Language *language_ = nullptr;
-    // What Help > Language chose during this run, saved at the close; left
-    // unset, config.dat keeps what it had, or nothing.
-    std::optional<std::string> languageChosen_;
     // The language the window's texts were last set in.
     QString translatedTo_;
     QScrollArea *scrollArea_ = nullptr;
