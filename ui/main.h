@@ -17,7 +17,9 @@
 #include "serial/commportdriver.h"
 #include "session/configdat.h"
 #include "settings/configfile.h"
+#include "ui/maincontrols.h"
 #include "ui/menubar.h"
+#include "ui/windowplace.h"
 #include "ui/words.h"
 
 #include <QString>
@@ -34,8 +36,6 @@
 
 class QComboBox;
 class QLabel;
-class QMenuBar;
-class QScrollArea;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -79,7 +79,7 @@ public:
     void openAtStart(std::optional<std::filesystem::path> named);
     // Where the window's controls are laid out: below the menu bar, in an
     // area that scrolls when the screen is too small for the window.
-    QWidget *clientArea() const { return client_; }
+    QWidget *clientArea() const { return place_->clientArea(); }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -95,9 +95,6 @@ private:
     void retranslateUi();
     // Only when the language in effect is not the one the texts are in.
     void retranslateIfChanged();
-    // Within the screen's available area, at the window's own place when it
-    // fits there; frame is the title bar and borders around the client area.
-    void fitToScreen(const QMargins &frame);
 
     // The configuration files: what the window shows, field by field, which
     // tells whether it differs from the file in use; taking the edits in
@@ -179,13 +176,11 @@ private:
     bool uploadCompleted_ = false;
     bool changedSinceUpload_ = false;
 
-    QMenuBar *menuBar_ = nullptr;
+    std::unique_ptr<ui::WindowPlace> place_;
     ui::MainMenus menus_;
     ui::Language *language_ = nullptr;
     // The language the window's texts were last set in.
     QString translatedTo_;
-    QScrollArea *scrollArea_ = nullptr;
-    QWidget *client_ = nullptr;
     ui::ConfigurationFiles *files_ = nullptr;
     ui::RecentFiles *recentFiles_ = nullptr;
     engine::StallWatch stallWatch_;
@@ -196,15 +191,17 @@ private:
     // What the window showed when the file in use was last opened or saved.
     QStringList savedTexts_;
 
-    QComboBox *ComboBox1 = nullptr;
-    QPushButton *Button6 = nullptr;
-    QLabel *Label17 = nullptr;
-    QProgressBar *PB_Upload = nullptr;
-    TStringGrid *SG_SatList = nullptr;
-    TStringGrid *SG_TPList = nullptr;
-    std::array<ui::LnbPanel *, engine::kLnbCount + 1> Lnb{};  // 1 to 4
-    QTimer *Timer1 = nullptr;
-    ui::StatusLine *StatusLine = nullptr;
+    // The client area's controls, by their own names.
+    ui::MainControls controls_;
+    QComboBox *&ComboBox1 = controls_.ComboBox1;
+    QPushButton *&Button6 = controls_.Button6;
+    QLabel *&Label17 = controls_.Label17;
+    QProgressBar *&PB_Upload = controls_.PB_Upload;
+    TStringGrid *&SG_SatList = controls_.SG_SatList;
+    TStringGrid *&SG_TPList = controls_.SG_TPList;
+    std::array<ui::LnbPanel *, engine::kLnbCount + 1> &Lnb = controls_.Lnb;  // 1 to 4
+    QTimer *&Timer1 = controls_.Timer1;
+    ui::StatusLine *&StatusLine = controls_.StatusLine;
     ui::PortMenu *portMenu_ = nullptr;
     // The satellite grid's menu, which fills a row from the transponder tables.
     ui::FillFromTableMenu *fillFromTable_ = nullptr;
