@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace ui {
 
 MainControls::MainControls(QWidget *client, QObject *window)
@@ -77,6 +79,18 @@ MainControls::MainControls(QWidget *client, QObject *window)
     // A file dropped on a field opens as on the rest of the window, not as text.
     for (QLineEdit *field : client->findChildren<QLineEdit *>())
         field->setAcceptDrops(false);
+}
+
+void MainControls::retranslate()
+{
+    Button6->setText(tr("Send"));
+    Label17->setText(tr("Download Successful"));
+    // The nearest match for Verdana may be wider; the caption is never cut.
+    Label17->resize(std::max(152, Label17->sizeHint().width()), 16);
+    SG_SatList->SetFixedTexts({tr("SAT NO"), tr("SATELLITE")}, tr("SAT"));
+    SG_TPList->SetFixedTexts({tr("TP NO"), tr("FREQUENCY"), tr("POL"), tr("SYMBOL RATE")}, tr("TP"));
+    for (int n = 1; n <= engine::kLnbCount; ++n)
+        Lnb[static_cast<std::size_t>(n)]->retranslate();
 }
 
 }  // namespace ui

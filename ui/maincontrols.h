@@ -10,6 +10,8 @@
 
 #include "engine/model.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 class QComboBox;
@@ -27,6 +29,10 @@ class LnbPanel;
 class StatusLine;
 
 struct MainControls {
+    // The texts are the window's, and translated as its own.
+    Q_DECLARE_TR_FUNCTIONS(TForm1)
+
+public:
     // The progress bar's full length, in slots sent.
     static constexpr int kProgressMax = 61;
 
@@ -44,6 +50,10 @@ struct MainControls {
     std::array<LnbPanel *, engine::kLnbCount + 1> Lnb{};  // 1 to 4
     ui::StatusLine *StatusLine = nullptr;
     QTimer *Timer1 = nullptr;
+
+    // Sets the texts of Send, the completion label, the grids' headings and
+    // the LNB panels in the language in effect.
+    void retranslate();
 };
 
 }  // namespace ui
