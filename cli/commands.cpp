@@ -8,6 +8,7 @@
 #include "serial/commportdriver.h"
 #include "serial/portinfo.h"
 #include "session/checks.h"
+#include "session/configdat.h"
 #include "session/logtext.h"
 #include "session/pathtext.h"
 #include "session/messages.h"
@@ -420,21 +421,21 @@ private:
 
 }  // namespace
 
-settings::LoadedSettings configDatBesideProgram()
+session::ConfigDat::Loaded configDatBesideProgram()
 {
     try {
-        return settings::Load(settings::settingsFilePath());
+        return session::ConfigDat(settings::settingsFilePath()).load();
     } catch (const settings::Error &) {
         // A program that cannot tell where it is has the defaults; a device
         // named on the command line opens all the same.
-        settings::LoadedSettings defaults;
+        session::ConfigDat::Loaded defaults;
         for (int n = 1; n <= settings::kPortCount; ++n)
             defaults.portMap[n] = settings::defaultDevicePath(n);
         return defaults;
     }
 }
 
-int runSend(const Options &options, const settings::LoadedSettings &configDat)
+int runSend(const Options &options, const session::ConfigDat::Loaded &configDat)
 {
     const std::optional<engine::Configuration> config = openChecked(options.file);
     if (!config)

@@ -4,15 +4,16 @@
 
 #include "cli/options.h"
 
-#include "settings/configfile.h"
+#include "session/configdat.h"
 
 namespace cli {
 
 // What config.dat beside the program holds (its port list and choice, its
-// language); its defaults when the program cannot tell where it is.
-settings::LoadedSettings configDatBesideProgram();
+// language), loaded as the window loads it; its defaults when the program
+// cannot tell where it is.
+session::ConfigDat::Loaded configDatBesideProgram();
 
-int runSend(const Options &options, const settings::LoadedSettings &configDat);
+int runSend(const Options &options, const session::ConfigDat::Loaded &configDat);
 int runCheck(const Options &options);
 int runShow(const Options &options);
 int runFrames(const Options &options);

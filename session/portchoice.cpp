@@ -6,7 +6,7 @@
 
 namespace session {
 
-PortChoice choosePort(const std::optional<QString> &given, const settings::LoadedSettings &configDat)
+PortChoice choosePort(const std::optional<QString> &given, const ConfigDat::Loaded &configDat)
 {
     const ports::PortBindings bindings(configDat.portMap);
     int entry = settings::kPortCount;

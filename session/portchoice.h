@@ -4,7 +4,7 @@
 // device config.dat binds it to, as the window opens it; anything else is a
 // device, taken as the Serial ports dialog takes a typed one.
 
-#include "settings/configfile.h"
+#include "session/configdat.h"
 
 #include <QString>
 
@@ -22,6 +22,6 @@ struct PortChoice {
 // given is what the user named, or nothing for the entry config.dat has
 // chosen (COMPORT/PORT), which is COM8 when PORT selects none, as at the
 // window's start. An entry's name is taken in any case ("com3").
-PortChoice choosePort(const std::optional<QString> &given, const settings::LoadedSettings &configDat);
+PortChoice choosePort(const std::optional<QString> &given, const ConfigDat::Loaded &configDat);
 
 }  // namespace session

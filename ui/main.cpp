@@ -29,12 +29,7 @@
 #include <QEvent>
 #include <QDropEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenuBar>
 #include <QMimeData>
-#include <QScreen>
-#include <QScrollArea>
-#include <QVBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -45,15 +40,9 @@
 
 namespace {
 
-constexpr int kProgressMax = 61;
+constexpr int kProgressMax = ui::MainControls::kProgressMax;
 
 const QString kCaption = QStringLiteral("VELMORA DOWNLOADER Ver.2.1 (08/07/2013)");
-// The client area's size and the window's place on a screen that holds it.
-constexpr QSize kClientSize(507, 668);
-constexpr QPoint kPlace(498, 177);
-// The title bar and borders the window manager adds, until it says what
-// they are: about what most draw at 100 %.
-constexpr QMargins kUsualFrame(8, 31, 8, 8);
 
 // The local files a drag carries, in its order.
 std::vector<std::filesystem::path> localFiles(const QMimeData *data)
@@ -74,7 +63,7 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
                ports::PortInUse::PortLister presentPorts)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      settingsFile_(settingsFile), CPD(cpd), upload_(*cpd),
+      settingsFile_(settingsFile), configDat_(settingsFile), CPD(cpd), upload_(*cpd),
       portInUse_(*cpd, portBindings_, std::move(presentPorts))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -83,33 +72,10 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
     setBackgroundRole(QPalette::Window);
     setAcceptDrops(true);
 
-    // The client area of a 523 x 706 window with the usual frame, below the
-    // menu bar; the menu bar keeps the system's menu font.
-    client_ = new QWidget;
-    client_->setObjectName(QStringLiteral("ClientArea"));
-    client_->setFixedSize(kClientSize);
-    client_->setFont(ui::fontOf(QStringLiteral("Verdana"), QFont::SansSerif, 11));
-    client_->setBackgroundRole(QPalette::Window);
-    scrollArea_ = new QScrollArea(this);
-    scrollArea_->setObjectName(QStringLiteral("ClientScrollArea"));
-    scrollArea_->setFrameShape(QFrame::NoFrame);
-    scrollArea_->setBackgroundRole(QPalette::Window);
-    scrollArea_->setWidget(client_);
-    menuBar_ = new QMenuBar(this);
-    menuBar_->setObjectName(QStringLiteral("MenuBar"));
-    // The window is never larger than the client area and the menu bar as
-    // the layout places it, whose height there can differ from its size hint.
-    scrollArea_->setMaximumSize(kClientSize);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->setMenuBar(menuBar_);
-    column->addWidget(scrollArea_);
-    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
-
+    place_ = std::make_unique<ui::WindowPlace>(this);
     createControls();
     createMenus();
-    fitToScreen(kUsualFrame);
+    place_->fitToScreen();
 
     connect(&upload_, &session::Upload::progress, this, [this](int slot) {
         PB_Upload->setValue(std::min(slot, kProgressMax));
@@ -144,33 +110,10 @@ TForm1::~TForm1()
 
 void TForm1::createControls()
 {
-    ComboBox1 = ui::placed(new QComboBox(client_), QStringLiteral("ComboBox1"), 24, 8, 81, 21);
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    for (int number = 1; number <= settings::kPortCount; ++number)
-        ComboBox1->addItem(QStringLiteral("COM%1").arg(number));
-    ComboBox1->setCurrentIndex(0);
+    controls_ = ui::MainControls(place_->clientArea(), this);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm1::ComboBox1Change);
-
-    Button6 = ui::placed(new QPushButton(client_), QStringLiteral("Button6"), 120, 8, 75, 25);
     connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
 
-    Label17 = ui::placed(new QLabel(client_), QStringLiteral("Label17"), 216, 12, 152, 16);
-    Label17->setFont(ui::fontOf(QStringLiteral("Verdana"), QFont::SansSerif, 13, true));
-    QPalette green = Label17->palette();
-    green.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
-    Label17->setPalette(green);
-
-    PB_Upload = ui::placed(new QProgressBar(client_), QStringLiteral("PB_Upload"), 24, 40, 361, 17);
-    PB_Upload->setRange(0, kProgressMax);
-    PB_Upload->setValue(0);
-    PB_Upload->setTextVisible(false);
-
-    const QFont gridFont = ui::fontOf(QStringLiteral("Courier New"), QFont::TypeWriter, 11);
-    SG_SatList = ui::placed(new TStringGrid(2, 9, client_), QStringLiteral("SG_SatList"), 24, 64, 153, 161);
-    SG_SatList->setFont(gridFont);
-    SG_SatList->SetDefaultRowHeight(16);
-    SG_SatList->setColumnWidth(1, 105);
     SG_SatList->OnGetEditMask = [this](int column, int row) { return SG_SatListGetEditMask(column, row); };
     SG_SatList->OnSelectCell = [this](int column, int row) { SG_SatListSelectCell(column, row); };
     // The transponder grid is a window onto the table: shown again from it.
@@ -185,12 +128,6 @@ void TForm1::createControls()
     connect(SG_SatList, &QTableWidget::cellChanged, this, &TForm1::noteChangeDuringUpload);
     connect(SG_SatList, &QTableWidget::cellChanged, this, &TForm1::noteEdit);
 
-    SG_TPList = ui::placed(new TStringGrid(4, 5, client_), QStringLiteral("SG_TPList"), 184, 64, 313, 161);
-    SG_TPList->setFont(gridFont);
-    SG_TPList->SetDefaultRowHeight(18);
-    SG_TPList->setColumnWidth(1, 87);
-    SG_TPList->setColumnWidth(2, 37);
-    SG_TPList->setColumnWidth(3, 86);
     SG_TPList->OnGetEditMask = [this](int column, int row) { return SG_TPListGetEditMask(column, row); };
     SG_TPList->OnExit = [this](QWidget *to) {
         bool taken = true;
@@ -213,49 +150,28 @@ void TForm1::createControls()
     connect(SG_TPList, &QTableWidget::cellChanged, this, &TForm1::noteChangeDuringUpload);
     connect(SG_TPList, &QTableWidget::cellChanged, this, &TForm1::noteEdit);
 
-    const std::array<QPoint, engine::kLnbCount> lnbPlaces{{{24, 232}, {210, 232}, {24, 416}, {210, 416}}};
     for (int n = 1; n <= engine::kLnbCount; ++n) {
-        auto *panel = new ui::LnbPanel(n, client_);
-        panel->move(lnbPlaces[static_cast<std::size_t>(n - 1)]);
+        ui::LnbPanel *panel = Lnb[static_cast<std::size_t>(n)];
         // A preset names its LNB in the model at once, the fixed LNB 1 included.
         panel->onPresetChosen = [this, n](const std::string &label) { model_.lnbs[n].Name = label; };
         connect(panel, &ui::LnbPanel::changed, this, &TForm1::noteChangeDuringUpload);
         connect(panel, &ui::LnbPanel::changed, this, &TForm1::noteEdit);
-        Lnb[static_cast<std::size_t>(n)] = panel;
     }
 
-    StatusLine = new ui::StatusLine(client_);
     portMenu_ = new ui::PortMenu(ComboBox1, portInUse_, this);
     connect(portMenu_, &ui::PortMenu::reported, this, &TForm1::showPortReport);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(250);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-
-    QList<QWidget *> tabOrder{SG_SatList, SG_TPList, ComboBox1, Button6};
-    for (int n = 1; n <= engine::kLnbCount; ++n)
-        tabOrder << Lnb[static_cast<std::size_t>(n)]->tabChain();
-    for (qsizetype index = 1; index < tabOrder.size(); ++index)
-        setTabOrder(tabOrder.at(index - 1), tabOrder.at(index));
-
-    // As on Windows, Enter and the keypad's Enter press the push button that
-    // has the keyboard focus, as Space does; Qt does so only in dialogs.
-    for (QPushButton *button : findChildren<QPushButton *>())
-        button->setAutoDefault(true);
-    // A file dropped on a field opens as on the rest of the window, not as text.
-    for (QLineEdit *field : client_->findChildren<QLineEdit *>())
-        field->setAcceptDrops(false);
 }
 
 void TForm1::createMenus()
 {
-    menus_ = ui::buildMenus(menuBar_, this, *portMenu_);
+    menus_ = ui::buildMenus(place_->menuBar(), this, *portMenu_);
     const ui::MainMenus &menus = menus_;
     language_ = new ui::Language(this);
     language_->fillMenu(menus.language);
     connect(language_, &ui::Language::chosen, this, [this](ui::Language::Choice choice) {
-        languageChosen_ = ui::Language::key(choice);
+        configDat_.chooseLanguage(ui::Language::key(choice));
         retranslateIfChanged();  // at once, not at the LanguageChange that follows
     });
     ui::ConfigurationFiles::Window window;
@@ -303,14 +219,7 @@ void TForm1::createMenus()
 void TForm1::retranslateUi()
 {
     translatedTo_ = language_->inEffect();
-    Button6->setText(tr("Send"));
-    Label17->setText(tr("Download Successful"));
-    // The nearest match for Verdana may be wider; the caption is never cut.
-    Label17->resize(std::max(152, Label17->sizeHint().width()), 16);
-    SG_SatList->SetFixedTexts({tr("SAT NO"), tr("SATELLITE")}, tr("SAT"));
-    SG_TPList->SetFixedTexts({tr("TP NO"), tr("FREQUENCY"), tr("POL"), tr("SYMBOL RATE")}, tr("TP"));
-    for (int n = 1; n <= engine::kLnbCount; ++n)
-        Lnb[static_cast<std::size_t>(n)]->retranslate();
+    controls_.retranslate();
     ui::retranslateMenus(menus_);
     language_->retranslateMenu();
     portMenu_->retranslate();
@@ -333,22 +242,6 @@ void TForm1::retranslateIfChanged()
         retranslateUi();
 }
 
-void TForm1::fitToScreen(const QMargins &frame)
-{
-    // The layout sets the window's largest size: no larger than it needs.
-    layout()->activate();
-    const QSize natural = maximumSize();
-    const QRect available = screen()->availableGeometry();
-    // Too small a screen: the window takes what there is, and its controls scroll.
-    const QSize size = natural.boundedTo(available.size().shrunkBy(frame));
-    resize(size);
-    const QSize outer = size.grownBy(frame);
-    QPoint place = kPlace;
-    place.setX(std::max(available.left(), std::min(place.x(), available.right() + 1 - outer.width())));
-    place.setY(std::max(available.top(), std::min(place.y(), available.bottom() + 1 - outer.height())));
-    move(place);
-}
-
 void TForm1::openFile(std::filesystem::path file)
 {
     files_->openFile(std::move(file));
@@ -356,7 +249,7 @@ void TForm1::openFile(std::filesystem::path file)
 
 void TForm1::openAtStart(std::optional<std::filesystem::path> named)
 {
-    files_->openAtStart(named, lastInUse_);
+    files_->openAtStart(named, configDat_.lastInUse());
 }
 
 void TForm1::setTransponderTableFolders(std::vector<std::filesystem::path> folders)
@@ -368,8 +261,7 @@ void TForm1::setTransponderTableFolders(std::vector<std::filesystem::path> folde
 
 void TForm1::FormCreate()
 {
-    loadedFile_ = std::make_unique<settings::ProfileFile>(settingsFile_);
-    const settings::LoadedSettings loaded = settings::Load(*loadedFile_);
+    const session::ConfigDat::Loaded loaded = configDat_.load();
     // Everything the window says from here on is in the chosen language.
     language_->apply(ui::Language::fromKey(loaded.language));
 
@@ -381,7 +273,6 @@ void TForm1::FormCreate()
     portBindings_ = ports::PortBindings(loaded.portMap);
     model_ = loaded.config;
     recentFiles_->setFiles(loaded.recentFiles);
-    lastInUse_ = loaded.fileInUse;
 
     const bool known = loaded.portIndex >= 0 && loaded.portIndex < settings::kPortCount;
     {
@@ -522,10 +413,7 @@ void TForm1::afterFirstPaint()
     setWindowIcon(ui::programIcon());
     // Now that the window manager has framed the window, a window that does
     // not fit the screen with its real frame is fitted again.
-    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-    if (!frame.isNull() && !screen()->availableGeometry().contains(frameGeometry()))
-        fitToScreen(frame);
+    place_->fitFramed();
     // The line names the ports present now, unless it has said something
     // else since it told what became of the port (and what the load found).
     const QString started = startNote_.isEmpty() ? CPD->StateText() : tr("%1; %2").arg(CPD->StateText(), startNote_);
@@ -550,39 +438,22 @@ bool TForm1::FormClose()
     // Unsaved changes to a file other than config.dat are asked about, and
     // saved when so answered, first; config.dat's part is left for here.
     const documents::Steps steps = files_->beforeClose();
-    const auto has = [&steps](documents::Step step) { return std::ranges::find(steps, step) != steps.end(); };
-    if (has(documents::Step::KeepWindow))
+    if (std::ranges::find(steps, documents::Step::KeepWindow) != steps.end())
         return false;
+    const session::ConfigDat::AtClose atClose = session::ConfigDat::atClose(steps);
+    const session::ConfigDat::CloseEdits edits{
+        // Edits still open in the transponder grid are taken first, so that
+        // closing never drops what was typed since the grid last lost the focus.
+        [this] {
+            SG_TPListExit();
+            copySatNamesFromGrid();
+        },
+        [this] { CollectLnbSettings(); }, [this] { return configDatSnapshot(); }};
     // A save that fails, or a field that does not convert, asks whether to
     // try again, to end without saving or to stay.
-    for (bool saving = has(documents::Step::SaveConfigDat) || has(documents::Step::SaveComputerSettings); saving;) {
+    for (bool saving = atClose != session::ConfigDat::AtClose::Nothing; saving;) {
         try {
-            if (has(documents::Step::SaveConfigDat)) {
-                // Edits still open in the transponder grid are taken first,
-                // so that closing never drops what was typed since the grid
-                // last lost the focus.
-                SG_TPListExit();
-                copySatNamesFromGrid();
-                // The LNB panels are collected before anything is written.
-                // One that does not convert leaves the file's LNB sections as
-                // they are, and is asked about once the keys before them are
-                // written.
-                std::exception_ptr lnbFailure;
-                try {
-                    CollectLnbSettings();
-                } catch (const std::exception &) {
-                    lnbFailure = std::current_exception();
-                }
-                saveConfigDat(lnbFailure ? settings::LnbSections::Kept : settings::LnbSections::Written);
-                if (lnbFailure)
-                    std::rethrow_exception(lnbFailure);
-            } else {
-                // config.dat's configuration is not the one shown, and stays
-                // as it is: only this computer's keys, and the file in use
-                // for the next start to open again.
-                settings::SaveComputerSettings(*loadedFile_, ComboBox1->currentIndex(), files_->fileInUse().path(),
-                                               portBindings_.edits(), recentFiles_->files(), languageChosen_);
-            }
+            configDat_.saveAtClose(atClose, edits);
             saving = false;
         } catch (const std::exception &failure) {
             switch (ui::askAfterFailedSave(this, QString::fromUtf8(failure.what()))) {
@@ -671,10 +542,15 @@ void TForm1::showConfiguration(const engine::Configuration &config)
     noteEdit();
 }
 
-void TForm1::saveConfigDat(settings::LnbSections lnbs)
+void TForm1::saveConfigDat()
 {
-    settings::Save(*loadedFile_, ComboBox1->currentIndex(), model_, lnbs, portBindings_.edits(), recentFiles_->files(),
-                   languageChosen_);
+    configDat_.save(configDatSnapshot());
+}
+
+session::ConfigDat::Snapshot TForm1::configDatSnapshot() const
+{
+    return {ComboBox1->currentIndex(), model_, portBindings_.edits(), recentFiles_->files(),
+            files_->fileInUse().path()};
 }
 
 void TForm1::showCaption()

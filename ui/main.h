@@ -12,10 +12,13 @@
 #include "ports/portbindings.h"
 #include "ports/portinuse.h"
 #include "serial/commportdriver.h"
+#include "session/configdat.h"
 #include "session/sentstate.h"
 #include "session/upload.h"
 #include "settings/configfile.h"
+#include "ui/maincontrols.h"
 #include "ui/menubar.h"
+#include "ui/windowplace.h"
 #include "ui/words.h"
 
 #include <QString>
@@ -32,8 +35,6 @@
 
 class QComboBox;
 class QLabel;
-class QMenuBar;
-class QScrollArea;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -77,7 +78,7 @@ public:
     void openAtStart(std::optional<std::filesystem::path> named);
     // Where the window's controls are laid out: below the menu bar, in an
     // area that scrolls when the screen is too small for the window.
-    QWidget *clientArea() const { return client_; }
+    QWidget *clientArea() const { return place_->clientArea(); }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -93,9 +94,6 @@ private:
     void retranslateUi();
     // Only when the language in effect is not the one the texts are in.
     void retranslateIfChanged();
-    // Within the screen's available area, at the window's own place when it
-    // fits there; frame is the title bar and borders around the client area.
-    void fitToScreen(const QMargins &frame);
 
     // The configuration files: what the window shows, field by field, which
     // tells whether it differs from the file in use; taking the edits in
@@ -105,7 +103,10 @@ private:
     void noteEdit();
     void takeEdits();
     void showConfiguration(const engine::Configuration &config);
-    void saveConfigDat(settings::LnbSections lnbs = settings::LnbSections::Written);
+    void saveConfigDat();
+    // What a save of config.dat writes: the port chosen, the model, the
+    // port list's bindings, the recent files and the file in use.
+    session::ConfigDat::Snapshot configDatSnapshot() const;
     void showCaption();
     void showTransferLog();
 
@@ -155,12 +156,9 @@ private:
     void showPortReport(const ui::Words &what);
 
     std::filesystem::path settingsFile_;
-    // config.dat as the load at start-up read it, for the close to save into:
-    // its text is used again while the file has not changed, and a file that
-    // could not be read then is not written.
-    std::unique_ptr<settings::ProfileFile> loadedFile_;
-    // The file in use when the window last closed, as config.dat names it.
-    std::optional<std::filesystem::path> lastInUse_;
+    // config.dat as the load at start-up read it, for the saves to write
+    // into, with the language chosen during the run.
+    session::ConfigDat configDat_;
     TCommPortDriver *CPD;
     engine::Configuration model_;
     // Kept for the window's life: its log goes on across uploads and the
@@ -177,31 +175,28 @@ private:
     QString startNote_;
     session::SentState sent_;
 
-    QMenuBar *menuBar_ = nullptr;
+    std::unique_ptr<ui::WindowPlace> place_;
     ui::MainMenus menus_;
     ui::Language *language_ = nullptr;
-    // What Help > Language chose during this run, saved at the close; left
-    // unset, config.dat keeps what it had, or nothing.
-    std::optional<std::string> languageChosen_;
     // The language the window's texts were last set in.
     QString translatedTo_;
-    QScrollArea *scrollArea_ = nullptr;
-    QWidget *client_ = nullptr;
     ui::ConfigurationFiles *files_ = nullptr;
     ui::RecentFiles *recentFiles_ = nullptr;
     ui::TransferLogWindow *transferLogWindow_ = nullptr;
     // What the window showed when the file in use was last opened or saved.
     QStringList savedTexts_;
 
-    QComboBox *ComboBox1 = nullptr;
-    QPushButton *Button6 = nullptr;
-    QLabel *Label17 = nullptr;
-    QProgressBar *PB_Upload = nullptr;
-    TStringGrid *SG_SatList = nullptr;
-    TStringGrid *SG_TPList = nullptr;
-    std::array<ui::LnbPanel *, engine::kLnbCount + 1> Lnb{};  // 1 to 4
-    QTimer *Timer1 = nullptr;
-    ui::StatusLine *StatusLine = nullptr;
+    // The client area's controls, by their own names.
+    ui::MainControls controls_;
+    QComboBox *&ComboBox1 = controls_.ComboBox1;
+    QPushButton *&Button6 = controls_.Button6;
+    QLabel *&Label17 = controls_.Label17;
+    QProgressBar *&PB_Upload = controls_.PB_Upload;
+    TStringGrid *&SG_SatList = controls_.SG_SatList;
+    TStringGrid *&SG_TPList = controls_.SG_TPList;
+    std::array<ui::LnbPanel *, engine::kLnbCount + 1> &Lnb = controls_.Lnb;  // 1 to 4
+    QTimer *&Timer1 = controls_.Timer1;
+    ui::StatusLine *&StatusLine = controls_.StatusLine;
     ui::PortMenu *portMenu_ = nullptr;
     // The satellite grid's menu, which fills a row from the transponder tables.
     ui::FillFromTableMenu *fillFromTable_ = nullptr;
