@@ -8,6 +8,7 @@
 #include "serial/commportdriver.h"
 #include "serial/portinfo.h"
 #include "session/checks.h"
+#include "session/configlocation.h"
 #include "session/logtext.h"
 #include "session/pathtext.h"
 #include "session/messages.h"
@@ -414,10 +415,10 @@ private:
 
 }  // namespace
 
-settings::LoadedSettings configDatBesideProgram()
+settings::LoadedSettings loadConfigDat()
 {
     try {
-        return settings::Load(settings::settingsFilePath());
+        return settings::Load(session::configDatPath());
     } catch (const settings::Error &) {
         // A program that cannot tell where it is has the defaults; a device
         // named on the command line opens all the same.

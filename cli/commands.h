@@ -8,9 +8,10 @@
 
 namespace cli {
 
-// What config.dat beside the program holds (its port list and choice, its
-// language); its defaults when the program cannot tell where it is.
-settings::LoadedSettings configDatBesideProgram();
+// What config.dat holds (its port list and choice, its language), where
+// session/configlocation.h says it is; its defaults when the program cannot
+// tell where that is.
+settings::LoadedSettings loadConfigDat();
 
 int runSend(const Options &options, const settings::LoadedSettings &configDat);
 int runCheck(const Options &options);

@@ -3,6 +3,7 @@
 
 #include "scantables/scantable.h"
 #include "serial/commportdriver.h"
+#include "session/configlocation.h"
 #include "session/portlog.h"
 #include "ui/aboutbox.h"
 #include "ui/codepage.h"
@@ -381,7 +382,7 @@ void TForm1::setTransponderTableFolders(std::vector<std::filesystem::path> folde
 
 void TForm1::FormCreate()
 {
-    loadedFile_ = std::make_unique<settings::ProfileFile>(settingsFile_);
+    loadedFile_ = std::make_unique<settings::ProfileFile>(settingsFile_, session::configDatFolder());
     const settings::LoadedSettings loaded = settings::Load(*loadedFile_);
     // Everything the window says from here on is in the chosen language.
     language_->apply(ui::Language::fromKey(loaded.language));
