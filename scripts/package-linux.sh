@@ -10,7 +10,7 @@ set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
 # dpkg-shlibdeps and its file, appstreamcli for the metainfo test, lintian.
-bash scripts/setup-debian.sh dpkg-dev file fakeroot lintian appstream
+bash scripts/setup-debian.sh dpkg-dev file lintian appstream
 
 cmake --preset package >/dev/null
 cmake --build --preset package
