@@ -78,7 +78,8 @@ QString helpText()
     text += QCoreApplication::translate("cli", "Options:") + u'\n';
     text += columns({
         {QStringLiteral("--port PORT"),
-         QCoreApplication::translate("cli", "send: COM1 to COM8, the device config.dat binds it to, or a device (COM12, /dev/ttyUSB0, ttyUSB0, a name in "
+         QCoreApplication::translate("cli", "send: COM1 to COM8, the device config.dat binds it to, or a device "
+                                            "(COM12, /dev/ttyUSB0, ttyUSB0, a name in "
                                             "/dev/serial/by-id); without it, the port config.dat has chosen")},
         {QStringLiteral("--timeout SECONDS"),
          QCoreApplication::translate("cli",

@@ -24,8 +24,8 @@ void TestProgramCommandLine::answersWithoutDisplay_data()
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << usage << QString();
     // This build keeps config.dat beside the program.
     const QString settings = QFileInfo(QStringLiteral(PROGRAM_PATH)).absolutePath() + QStringLiteral("/config.dat");
-    QTest::newRow("--help says where config.dat is")
-        << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("\n\nSettings: %1\n").arg(settings) << QString();
+    QTest::newRow("--help says where config.dat is") << QStringList{QStringLiteral("--help")} << 0
+                                                     << QStringLiteral("\n\nSettings: %1\n").arg(settings) << QString();
     QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0
                                << QStringLiteral("velmora-downloader %1\n").arg(QStringLiteral(VELMORA_VERSION))
                                << QString();

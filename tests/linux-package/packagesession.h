@@ -160,7 +160,8 @@ public:
             // Clicks soon after the last ones would count on from them.
             QThread::msleep(500);
             const std::optional<QRect> where = clientGeometry();
-            if (where && desktop_.clearSelection() && desktop_.tripleClick(where->topLeft() + layout::kStatusLineText)) {
+            if (where && desktop_.clearSelection() &&
+                desktop_.tripleClick(where->topLeft() + layout::kStatusLineText)) {
                 if (const std::optional<QByteArray> text = desktop_.selectionText()) {
                     last = QString::fromUtf8(*text);
                     if (last.contains(part))

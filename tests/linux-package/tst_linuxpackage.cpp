@@ -103,9 +103,9 @@ void TestLinuxPackage::initTestCase()
         QFAIL(qPrintable(why));
     // --reinstall: a package of the same version built again replaces the
     // one a run before installed.
-    if (const std::optional<QString> failed =
-            runAsRoot(QStringLiteral("apt-get"), {QStringLiteral("install"), QStringLiteral("-y"),
-                                                  QStringLiteral("--reinstall"), QFileInfo(package).absoluteFilePath()}))
+    if (const std::optional<QString> failed = runAsRoot(
+            QStringLiteral("apt-get"), {QStringLiteral("install"), QStringLiteral("-y"), QStringLiteral("--reinstall"),
+                                        QFileInfo(package).absoluteFilePath()}))
         QFAIL(qPrintable(*failed));
     const QString failure = desktop_.start();
     if (!failure.isEmpty())
@@ -118,8 +118,9 @@ void TestLinuxPackage::cleanupTestCase()
     desktop_.stop();
     // The machine is left without the package, as it was found.
     if (packageInstalled()) {
-        if (const std::optional<QString> failed = runAsRoot(
-                QStringLiteral("apt-get"), {QStringLiteral("remove"), QStringLiteral("-y"), QStringLiteral("velmora-downloader")}))
+        if (const std::optional<QString> failed =
+                runAsRoot(QStringLiteral("apt-get"),
+                          {QStringLiteral("remove"), QStringLiteral("-y"), QStringLiteral("velmora-downloader")}))
             qWarning("%s", qPrintable(*failed));
     }
 }
@@ -233,9 +234,8 @@ void TestLinuxPackage::consoleProgramRunsInstalled()
     QVERIFY2(session.writeUsersFile(QStringLiteral("site.dat"), kSite), qPrintable(session.why()));
     const Configuration site = settings::OpenConfiguration(toPath(session.home() + QStringLiteral("/site.dat")));
     QVERIFY(imageOf(site) != imageOf(Configuration()));
-    const PackageSession::ConsoleRun sent =
-        session.runConsole({QStringLiteral("send"), QStringLiteral("site.dat"), QStringLiteral("--port"),
-                            QStringLiteral("COM1")});
+    const PackageSession::ConsoleRun sent = session.runConsole(
+        {QStringLiteral("send"), QStringLiteral("site.dat"), QStringLiteral("--port"), QStringLiteral("COM1")});
     QVERIFY2(sent.exitCode == 0, sent.shown());
     QVERIFY2(session.waitForMeter("upload 2 complete\n"), qPrintable(session.why()));
     QCOMPARE(session.image(), imageOf(site));
@@ -248,8 +248,9 @@ void TestLinuxPackage::consoleProgramRunsInstalled()
 void TestLinuxPackage::removalLeavesTheUsersConfigDat()
 {
     QVERIFY(!savedSettings_.isEmpty());
-    if (const std::optional<QString> failed = runAsRoot(
-            QStringLiteral("apt-get"), {QStringLiteral("remove"), QStringLiteral("-y"), QStringLiteral("velmora-downloader")}))
+    if (const std::optional<QString> failed =
+            runAsRoot(QStringLiteral("apt-get"),
+                      {QStringLiteral("remove"), QStringLiteral("-y"), QStringLiteral("velmora-downloader")}))
         QFAIL(qPrintable(*failed));
     QVERIFY(!packageInstalled());
     QVERIFY(!QFile::exists(PackageSession::kProgram));
