@@ -152,7 +152,7 @@ void TestLinuxPackage::installsTheProgramsAndTheirFiles()
 
 // The first start of the user's: no config.dat yet. The meter's link typed
 // into the port dialog is bound to COM1, a transponder typed into the grid
-// goes out with Send, and the close makes the user's folder and writes
+// and a satellite filled from the system's tables go out with Send, and the close makes the user's folder and writes
 // config.dat there, with the binding and the configuration sent.
 void TestLinuxPackage::windowUploadsAndKeepsConfigDatPerUser()
 {
@@ -169,13 +169,28 @@ void TestLinuxPackage::windowUploadsAndKeepsConfigDatPerUser()
     const std::optional<QString> status = session.waitForStatus(opened);
     QVERIFY2(status, qPrintable(session.why()));
 
-    // Satellite 1's second transponder, typed as a user types it.
+    // Satellite 1's second transponder, typed as a user types it; then
+    // satellite 3 filled from the tables the package's dependency
+    // dtv-scan-tables installed in /usr/share/dvb/dvb-s.
     QVERIFY2(session.clickTransponderCell(1, 2), qPrintable(session.why()));
     QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
     QVERIFY2(session.typeInto(session.window(), QStringLiteral("12345")), qPrintable(session.why()));
+    QVERIFY2(session.clickSatellite(3), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("ctrl+t")), qPrintable(session.why()));
+    QVERIFY2(session.waitForWindow(QStringLiteral("^Fill SAT3 from transponder table$")) != 0,
+             "the dialog did not open: no tables found");
+    QVERIFY2(session.type(QStringLiteral("turksat")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Down")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    QVERIFY2(session.waitForNoWindow(QStringLiteral("^Fill SAT3")), qPrintable(session.why()));
     QVERIFY2(session.clickSend(), qPrintable(session.why()));
     Configuration expected;
     expected.tpTable[1][2].Frequency = 12345;
+    expected.satNames[3] = "TURKSAT 42E";
+    expected.tpTable[3][1] = {10970, "H", 30000};
+    expected.tpTable[3][2] = {11083, "V", 8888};
+    expected.tpTable[3][3] = {11996, "V", 26000};
+    expected.tpTable[3][4] = {12563, "H", 24000};
     QVERIFY2(session.waitForMeter("upload 1 complete\n"), qPrintable(session.why()));
     QTRY_COMPARE_WITH_TIMEOUT(session.image(), imageOf(expected), 5000);
     QVERIFY(session.image() != imageOf(Configuration()));
