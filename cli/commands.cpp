@@ -16,7 +16,6 @@
 #include "session/upload.h"
 #include "settings/codepage.h"
 #include "settings/error.h"
-#include "settings/location.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
