@@ -22,7 +22,7 @@ rm -f dist/velmora-downloader_*_amd64.deb
 cp "$package" dist/
 package="dist/$(basename "$package")"
 
-# Every tag, with its count: errors fail the build; warnings are listed in
-# docs/linux.md with why each stays.
-lintian --no-tag-display-limit --fail-on error --display-level '>=warning' "$package"
+# Every tag down to the notes: an error fails the build; docs/linux.md says
+# why each tag that is left stays.
+lintian --no-tag-display-limit --display-info --fail-on error "$package"
 echo "Built $package ($(du -k "$package" | cut -f1) KiB)"
