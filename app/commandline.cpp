@@ -1,8 +1,13 @@
 #include "commandline.h"
 
+#include "session/configlocation.h"
+#include "settings/error.h"
+#include "settings/location.h"
 #include "text/version.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace app {
@@ -39,6 +44,17 @@ QString usageText(const QCommandLineParser &parser, const QStringList &arguments
 }
 
 }  // namespace
+
+QString settingsLine()
+{
+    QString where;
+    try {
+        where = QDir::toNativeSeparators(QString::fromStdString(settings::displayPath(session::configDatPath())));
+    } catch (const settings::Error &failure) {
+        where = QString::fromUtf8(failure.what());
+    }
+    return QCoreApplication::translate("app", "Settings: %1").arg(where) + QLatin1Char('\n');
+}
 
 QString programVersion()
 {
@@ -90,7 +106,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return usageError(parser.errorText());
     if (parser.isSet(helpOption)) {
         result.action = CommandLine::Action::ShowHelp;
-        result.text = usageText(parser, arguments);
+        result.text = usageText(parser, arguments) + QLatin1Char('\n') + settingsLine();
         return result;
     }
     if (parser.isSet(versionOption)) {

@@ -32,6 +32,11 @@ struct CommandLine {
 // The version the program reports, from the project's single version number.
 QString programVersion();
 
+// The line of both programs' --help that says where config.dat is, ending
+// in a line break: the path as session/configlocation.h gives it, or why the
+// program cannot tell.
+QString settingsLine();
+
 // Reads the arguments, the program's own path first, as the user gave them.
 CommandLine parseCommandLine(const QStringList &arguments);
 

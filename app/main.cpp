@@ -1,8 +1,8 @@
 #include "app/commandline.h"
 #include "app/console.h"
 #include "serial/commportdriver.h"
+#include "session/configlocation.h"
 #include "settings/error.h"
-#include "settings/location.h"
 #include "ui/errorbox.h"
 #include "ui/language.h"
 #include "ui/main.h"
@@ -32,12 +32,12 @@ int main(int argc, char *argv[])
     }
 
     QApplication application(argc, argv);
-    // Settings live beside the executable, so each copy of the program keeps
-    // its own; a program that cannot tell where it is says so and ends,
-    // rather than keep them anywhere else.
+    // Settings live where the build says (session/configlocation.h): beside
+    // the executable, or per user when installed; a program that cannot tell
+    // where that is says so and ends, rather than keep them anywhere else.
     std::filesystem::path settingsFile;
     try {
-        settingsFile = settings::settingsFilePath();
+        settingsFile = session::configDatPath();
     } catch (const settings::Error &failure) {
         // The window, which carries the icon and the language otherwise, is
         // never made; without config.dat the language is the system's.

@@ -9,6 +9,7 @@
 #include "serial/portinfo.h"
 #include "session/checks.h"
 #include "session/configdat.h"
+#include "session/configlocation.h"
 #include "session/logtext.h"
 #include "session/pathtext.h"
 #include "session/messages.h"
@@ -17,7 +18,6 @@
 #include "session/upload.h"
 #include "settings/codepage.h"
 #include "settings/error.h"
-#include "settings/location.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -421,10 +421,10 @@ private:
 
 }  // namespace
 
-session::ConfigDat::Loaded configDatBesideProgram()
+session::ConfigDat::Loaded loadConfigDat()
 {
     try {
-        return session::ConfigDat(settings::settingsFilePath()).load();
+        return session::ConfigDat(session::configDatPath()).load();
     } catch (const settings::Error &) {
         // A program that cannot tell where it is has the defaults; a device
         // named on the command line opens all the same.

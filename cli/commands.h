@@ -8,10 +8,10 @@
 
 namespace cli {
 
-// What config.dat beside the program holds (its port list and choice, its
-// language), loaded as the window loads it; its defaults when the program
-// cannot tell where it is.
-session::ConfigDat::Loaded configDatBesideProgram();
+// What config.dat holds (its port list and choice, its language), where
+// session/configlocation.h says it is, loaded as the window loads it; its
+// defaults when the program cannot tell where that is.
+session::ConfigDat::Loaded loadConfigDat();
 
 int runSend(const Options &options, const session::ConfigDat::Loaded &configDat);
 int runCheck(const Options &options);

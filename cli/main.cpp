@@ -17,7 +17,7 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    const settings::LoadedSettings configDat = cli::configDatBesideProgram();
+    const settings::LoadedSettings configDat = cli::loadConfigDat();
     cli::installTranslators(cli::languageCode(configDat.language, QLocale::system().uiLanguages()));
 
     const cli::ParsedOptions parsed = cli::parseOptions(app::programArguments(argc, argv));

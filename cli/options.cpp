@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "app/commandline.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -76,8 +78,8 @@ QString helpText()
     text += QCoreApplication::translate("cli", "Options:") + u'\n';
     text += columns({
         {QStringLiteral("--port PORT"),
-         QCoreApplication::translate("cli", "send: COM1 to COM8, the device config.dat beside the program binds it "
-                                            "to, or a device (COM12, /dev/ttyUSB0, ttyUSB0, a name in "
+         QCoreApplication::translate("cli", "send: COM1 to COM8, the device config.dat binds it to, or a device "
+                                            "(COM12, /dev/ttyUSB0, ttyUSB0, a name in "
                                             "/dev/serial/by-id); without it, the port config.dat has chosen")},
         {QStringLiteral("--timeout SECONDS"),
          QCoreApplication::translate("cli",
@@ -109,7 +111,7 @@ QString helpText()
          QCoreApplication::translate("cli",
                                      "interrupted (Ctrl+C): nothing more was sent, DTR dropped, the port closed")},
     });
-    return text;
+    return text + u'\n' + app::settingsLine();
 }
 
 ParsedOptions parseOptions(const QStringList &arguments)

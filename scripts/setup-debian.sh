@@ -14,6 +14,7 @@ packages=(
     xvfb xdotool libxcb1-dev   # the end-to-end tests: a private X server, input events, the close message
     openbox   # a window manager for the end-to-end test of a small, scaled screen
     desktop-file-utils   # checks the Linux desktop entry
+    appstream man-db   # check the Debian package's metainfo and man pages
     dtv-scan-tables   # the satellites and transponders the fill dialog offers (/usr/share/dvb/dvb-s/)
     locales   # tr_TR.UTF-8, under which the checks match names and write numbers
     "$@"

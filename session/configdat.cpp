@@ -6,7 +6,10 @@
 
 namespace session {
 
-ConfigDat::ConfigDat(std::filesystem::path file) : path_(std::move(file)) {}
+ConfigDat::ConfigDat(std::filesystem::path file, settings::ProfileFile::MissingFolder missingFolder)
+    : path_(std::move(file)), missingFolder_(missingFolder)
+{
+}
 
 ConfigDat::~ConfigDat() = default;
 
@@ -22,7 +25,7 @@ ConfigDat::AtClose ConfigDat::atClose(const documents::Steps &steps)
 
 ConfigDat::Loaded ConfigDat::load()
 {
-    loadedFile_ = std::make_unique<settings::ProfileFile>(path_);
+    loadedFile_ = std::make_unique<settings::ProfileFile>(path_, missingFolder_);
     Loaded loaded = settings::Load(*loadedFile_);
     lastInUse_ = loaded.fileInUse;
     return loaded;
@@ -31,7 +34,7 @@ ConfigDat::Loaded ConfigDat::load()
 settings::ProfileFile &ConfigDat::file()
 {
     if (!loadedFile_)
-        loadedFile_ = std::make_unique<settings::ProfileFile>(path_);
+        loadedFile_ = std::make_unique<settings::ProfileFile>(path_, missingFolder_);
     return *loadedFile_;
 }
 

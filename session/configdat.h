@@ -7,6 +7,7 @@
 
 #include "documents/fileinuse.h"
 #include "settings/configfile.h"
+#include "settings/profilefile.h"
 
 #include <filesystem>
 #include <functional>
@@ -61,7 +62,9 @@ public:
         std::function<Snapshot()> snapshot;
     };
 
-    explicit ConfigDat(std::filesystem::path file);
+    // missingFolder: whether the first save makes config.dat's folder.
+    explicit ConfigDat(std::filesystem::path file,
+                       settings::ProfileFile::MissingFolder missingFolder = settings::ProfileFile::MissingFolder::Fails);
     ~ConfigDat();
     ConfigDat(const ConfigDat &) = delete;
     ConfigDat &operator=(const ConfigDat &) = delete;
@@ -97,6 +100,7 @@ private:
     settings::ProfileFile &file();
 
     std::filesystem::path path_;
+    settings::ProfileFile::MissingFolder missingFolder_;
     std::unique_ptr<settings::ProfileFile> loadedFile_;
     std::optional<std::filesystem::path> lastInUse_;
     std::optional<std::string> languageChosen_;

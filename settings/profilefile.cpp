@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 static_assert(ProfileFile::kMaxValueLength == ini::kMaxValueLength, "a value is written as it can be read");
 
-ProfileFile::ProfileFile(const fs::path &file)
+ProfileFile::ProfileFile(const fs::path &file, MissingFolder missingFolder) : missingFolder_(missingFolder)
 {
     std::error_code error;
     file_ = fs::absolute(file, error);
@@ -135,10 +135,30 @@ Written commit(const fs::path &file, const durable::TargetState &state, const du
 
 }  // namespace
 
+namespace {
+
+// Makes each missing folder on the way to folder, readable by its owner
+// alone, as the base directory rules ask of a configuration folder. What
+// cannot be made is left for the write to fail on.
+void makeFolder(const fs::path &folder)
+{
+    std::error_code error;
+    if (folder.empty() || fs::exists(folder, error) || error)
+        return;
+    makeFolder(folder.parent_path());
+    if (fs::create_directory(folder, error) && !error)
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+}
+
+}  // namespace
+
 durable::TargetState ProfileFile::prepare()
 {
     // Messages are UTF-8 on every system, whatever the path's native encoding.
     const auto failure = [this] { return Error("Unable to write to " + displayPath(file_)); };
+
+    if (missingFolder_ == MissingFolder::Made)
+        makeFolder(file_.parent_path());
 
     // A settings file reached through a link is written where it really
     // lives, so that the link stays.

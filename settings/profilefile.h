@@ -43,7 +43,15 @@ public:
     // UTF-16, and so is UTF-16 LE without the mark, as
     // ProfileText::isUtf16WithoutMark says; the file keeps its mark or its
     // lack of one.
-    explicit ProfileFile(const std::filesystem::path &file);
+    //
+    // A file in a folder that is missing fails to be written, unless
+    // missingFolder says that a write makes the folder first.
+    enum class MissingFolder {
+        Fails,  // as for a file the user named, whose folder has gone
+        Made,   // as for config.dat in a per-user folder of its own: each
+                // folder missing on its way is made, for the user alone
+    };
+    explicit ProfileFile(const std::filesystem::path &file, MissingFolder missingFolder = MissingFolder::Fails);
     ~ProfileFile();
     ProfileFile(const ProfileFile &) = delete;
     ProfileFile &operator=(const ProfileFile &) = delete;
@@ -144,6 +152,7 @@ private:
 
     std::filesystem::path file_;
     std::unique_ptr<ProfileText> content_;  // as last read or written
+    MissingFolder missingFolder_;
     bool leftoversRemoved_ = false;
     bool readFailed_ = false;
     bool rollbackDropped_ = false;

@@ -306,6 +306,13 @@
     </message>
 </context>
 <context>
+    <name>app</name>
+    <message>
+        <source>Settings: %1</source>
+        <translation>Ayarlar: %1</translation>
+    </message>
+</context>
+<context>
     <name>cli</name>
     <message>
         <source>%1: nothing was sent: %2</source>
@@ -434,10 +441,6 @@
     <message>
         <source>Options:</source>
         <translation>Seçenekler:</translation>
-    </message>
-    <message>
-        <source>send: COM1 to COM8, the device config.dat beside the program binds it to, or a device (COM12, /dev/ttyUSB0, ttyUSB0, a name in /dev/serial/by-id); without it, the port config.dat has chosen</source>
-        <translation>send: COM1 ile COM8 arası (programın yanındaki config.dat&apos;ın bağladığı aygıt) ya da bir aygıt (COM12, /dev/ttyUSB0, ttyUSB0, /dev/serial/by-id içinde bir ad); verilmezse config.dat&apos;ın seçtiği port</translation>
     </message>
     <message>
         <source>send: give up when the meter gives no valid answer for this long (default 10)</source>
@@ -588,6 +591,10 @@
     <message>
         <source>%1: %2 frames in %3 ms</source>
         <translation>%1: %3 ms&apos;de %2 çerçeve</translation>
+    </message>
+    <message>
+        <source>send: COM1 to COM8, the device config.dat binds it to, or a device (COM12, /dev/ttyUSB0, ttyUSB0, a name in /dev/serial/by-id); without it, the port config.dat has chosen</source>
+        <translation>send: COM1 ile COM8 arası (config.dat&apos;ın bağladığı aygıt) ya da bir aygıt (COM12, /dev/ttyUSB0, ttyUSB0, /dev/serial/by-id içinde bir ad); verilmezse config.dat&apos;ın seçtiği port</translation>
     </message>
 </context>
 <context>

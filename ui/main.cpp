@@ -4,6 +4,7 @@
 #include "scantables/scantable.h"
 #include "serial/commportdriver.h"
 #include "session/checks.h"
+#include "session/configlocation.h"
 #include "session/statustext.h"
 #include "ui/aboutbox.h"
 #include "ui/codepage.h"
@@ -63,7 +64,7 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
                ports::PortInUse::PortLister presentPorts)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      settingsFile_(settingsFile), configDat_(settingsFile), CPD(cpd), upload_(*cpd),
+      settingsFile_(settingsFile), configDat_(settingsFile, session::configDatFolder()), CPD(cpd), upload_(*cpd),
       portInUse_(*cpd, portBindings_, std::move(presentPorts))
 {
     setObjectName(QStringLiteral("Form1"));

@@ -55,7 +55,7 @@ class StatusLine;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // settingsFile is the executable's folder followed by "config.dat"; CPD
+    // settingsFile is config.dat as session/configlocation.h places it; CPD
     // is the serial-port component the window opens, uses and closes;
     // presentPorts reads the serial ports the system has.
     TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *CPD, QWidget *parent = nullptr,

@@ -1,6 +1,7 @@
 // The built program asked for its help and its version, and given an option
 // it does not know, with no display of any kind: it must answer and end
 // without making a window.
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -21,6 +22,10 @@ void TestProgramCommandLine::answersWithoutDisplay_data()
 
     const QString usage = QStringLiteral("Usage: velmora-downloader [options] [file]");
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << usage << QString();
+    // This build keeps config.dat beside the program.
+    const QString settings = QFileInfo(QStringLiteral(PROGRAM_PATH)).absolutePath() + QStringLiteral("/config.dat");
+    QTest::newRow("--help says where config.dat is") << QStringList{QStringLiteral("--help")} << 0
+                                                     << QStringLiteral("\n\nSettings: %1\n").arg(settings) << QString();
     QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0
                                << QStringLiteral("velmora-downloader %1\n").arg(QStringLiteral(VELMORA_VERSION))
                                << QString();

@@ -144,6 +144,9 @@ void TestCli::helpAndVersion()
     for (const char *line : {"  send FILE", "  ports", "  --timeout SECONDS", "  130"})
         QVERIFY2(help.out.contains(line), help.shown());
     QVERIFY(help.err.isEmpty());
+    // Where config.dat is, last: beside the program in this build.
+    const QString settings = QFileInfo(QStringLiteral(CLI_PATH)).absolutePath() + QStringLiteral("/config.dat");
+    QVERIFY2(help.out.endsWith("\n\nSettings: " + settings.toLocal8Bit() + '\n'), help.shown());
 
     const Ran version = runCli({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);

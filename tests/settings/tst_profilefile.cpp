@@ -249,6 +249,47 @@ void removeKey()
 
 // A shorter text replaces the file whole: nothing of the longer old one is
 // left at its end, and every key lands.
+// config.dat in a per-user folder that no save has made yet: the first save
+// makes each missing folder, for the user alone, and writes the file as any
+// save does; a file the user named in a folder that has gone fails instead.
+void missingFolder()
+{
+    struct Row {
+        const char *name;
+        ProfileFile::MissingFolder missing;
+        bool written;
+    };
+    const Row rows[] = {
+        {"fails", ProfileFile::MissingFolder::Fails, false},
+        {"made by the first write", ProfileFile::MissingFolder::Made, true},
+    };
+    check::forEachRow(rows, [](const Row &row) {
+        TempFolder folder;
+        const fs::path file = folder / "config" / "velmora-downloader" / "config.dat";
+        ProfileFile ini(file, row.missing);
+        CHECK(!fs::exists(folder / "config"));
+        bool threw = false;
+        try {
+            ini.writeString("A", "K", "v");
+        } catch (const Error &failure) {
+            threw = true;
+            CHECK_EQ(std::string(failure.what()), "Unable to write to " + displayPath(file));
+        }
+        CHECK_EQ(threw, !row.written);
+        CHECK_EQ(fs::exists(folder / "config"), row.written);
+        if (!row.written)
+            return;
+        CHECK_EQ(files::readBytes(file), std::optional<std::string>("[A]\r\nK=v\r\n"));
+#ifndef _WIN32
+        for (const fs::path &made : {folder / "config", folder / "config" / "velmora-downloader"})
+            CHECK(fs::status(made).permissions() == fs::perms::owner_all);
+#endif
+        // The next save writes into the folder as it is.
+        ini.writeString("A", "L", "2");
+        CHECK_EQ(files::readBytes(file), std::optional<std::string>("[A]\r\nK=v\r\nL=2\r\n"));
+    });
+}
+
 void shorterTextReplacesTheWholeFile()
 {
     TempFolder folder;
@@ -681,6 +722,7 @@ int main(int argc, char **argv)
         {"write", write},
         {"a write keeps the encoding", writeKeepsTheEncoding},
         {"remove a key", removeKey},
+        {"a missing folder fails, or is made when asked", missingFolder},
         {"a shorter text replaces the whole file", shorterTextReplacesTheWholeFile},
         {"replace while open for reading", replaceWhileOpenForReading},
         {"leftover temporary file of this process stays alone", leftoverOfThisProcessStaysAlone},

@@ -1,0 +1,17 @@
+#include "session/configlocation.h"
+
+#include "settings/location.h"
+
+namespace session {
+
+std::filesystem::path configDatPath()
+{
+    return settings::settingsFilePath();
+}
+
+settings::ProfileFile::MissingFolder configDatFolder()
+{
+    return settings::ProfileFile::MissingFolder::Fails;
+}
+
+}  // namespace session
