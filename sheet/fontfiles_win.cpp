@@ -7,8 +7,9 @@
 namespace sheet {
 
 // The system's own fonts, in the Fonts folder of Windows: Arial and Segoe UI
-// on every Windows since XP and Vista, Tahoma on older ones and under Wine;
-// all of them hold the Turkish letters.
+// on every Windows since XP and Vista, Tahoma on older ones, and DejaVu Sans
+// where a user installed it (a Wine prefix keeps no font files of its own
+// there); all of them hold the Turkish letters.
 std::vector<FontFiles> fontFiles()
 {
     wchar_t folder[MAX_PATH] = {};
@@ -22,6 +23,7 @@ std::vector<FontFiles> fontFiles()
         {fonts + QStringLiteral("arial.ttf"), fonts + QStringLiteral("arialbd.ttf")},
         {fonts + QStringLiteral("segoeui.ttf"), fonts + QStringLiteral("segoeuib.ttf")},
         {fonts + QStringLiteral("tahoma.ttf"), fonts + QStringLiteral("tahomabd.ttf")},
+        {fonts + QStringLiteral("DejaVuSans.ttf"), fonts + QStringLiteral("DejaVuSans-Bold.ttf")},
     };
 }
 

@@ -123,14 +123,16 @@ public:
         std::vector<QString> cells;
         for (const Column &column : columns)
             cells.push_back(column.heading);
-        row(columns, cells, fontOf(8.5, true), false);
+        row(columns, cells, fontOf(8, true), false);
         rule(0.3);
     }
 
     void row(const std::vector<Column> &columns, const std::vector<QString> &cells, const QFont &font, bool shaded)
     {
         painter_.setFont(font);
-        const double height = QFontMetricsF(font, painter_.device()).height() * 1.45;
+        // A fixed height, whatever the font's line spacing (Segoe UI's is a
+        // third taller than DejaVu Sans'), so that the page holds the table.
+        const double height = mm(4.6);
         if (shaded)
             painter_.fillRect(QRectF(0, y_, width_, height), QColor(236, 236, 236));
         double x = 0;
@@ -209,7 +211,9 @@ bool Sheet::write(const QString &path, QString *why) const
         writer.setCreator(QStringLiteral("Velmora Downloader %1").arg(QLatin1String(text::kProgramVersion)));
         writer.setResolution(600);
         writer.setPageSize(QPageSize(input_.paper));
-        writer.setPageMargins(QMarginsF(18, 16, 18, 16), QPageLayout::Millimeter);
+        // Letter is 18 mm shorter than A4: the margins and rows leave room for
+        // the whole sheet, the last upload included, on either.
+        writer.setPageMargins(QMarginsF(18, 12, 18, 12), QPageLayout::Millimeter);
         QPainter painter;
         if (!painter.begin(&writer)) {
             if (why)
@@ -234,7 +238,7 @@ bool Sheet::write(const QString &path, QString *why) const
             {QCoreApplication::translate("sheet", "Symbol rate (kS/s)"), 0.21, Qt::AlignRight},
         };
         page.heading(satelliteColumns);
-        const QFont cellFont = fontOf(9, false);
+        const QFont cellFont = fontOf(8.5, false);
         for (int s = 1; s <= engine::kSatelliteCount; ++s) {
             for (int t = 1; t <= engine::kTransponderCount; ++t) {
                 const engine::Transponder &tp = config.tpTable[s][t];
@@ -286,7 +290,7 @@ bool Sheet::write(const QString &path, QString *why) const
             page.line(QCoreApplication::translate("sheet", "Port: %1").arg(port), cellFont);
             page.line(QCoreApplication::translate("sheet", "Started: %1").arg(timeText(upload.started)), cellFont);
             page.line(QCoreApplication::translate("sheet", "Time: %1 ms").arg(upload.summary.elapsedMs), cellFont);
-            page.line(QCoreApplication::translate("sheet", "Result: %1").arg(outcomeText(upload)), fontOf(9, true));
+            page.line(QCoreApplication::translate("sheet", "Result: %1").arg(outcomeText(upload)), fontOf(8.5, true));
         }
         if (!painter.end()) {
             if (why)

@@ -204,6 +204,11 @@ void TestSheet::paperOfTheLocale()
     QFETCH(QString, pageSize);
     sheet::SheetInput input = inputFor(site());
     input.paper = sheet::paperFor(QLocale(locale));
+    sheet::UploadOutcome upload;
+    upload.port = QStringLiteral("COM3");
+    upload.device = QStringLiteral("COM3");
+    upload.summary.acknowledgements = 64;
+    input.upload = upload;
     const QString pdf = folder_.filePath(locale + QStringLiteral(".pdf"));
     QVERIFY(sheet::Sheet(input).write(pdf));
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
@@ -217,7 +222,8 @@ void TestSheet::paperOfTheLocale()
                  .hasMatch(),
              qPrintable(info));
     // The page holds it all, on Letter too: its last line is there.
-    QVERIFY2(textOf(pdf).contains(QStringLiteral("10602")), qPrintable(textOf(pdf)));
+    QVERIFY2(textOf(pdf).contains(QStringLiteral("Result: 64 of 64 frames acknowledged")),
+             qPrintable(textOf(pdf).right(500)));
 }
 
 void TestSheet::unwritablePathSaysWhy()
