@@ -12,7 +12,6 @@
 #include "cli/sheetcommand.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLocale>
 
 #include <cstdio>
@@ -24,12 +23,10 @@ int main(int argc, char *argv[])
     // the commands that draw a sheet get on the offscreen platform, so that
     // they need no display either; every other command keeps to Qt Core.
     std::unique_ptr<QCoreApplication> application;
-    if (cli::drawsSheet(argc, argv)) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
+    if (cli::drawsSheet(argc, argv))
+        application = cli::offscreenApplication(argc, argv);
+    else
         application = std::make_unique<QCoreApplication>(argc, argv);
-    }
     const settings::LoadedSettings configDat = cli::configDatBesideProgram();
     cli::installTranslators(cli::languageCode(configDat.language, QLocale::system().uiLanguages()));
 

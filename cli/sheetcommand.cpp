@@ -11,7 +11,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -65,6 +67,22 @@ bool drawsSheet(int argc, char *argv[])
         }
     }
     return false;
+}
+
+std::unique_ptr<QCoreApplication> offscreenApplication(int &argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt Gui's remarks while it starts (XDG_RUNTIME_DIR not set, as under
+    // cron or su) would come before the command's own words on standard
+    // error, and concern no sheet; only its errors are said.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        });
+    auto application = std::make_unique<QGuiApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    return application;
 }
 
 int runSheet(const Options &options)

@@ -7,8 +7,11 @@
 #include "engine/model.h"
 #include "session/upload.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
+
+#include <memory>
 
 namespace cli {
 
@@ -16,6 +19,10 @@ namespace cli {
 // with --sheet), read from the arguments alone before any application
 // object exists: drawing text takes a QGuiApplication.
 bool drawsSheet(int argc, char *argv[]);
+
+// The application for a command that draws: a QGuiApplication on the
+// offscreen platform, which needs no display.
+std::unique_ptr<QCoreApplication> offscreenApplication(int &argc, char *argv[]);
 
 int runSheet(const Options &options);
 

@@ -40,6 +40,9 @@ QProcessEnvironment environmentIn(const QString &language)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LANGUAGE"), language);
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // As under cron or su, with no login session's runtime folder, of which
+    // Qt Gui would remark on standard error.
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     return environment;
 }
 
@@ -172,6 +175,12 @@ void TestCli::usageErrors_data()
                                            "--timeout takes a whole number of seconds from 1 to 86400, not \"0\".");
     QTest::newRow("a timeout that is no number")
         << QStringList{"send", "a.dat", "--timeout", "ten"} << QByteArray("not \"ten\"");
+    QTest::newRow("sheet without its PDF")
+        << QStringList{"sheet", "a.dat"} << QByteArray("sheet needs OUT.pdf, the file to write.");
+    QTest::newRow("sheet with a third name")
+        << QStringList{"sheet", "a.dat", "a.pdf", "b.pdf"} << QByteArray("\"b.pdf\" is one too many");
+    QTest::newRow("--sheet for check") << QStringList{"check", "a.dat", "--sheet", "a.pdf"}
+                                       << QByteArray("check does not take --sheet.");
 }
 
 void TestCli::usageErrors()
@@ -679,7 +688,7 @@ void TestCli::sheetOfAFile()
     const QString pdf = folder.filePath(QStringLiteral("site.pdf"));
     const Ran ran = runWithoutDisplay({QStringLiteral("sheet"), file, pdf}, language, locale);
     QVERIFY2(ran.exitCode == 0, ran.shown());
-    QVERIFY2(ran.out.contains(pdf.toUtf8()), ran.shown());
+    QVERIFY2(ran.out.contains(pdf.toUtf8()) && ran.err.isEmpty(), ran.shown());
 
     const QString text = pdfTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     for (const QString &shown : {heading, QStringLiteral("site.dat"), QStringLiteral("ASTRA 19.2E"),
