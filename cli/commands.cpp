@@ -2,6 +2,7 @@
 
 #include "cli/exitcodes.h"
 #include "cli/progress.h"
+#include "cli/sheetcommand.h"
 #include "cli/system.h"
 #include "engine/image.h"
 #include "engine/transferlog.h"
@@ -224,7 +225,8 @@ private:
         port_.Connect();
         // As the window does once the port is open.
         port_.SetDTR(true);
-        started_ = isoWithOffset(QDateTime::currentDateTime());
+        startedAt_ = QDateTime::currentDateTime();
+        started_ = isoWithOffset(startedAt_);
         if (port_.Connected())
             progress_.started(QCoreApplication::translate("cli", "sending %1 to %2")
                                   .arg(QDir::toNativeSeparators(options_.file), describedPort(choice_)));
@@ -253,6 +255,9 @@ private:
         progress_.ended(text, result != session::Upload::Result::Complete);
         if (options_.json)
             printJson(result, summary);
+        if (options_.sheet)
+            writeSheetAfterUpload(*options_.sheet, options_.file, config_, result, summary, choice_.port,
+                                  choice_.device, startedAt_);
 
         if (!options_.repeat || result == session::Upload::Result::Interrupted ||
             (options_.count && meters_ >= *options_.count)) {
@@ -409,6 +414,7 @@ private:
     Progress progress_;
     QTimer watch_;
     QString started_;
+    QDateTime startedAt_;
     int meters_ = 0;
     QHash<session::Upload::Result, int> counts_;
     int exitCode_ = kDone;

@@ -1,5 +1,6 @@
 // velmora-cli: the upload of the window's Send and a look at configuration
-// files, from a terminal or a script, on Qt Core alone.
+// files, from a terminal or a script, on Qt Core alone; the sheet of what
+// was sent on Qt Gui, offscreen.
 
 #include "app/commandline.h"
 #include "app/console.h"
@@ -8,15 +9,24 @@
 #include "cli/language.h"
 #include "cli/options.h"
 #include "cli/progress.h"
+#include "cli/sheetcommand.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
+    // Text in a PDF takes Qt Gui's fonts, and so a QGuiApplication, which
+    // the commands that draw a sheet get on the offscreen platform, so that
+    // they need no display either; every other command keeps to Qt Core.
+    std::unique_ptr<QCoreApplication> application;
+    if (cli::drawsSheet(argc, argv))
+        application = cli::offscreenApplication(argc, argv);
+    else
+        application = std::make_unique<QCoreApplication>(argc, argv);
     const settings::LoadedSettings configDat = cli::loadConfigDat();
     cli::installTranslators(cli::languageCode(configDat.language, QLocale::system().uiLanguages()));
 
@@ -36,6 +46,7 @@ int main(int argc, char *argv[])
     case cli::Options::Command::Show: return cli::runShow(options);
     case cli::Options::Command::Frames: return cli::runFrames(options);
     case cli::Options::Command::Ports: return cli::runPorts(options);
+    case cli::Options::Command::Sheet: return cli::runSheet(options);
     }
     return cli::kUsage;
 }

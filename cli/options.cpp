@@ -18,6 +18,7 @@ struct CommandInfo {
     Options::Command command;
     bool takesFile;
     QStringList options;  // the options it takes besides --help
+    bool takesOutput = false;  // a second name after FILE: the file it writes
 };
 
 const std::vector<CommandInfo> &commands()
@@ -27,11 +28,12 @@ const std::vector<CommandInfo> &commands()
          Options::Command::Send,
          true,
          {QStringLiteral("port"), QStringLiteral("timeout"), QStringLiteral("log"), QStringLiteral("json"),
-          QStringLiteral("quiet"), QStringLiteral("repeat"), QStringLiteral("count")}},
+          QStringLiteral("quiet"), QStringLiteral("repeat"), QStringLiteral("count"), QStringLiteral("sheet")}},
         {"check", Options::Command::Check, true, {}},
         {"show", Options::Command::Show, true, {QStringLiteral("json")}},
         {"frames", Options::Command::Frames, true, {}},
         {"ports", Options::Command::Ports, false, {QStringLiteral("json")}},
+        {"sheet", Options::Command::Sheet, true, {}, true},
     };
     return table;
 }
@@ -70,6 +72,8 @@ QString helpText()
          QCoreApplication::translate("cli", "print the 64 frames a Send of FILE would write, in hex")},
         {QStringLiteral("ports"),
          QCoreApplication::translate("cli", "list the serial ports present, with what the system tells of each")},
+        {QStringLiteral("sheet FILE OUT.pdf"),
+         QCoreApplication::translate("cli", "write a sheet of the satellites, transponders and LNBs of FILE as PDF")},
     });
     text += u'\n' +
             QCoreApplication::translate(
@@ -94,6 +98,9 @@ QString helpText()
          QCoreApplication::translate("cli", "send: load meter after meter on the same port, the next when the port "
                                             "goes away and comes back, or on Enter at a terminal; Ctrl+C ends")},
         {QStringLiteral("--count N"), QCoreApplication::translate("cli", "send --repeat: end after N meters")},
+        {QStringLiteral("--sheet OUT.pdf"),
+         QCoreApplication::translate("cli", "send: after the upload, write the sheet of FILE with how the upload "
+                                            "ended as PDF")},
         {QStringLiteral("-h, --help"), QCoreApplication::translate("cli", "print this help")},
         {QStringLiteral("--version"), QCoreApplication::translate("cli", "print the version")},
     });
@@ -126,7 +133,8 @@ ParsedOptions parseOptions(const QStringList &arguments)
     const QCommandLineOption quiet(QStringLiteral("quiet"), QString());
     const QCommandLineOption repeat(QStringLiteral("repeat"), QString());
     const QCommandLineOption count(QStringLiteral("count"), QString(), QStringLiteral("N"));
-    parser.addOptions({help, version, port, timeout, log, json, quiet, repeat, count});
+    const QCommandLineOption sheet(QStringLiteral("sheet"), QString(), QStringLiteral("OUT.pdf"));
+    parser.addOptions({help, version, port, timeout, log, json, quiet, repeat, count, sheet});
 
     ParsedOptions parsed;
     const auto refused = [&parsed](const QString &error) {
@@ -161,13 +169,19 @@ ParsedOptions parseOptions(const QStringList &arguments)
     options.command = info->command;
 
     const qsizetype files = positional.size() - 1;
+    const qsizetype names = (info->takesFile ? 1 : 0) + (info->takesOutput ? 1 : 0);
     if (info->takesFile && files == 0)
         return refused(QCoreApplication::translate("cli", "%1 needs a FILE.").arg(positional.constFirst()));
-    if (files > (info->takesFile ? 1 : 0))
+    if (info->takesOutput && files == 1)
+        return refused(
+            QCoreApplication::translate("cli", "%1 needs OUT.pdf, the file to write.").arg(positional.constFirst()));
+    if (files > names)
         return refused(QCoreApplication::translate("cli", "%1 takes no more than that: \"%2\" is one too many.")
-                           .arg(positional.constFirst(), positional.at(info->takesFile ? 2 : 1)));
+                           .arg(positional.constFirst(), positional.at(names + 1)));
     if (info->takesFile)
         options.file = positional.at(1);
+    if (info->takesOutput)
+        options.output = positional.at(2);
 
     for (const QString &name : parser.optionNames()) {
         const QString longName =
@@ -191,6 +205,8 @@ ParsedOptions parseOptions(const QStringList &arguments)
     }
     if (parser.isSet(log))
         options.log = parser.value(log);
+    if (parser.isSet(sheet))
+        options.sheet = parser.value(sheet);
     if (parser.isSet(count)) {
         bool ok = false;
         const int meters = parser.value(count).toInt(&ok);

@@ -11,10 +11,11 @@
 namespace cli {
 
 struct Options {
-    enum class Command { Help, Version, Send, Check, Show, Frames, Ports };
+    enum class Command { Help, Version, Send, Check, Show, Frames, Ports, Sheet };
 
     Command command = Command::Help;
-    QString file;                 // send, check, show and frames
+    QString file;                 // send, check, show, frames and sheet
+    QString output;               // sheet: the PDF to write
     std::optional<QString> port;  // send: as given; nothing for config.dat's choice
     int timeoutSeconds = 10;      // send
     std::optional<QString> log;   // send: where to write the transfer log
@@ -22,6 +23,7 @@ struct Options {
     bool quiet = false;           // send
     bool repeat = false;          // send: one meter after another on the same port
     std::optional<int> count;     // send --repeat: how many meters, else until Ctrl+C
+    std::optional<QString> sheet; // send: the PDF to write after each upload
 };
 
 struct ParsedOptions {

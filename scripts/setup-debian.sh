@@ -10,7 +10,8 @@ packages=(
     qt6-base-dev qt6-serialport-dev
     qt6-tools-dev qt6-l10n-tools   # lupdate and lrelease: the translations (translations/)
     qt6-translations-l10n   # Qt's own texts in the program's languages (qtbase_tr.qm)
-    fonts-dejavu-core   # text metrics for the offscreen GUI tests
+    fonts-dejavu-core   # text metrics for the offscreen GUI tests, and the font the PDF sheet embeds (sheet/)
+    poppler-utils   # pdftotext, pdfinfo and pdffonts: the sheet's tests read its PDF back
     xvfb xdotool libxcb1-dev   # the end-to-end tests: a private X server, input events, the close message
     openbox   # a window manager for the end-to-end test of a small, scaled screen
     desktop-file-utils   # checks the Linux desktop entry

@@ -35,7 +35,7 @@ mkdir -p "$stage/platforms" "$stage/styles" "$stage/licenses"
 
 cp "$build/app/$name.exe" "$stage/"
 # The console program needs no DLL beyond the window program's: Qt Core, Qt
-# Serial Port and the mingw-w64 runtime.
+# Serial Port, Qt Gui (for the sheet's PDF) and the mingw-w64 runtime.
 cp "$build/cli/$cli.exe" "$stage/"
 # A console program (subsystem 3), so that Command Prompt waits for it and
 # its output and exit code reach the console and scripts.
@@ -48,6 +48,9 @@ for library in Qt6Core Qt6Gui Qt6Widgets Qt6SerialPort; do
     cp "$qt/bin/$library.dll" "$stage/"
 done
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
+# The console program draws its PDF sheet on the offscreen platform, with
+# no window and no display.
+cp "$qt/plugins/platforms/qoffscreen.dll" "$stage/platforms/"
 # The native look of Windows 10 and 11; without it Qt falls back to its own.
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do

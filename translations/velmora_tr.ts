@@ -596,6 +596,26 @@
         <source>send: COM1 to COM8, the device config.dat binds it to, or a device (COM12, /dev/ttyUSB0, ttyUSB0, a name in /dev/serial/by-id); without it, the port config.dat has chosen</source>
         <translation>send: COM1 ile COM8 arası (config.dat&apos;ın bağladığı aygıt) ya da bir aygıt (COM12, /dev/ttyUSB0, ttyUSB0, /dev/serial/by-id içinde bir ad); verilmezse config.dat&apos;ın seçtiği port</translation>
     </message>
+    <message>
+        <source>write a sheet of the satellites, transponders and LNBs of FILE as PDF</source>
+        <translation>DOSYA&apos;daki uyduların, transponderlerin ve LNB&apos;lerin çizelgesini PDF olarak yazar</translation>
+    </message>
+    <message>
+        <source>send: after the upload, write the sheet of FILE with how the upload ended as PDF</source>
+        <translation>send: yüklemeden sonra DOSYA&apos;nın çizelgesini, yüklemenin nasıl bittiğiyle birlikte PDF olarak yazar</translation>
+    </message>
+    <message>
+        <source>%1 needs OUT.pdf, the file to write.</source>
+        <translation>%1 bir OUT.pdf, yazılacak dosyayı ister.</translation>
+    </message>
+    <message>
+        <source>the sheet was not written to %1: %2</source>
+        <translation>çizelge %1 dosyasına yazılmadı: %2</translation>
+    </message>
+    <message>
+        <source>%1: the sheet is written to %2</source>
+        <translation>%1: çizelge %2 dosyasına yazıldı</translation>
+    </message>
 </context>
 <context>
     <name>ports::PortBindings</name>
@@ -741,6 +761,125 @@
         <translation>
             <numerusform>; bozuk %n yanıt yok sayıldı</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>sheet</name>
+    <message>
+        <source>on</source>
+        <translation>açık</translation>
+    </message>
+    <message>
+        <source>auto</source>
+        <translation>otomatik</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>kapalı</translation>
+    </message>
+    <message>
+        <source>%1 of %2 frames acknowledged</source>
+        <translation>%2 çerçevenin %1 tanesi onaylandı</translation>
+    </message>
+    <message>
+        <source>no answer from the meter after the frame of slot %1: %2 of %3 frames acknowledged</source>
+        <translation>%1. bloğun çerçevesinden sonra cihaz yanıt vermedi: %3 çerçevenin %2 tanesi onaylandı</translation>
+    </message>
+    <message>
+        <source>the port was lost after the frame of slot %1: %2 of %3 frames acknowledged</source>
+        <translation>port %1. bloğun çerçevesinden sonra koptu: %3 çerçevenin %2 tanesi onaylandı</translation>
+    </message>
+    <message>
+        <source>the port could not be opened: nothing was sent</source>
+        <translation>port açılamadı: hiçbir şey gönderilmedi</translation>
+    </message>
+    <message>
+        <source>interrupted after the frame of slot %1: %2 of %3 frames acknowledged</source>
+        <translation>%1. bloğun çerçevesinden sonra durduruldu: %3 çerçevenin %2 tanesi onaylandı</translation>
+    </message>
+    <message>
+        <source>the PDF could not be drawn</source>
+        <translation>PDF çizilemedi</translation>
+    </message>
+    <message>
+        <source>Written %1 by Velmora Downloader %2</source>
+        <translation>Velmora Downloader %2 ile %1 tarihinde yazıldı</translation>
+    </message>
+    <message>
+        <source>Satellites and transponders</source>
+        <translation>Uydular ve transponderler</translation>
+    </message>
+    <message>
+        <source>Satellite</source>
+        <translation>Uydu</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Ad</translation>
+    </message>
+    <message>
+        <source>TP</source>
+        <translation>TP</translation>
+    </message>
+    <message>
+        <source>Frequency (MHz)</source>
+        <translation>Frekans (MHz)</translation>
+    </message>
+    <message>
+        <source>Polarisation</source>
+        <translation>Polarizasyon</translation>
+    </message>
+    <message>
+        <source>Symbol rate (kS/s)</source>
+        <translation>Sembol hızı (kS/s)</translation>
+    </message>
+    <message>
+        <source>LNBs</source>
+        <translation>LNB&apos;ler</translation>
+    </message>
+    <message>
+        <source>LNB</source>
+        <translation>LNB</translation>
+    </message>
+    <message>
+        <source>Low LOF (MHz)</source>
+        <translation>Alt LOF (MHz)</translation>
+    </message>
+    <message>
+        <source>Switch (MHz)</source>
+        <translation>Geçiş (MHz)</translation>
+    </message>
+    <message>
+        <source>High LOF (MHz)</source>
+        <translation>Üst LOF (MHz)</translation>
+    </message>
+    <message>
+        <source>22 kHz</source>
+        <translation>22 kHz</translation>
+    </message>
+    <message>
+        <source>preset %1</source>
+        <translation>hazır ayar %1</translation>
+    </message>
+    <message>
+        <source>Last upload</source>
+        <translation>Son yükleme</translation>
+    </message>
+    <message>
+        <source>Port: %1</source>
+        <translation>Port: %1</translation>
+    </message>
+    <message>
+        <source>Started: %1</source>
+        <translation>Başlangıç: %1</translation>
+    </message>
+    <message>
+        <source>Time: %1 ms</source>
+        <translation>Süre: %1 ms</translation>
+    </message>
+    <message>
+        <source>Result: %1</source>
+        <translation>Sonuç: %1</translation>
     </message>
 </context>
 <context>

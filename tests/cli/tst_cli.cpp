@@ -40,6 +40,9 @@ QProcessEnvironment environmentIn(const QString &language)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LANGUAGE"), language);
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // As under cron or su, with no login session's runtime folder, of which
+    // Qt Gui would remark on standard error.
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     return environment;
 }
 
@@ -134,6 +137,10 @@ private slots:
     void meterAfterMeter();
     void ctrlCBetweenMeters();
     void progressInPlaceOnATerminal();
+    void sheetOfAFile_data();
+    void sheetOfAFile();
+    void sendWritesTheSheet_data();
+    void sendWritesTheSheet();
 };
 
 void TestCli::helpAndVersion()
@@ -172,6 +179,12 @@ void TestCli::usageErrors_data()
                                            "--timeout takes a whole number of seconds from 1 to 86400, not \"0\".");
     QTest::newRow("a timeout that is no number")
         << QStringList{"send", "a.dat", "--timeout", "ten"} << QByteArray("not \"ten\"");
+    QTest::newRow("sheet without its PDF")
+        << QStringList{"sheet", "a.dat"} << QByteArray("sheet needs OUT.pdf, the file to write.");
+    QTest::newRow("sheet with a third name")
+        << QStringList{"sheet", "a.dat", "a.pdf", "b.pdf"} << QByteArray("\"b.pdf\" is one too many");
+    QTest::newRow("--sheet for check") << QStringList{"check", "a.dat", "--sheet", "a.pdf"}
+                                       << QByteArray("check does not take --sheet.");
 }
 
 void TestCli::usageErrors()
@@ -637,6 +650,140 @@ void TestCli::progressInPlaceOnATerminal()
         QStringLiteral("\rslot 63 of 63 \\[#{32}\\] \\d+ s\r\ndownload complete: 64 frames in "));
     QVERIFY2(last.match(QString::fromLocal8Bit(shown)).hasMatch(), shown.constData());
     QCOMPARE(shown.count("\rslot "), 64);
+}
+
+namespace {
+
+// A site with a Turkish name, in the code page as the window saves it.
+const QByteArray kTurkishSite = QByteArray(kSite).replace("NO2=HOTBIRD\r\n", "NO2=HOTBIRD\r\nNO3=T\xDCRKSAT\r\n");
+
+// What the sheet commands need beside the program: poppler's readers.
+QString pdfToolMissing()
+{
+    for (const char *tool : {"pdftotext", "pdfinfo"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return QStringLiteral("%1 is not installed (Debian package poppler-utils)").arg(tool);
+    }
+    return {};
+}
+
+QString pdfTool(const QString &tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("%1 failed: %2").arg(tool, QString::fromLocal8Bit(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The program with no display at all, nor a platform chosen for it: the
+// sheet commands choose offscreen themselves.
+Ran runWithoutDisplay(const QStringList &arguments, const QString &language, const QString &locale)
+{
+    QProcess process;
+    endsWithTheTest(process);
+    QProcessEnvironment environment = environmentIn(language);
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(CLI_PATH), arguments);
+    return finish(process);
+}
+
+}  // namespace
+
+void TestCli::sheetOfAFile_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("pageSize");
+    QTest::newRow("English, A4") << QStringLiteral("en") << QStringLiteral("C.UTF-8")
+                                 << QStringLiteral("Satellites and transponders") << QStringLiteral("(A4)");
+    QTest::newRow("English, Letter in the United States")
+        << QStringLiteral("en") << QStringLiteral("en_US.UTF-8") << QStringLiteral("Satellites and transponders")
+        << QStringLiteral("(letter)");
+    QTest::newRow("Turkish, A4") << QStringLiteral("tr") << QStringLiteral("tr_TR.UTF-8")
+                                 << QStringLiteral("Uydular ve transponderler") << QStringLiteral("(A4)");
+}
+
+void TestCli::sheetOfAFile()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, locale);
+    QFETCH(QString, heading);
+    QFETCH(QString, pageSize);
+    const QString missing = pdfToolMissing();
+    if (!missing.isEmpty())
+        QFAIL(qPrintable(missing));
+    QTemporaryDir folder;
+    const QString file = write(folder, QStringLiteral("site.dat"), kTurkishSite);
+    const QString pdf = folder.filePath(QStringLiteral("site.pdf"));
+    const Ran ran = runWithoutDisplay({QStringLiteral("sheet"), file, pdf}, language, locale);
+    QVERIFY2(ran.exitCode == 0, ran.shown());
+    QVERIFY2(ran.out.contains(pdf.toUtf8()) && ran.err.isEmpty(), ran.shown());
+
+    const QString text = pdfTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    for (const QString &shown : {heading, QStringLiteral("site.dat"), QStringLiteral("ASTRA 19.2E"),
+                                 QStringLiteral("HOTBIRD"), QStringLiteral("TÜRKSAT"), QStringLiteral("11362"),
+                                 QStringLiteral("22000"), QStringLiteral("QUAD"), QStringLiteral("9550"),
+                                 QStringLiteral("54321"), QStringLiteral("9925"), QStringLiteral("MDU2")})
+        QVERIFY2(text.contains(shown), qPrintable(shown + QStringLiteral(" missing in:\n") + text));
+    QVERIFY2(!text.contains(QStringLiteral("Last upload")) && !text.contains(QStringLiteral("Son yükleme")),
+             qPrintable(text));
+    const QString info = pdfTool(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY2(info.contains(pageSize), qPrintable(info));
+
+    // Nothing is written for a file that is not there, and the code says so.
+    const QString none = folder.filePath(QStringLiteral("none.pdf"));
+    const Ran refused =
+        runWithoutDisplay({QStringLiteral("sheet"), folder.filePath(QStringLiteral("missing.dat")), none}, language,
+                          locale);
+    QVERIFY2(refused.exitCode == 1, refused.shown());
+    QVERIFY(!QFile::exists(none));
+}
+
+void TestCli::sendWritesTheSheet_data()
+{
+    QTest::addColumn<QStringList>("meterOptions");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("complete") << QStringList{} << 0 << QStringLiteral("Result: 64 of 64 frames acknowledged");
+    QTest::newRow("no answer") << QStringList{QStringLiteral("--silent-after"), QStringLiteral("20")} << 4
+                               << QStringLiteral("Result: no answer from the meter after the frame of slot 20: 20 of "
+                                                 "64 frames acknowledged");
+}
+
+void TestCli::sendWritesTheSheet()
+{
+    QFETCH(QStringList, meterOptions);
+    QFETCH(int, exitCode);
+    QFETCH(QString, result);
+    const QString missing = pdfToolMissing();
+    if (!missing.isEmpty())
+        QFAIL(qPrintable(missing));
+    QTemporaryDir folder;
+    const QString file = write(folder, QStringLiteral("site.dat"), kTurkishSite);
+    const QString imagePath = folder.filePath(QStringLiteral("image.bin"));
+    const QString pdf = folder.filePath(QStringLiteral("sent.pdf"));
+    MeterProcess meter;
+    QVERIFY(meter.start(QStringList{QStringLiteral("--image"), imagePath} + meterOptions));
+
+    const Ran ran = runWithoutDisplay({QStringLiteral("send"), file, QStringLiteral("--port"), meter.device(),
+                                       QStringLiteral("--timeout"), QStringLiteral("1"), QStringLiteral("--sheet"),
+                                       pdf},
+                                      QStringLiteral("en"), QStringLiteral("C.UTF-8"));
+    QVERIFY2(ran.exitCode == exitCode, ran.shown());
+    if (exitCode == 0)
+        QCOMPARE(readFile(imagePath), bytesOf(imageOf(file)));
+
+    const QString text = pdfTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    for (const QString &shown : {QStringLiteral("TÜRKSAT"), QStringLiteral("11362"), QStringLiteral("Last upload"),
+                                 QStringLiteral("Port: ") + meter.device(), result})
+        QVERIFY2(text.contains(shown), qPrintable(shown + QStringLiteral(" missing in:\n") + text));
+    static const QRegularExpression started(QStringLiteral("Started: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"));
+    QVERIFY2(started.match(text).hasMatch(), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -88,6 +88,7 @@ private slots:
     void consoleProgramSendsWithoutADisplay();
     void consoleProgramExitCodeTellsTheCause_data();
     void consoleProgramExitCodeTellsTheCause();
+    void consoleProgramWritesASheet();
 
 private:
     std::unique_ptr<WineSession> newSession() { return newSession(com1Link_); }
@@ -666,6 +667,76 @@ void TestWindowsPackage::consoleProgramExitCodeTellsTheCause()
     QVERIFY2(err.contains(said), ran.shown());
     QCOMPARE(session->meterReport(), QByteArray());
     QVERIFY(!QFile::exists(session->imagePath()));
+}
+
+// velmora-cli.exe draws its sheet with no display, on the offscreen platform
+// the zip carries, in a font of the Windows Fonts folder embedded: for a
+// file alone, and after an upload to the meter behind COM12 with how it
+// ended. The PDF is read back as a reader of PDFs reads it.
+void TestWindowsPackage::consoleProgramWritesASheet()
+{
+    for (const char *tool : {"pdftotext", "pdffonts"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1 is not installed (Debian package poppler-utils)").arg(tool)));
+    }
+    auto session = newSession(com12Link_);
+    QVERIFY(session);
+    QVERIFY(QFile::exists(session->folder() + QStringLiteral("/platforms/qoffscreen.dll")));
+    // A Wine prefix keeps no font files in its Fonts folder, where Windows
+    // has Arial and Segoe UI; DejaVu Sans is put there as a user installs a
+    // font, and taken away again for the tests after this one.
+    const QString fonts = prefix_.driveC() + QStringLiteral("/windows/Fonts/");
+    QDir().mkpath(fonts);
+    const QStringList faces{QStringLiteral("DejaVuSans.ttf"), QStringLiteral("DejaVuSans-Bold.ttf")};
+    const auto removeFonts = qScopeGuard([&] {
+        for (const QString &face : faces)
+            QFile::remove(fonts + face);
+    });
+    for (const QString &face : faces)
+        QVERIFY2(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/") + face, fonts + face),
+                 qPrintable(face + QStringLiteral(" not found: install fonts-dejavu-core")));
+
+    // A Turkish name, in the code page as the window saves it.
+    QVERIFY(writeBytes(session->folder() + QStringLiteral("/site.dat"),
+                       QByteArray(kSite).replace("NO1=ASTRA 19.2E\r\n", "NO1=ASTRA 19.2E\r\nNO2=T\xDCRKSAT\r\n")));
+    const QString windowsFile = session->windowsFolder() + QStringLiteral("\\site.dat");
+    const auto pdfText = [](const QString &pdf) {
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const auto pdfFonts = [](const QString &pdf) {
+        QProcess process;
+        process.start(QStringLiteral("pdffonts"), {pdf});
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    QVERIFY2(session->startMeter(), qPrintable(session->why()));
+    prefix_.stopServer();
+
+    const WineSession::ConsoleRun alone = session->runConsole(
+        {QStringLiteral("sheet"), windowsFile, session->windowsFolder() + QStringLiteral("\\site.pdf")});
+    QVERIFY2(alone.exitCode == 0, alone.shown());
+    const QString sheet = pdfText(session->folder() + QStringLiteral("/site.pdf"));
+    for (const QString &shown :
+         {QStringLiteral("site.dat"), QStringLiteral("ASTRA 19.2E"), QStringLiteral("TÜRKSAT"), QStringLiteral("11362"),
+          QStringLiteral("22000"), QStringLiteral("QUAD"), QStringLiteral("Satellites and transponders")})
+        QVERIFY2(sheet.contains(shown), qPrintable(shown + QStringLiteral(" missing in:\n") + sheet));
+    QVERIFY2(!sheet.contains(QStringLiteral("Last upload")), qPrintable(sheet));
+    const QString embedded = pdfFonts(session->folder() + QStringLiteral("/site.pdf"));
+    QVERIFY2(embedded.contains(QStringLiteral("DejaVuSans")), qPrintable(embedded));
+
+    const WineSession::ConsoleRun sent =
+        session->runConsole({QStringLiteral("send"), windowsFile, QStringLiteral("--port"), QStringLiteral("COM12"),
+                             QStringLiteral("--sheet"), session->windowsFolder() + QStringLiteral("\\sent.pdf")});
+    prefix_.stopServer();
+    QVERIFY2(sent.exitCode == 0, sent.shown());
+    QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));
+    const QString after = pdfText(session->folder() + QStringLiteral("/sent.pdf"));
+    for (const QString &shown : {QStringLiteral("TÜRKSAT"), QStringLiteral("Last upload"), QStringLiteral("Port: COM12"),
+                                 QStringLiteral("Result: 64 of 64 frames acknowledged")})
+        QVERIFY2(after.contains(shown), qPrintable(shown + QStringLiteral(" missing in the end:\n") + after.right(500)));
 }
 
 QTEST_GUILESS_MAIN(TestWindowsPackage)
