@@ -22,7 +22,8 @@ bool isContinuation(unsigned char byte)
     return (byte & 0xC0) == 0x80;
 }
 
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+}  // namespace
+
 bool isUtf8(std::string_view bytes)
 {
     std::size_t i = 0;
@@ -64,6 +65,8 @@ bool isUtf8(std::string_view bytes)
     }
     return true;
 }
+
+namespace {
 
 void appendUtf8(std::string &text, char16_t character)
 {
@@ -125,6 +128,11 @@ std::string displayText(std::string_view bytes)
 {
     if (isUtf8(bytes))
         return std::string(bytes);
+    return utf8OfBytes(bytes);
+}
+
+std::string utf8OfBytes(std::string_view bytes)
+{
     std::string text;
     text.reserve(bytes.size() * 2);
     for (const char byte : bytes)
