@@ -11,10 +11,10 @@
 namespace cli {
 
 struct Options {
-    enum class Command { Help, Version, Send, Check, Show, Frames, Ports };
+    enum class Command { Help, Version, Send, Check, Show, Frames, Ports, Import };
 
     Command command = Command::Help;
-    QString file;                 // send, check, show and frames
+    QString file;                 // send, check, show and frames; import: the list
     std::optional<QString> port;  // send: as given; nothing for config.dat's choice
     int timeoutSeconds = 10;      // send
     std::optional<QString> log;   // send: where to write the transfer log
@@ -22,6 +22,10 @@ struct Options {
     bool quiet = false;           // send
     bool repeat = false;          // send: one meter after another on the same port
     std::optional<int> count;     // send --repeat: how many meters, else until Ctrl+C
+    bool csv = false;               // show: the transponder list as CSV
+    std::optional<char> separator;  // show --csv: as chosen, else the system's rule
+    bool turkishHeader = false;     // show --csv: the header's words in Turkish
+    QString into;                   // import: the configuration file the list goes into
 };
 
 struct ParsedOptions {
