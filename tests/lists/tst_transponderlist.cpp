@@ -190,6 +190,15 @@ void namesGoIntoTheCodePage()
     CHECK_EQ(result.config.satNames[1], std::string("T\xFCrk\xFE" "at"));
     CHECK_EQ(result.config.satNames[2], std::string("\x80"));
     CHECK_EQ(result.refused.size(), std::size_t(0));
+    // The grid's 11 are characters: 11 Turkish letters are 22 bytes of UTF-8.
+    const ImportResult letters = importList(
+        "satellite,name\n1,\xC4\x9E\xC3\x9C\xC5\x9E\xC4\xB0\xC3\x96\xC3\x87\xC4\x9F\xC3\xBC\xC5\x9F\xC4\xB1\xC3\xB6\n"
+        "2,\xC4\x9E\xC3\x9C\xC5\x9E\xC4\xB0\xC3\x96\xC3\x87\xC4\x9F\xC3\xBC\xC5\x9F\xC4\xB1\xC3\xB6\xC3\xA7\n",
+        {});
+    CHECK_EQ(letters.config.satNames[1], std::string("\xD0\xDC\xDE\xDD\xD6\xC7\xF0\xFC\xFE\xFD\xF6"));
+    CHECK_EQ(letters.refused.size(), std::size_t(1));
+    CHECK_EQ(letters.refused.at(0).reason, Reason::NameTooLong);
+    CHECK_EQ(letters.refused.at(0).line, 3);
     // A byte that is no UTF-8 makes the whole text 8-bit: the UTF-8 of the
     // first row then reads as two Windows-1254 characters.
     const ImportResult eightBit = importList("satellite,name\n1,\xC3\xBC\n2,\xDD\xFD\xF0\n", {});
