@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/exitcodes.h"
 #include "cli/language.h"
+#include "cli/lists.h"
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "cli/sheetcommand.h"
@@ -43,10 +44,11 @@ int main(int argc, char *argv[])
         return cli::kDone;
     case cli::Options::Command::Send: return cli::runSend(options, configDat);
     case cli::Options::Command::Check: return cli::runCheck(options);
-    case cli::Options::Command::Show: return cli::runShow(options);
+    case cli::Options::Command::Show: return options.csv ? cli::runShowCsv(options) : cli::runShow(options);
     case cli::Options::Command::Frames: return cli::runFrames(options);
     case cli::Options::Command::Ports: return cli::runPorts(options);
     case cli::Options::Command::Sheet: return cli::runSheet(options);
+    case cli::Options::Command::Import: return cli::runImport(options);
     }
     return cli::kUsage;
 }

@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,10 +31,15 @@ const std::vector<CommandInfo> &commands()
          {QStringLiteral("port"), QStringLiteral("timeout"), QStringLiteral("log"), QStringLiteral("json"),
           QStringLiteral("quiet"), QStringLiteral("repeat"), QStringLiteral("count"), QStringLiteral("sheet")}},
         {"check", Options::Command::Check, true, {}},
-        {"show", Options::Command::Show, true, {QStringLiteral("json")}},
+        {"show",
+         Options::Command::Show,
+         true,
+         {QStringLiteral("json"), QStringLiteral("csv"), QStringLiteral("separator"),
+          QStringLiteral("header-language")}},
         {"frames", Options::Command::Frames, true, {}},
         {"ports", Options::Command::Ports, false, {QStringLiteral("json")}},
         {"sheet", Options::Command::Sheet, true, {}, true},
+        {"import", Options::Command::Import, true, {QStringLiteral("into")}},
     };
     return table;
 }
@@ -48,6 +54,44 @@ QString columns(const std::vector<std::pair<QString, QString>> &rows)
     for (const auto &[left, right] : rows)
         text += QStringLiteral("  %1  %2\n").arg(left, -static_cast<int>(width)).arg(right);
     return text;
+}
+
+// The options of show --csv and import; why they are not understood, or nothing.
+std::optional<QString> readListOptions(const QCommandLineParser &parser, const QCommandLineOption &csv,
+                                       const QCommandLineOption &separator, const QCommandLineOption &headerLanguage,
+                                       const QCommandLineOption &into, Options &options)
+{
+    options.csv = parser.isSet(csv);
+    if (options.csv && parser.isSet(QStringLiteral("json")))
+        return QCoreApplication::translate("cli", "show takes --csv or --json, not both.");
+    for (const QCommandLineOption *option : {&separator, &headerLanguage}) {
+        if (parser.isSet(*option) && !options.csv)
+            return QCoreApplication::translate("cli", "--%1 goes with --csv.").arg(option->names().constFirst());
+    }
+    if (parser.isSet(separator)) {
+        const QString value = parser.value(separator);
+        if (value == QLatin1String(",") || value == QLatin1String(";"))
+            options.separator = value.at(0).toLatin1();
+        else if (value.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0 || value == QLatin1String("\t") ||
+                 value == QLatin1String("\\t"))
+            options.separator = '\t';
+        else
+            return QCoreApplication::translate("cli", "--separator takes \",\", \";\" or \"tab\", not \"%1\".")
+                .arg(value);
+    }
+    if (parser.isSet(headerLanguage)) {
+        const QString value = parser.value(headerLanguage).toLower();
+        if (value != QLatin1String("en") && value != QLatin1String("tr"))
+            return QCoreApplication::translate("cli", "--header-language takes \"en\" or \"tr\", not \"%1\".")
+                .arg(parser.value(headerLanguage));
+        options.turkishHeader = value == QLatin1String("tr");
+    }
+    if (options.command == Options::Command::Import) {
+        if (!parser.isSet(into) || parser.value(into).isEmpty())
+            return QCoreApplication::translate("cli", "import needs --into FILE.");
+        options.into = parser.value(into);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -74,6 +118,9 @@ QString helpText()
          QCoreApplication::translate("cli", "list the serial ports present, with what the system tells of each")},
         {QStringLiteral("sheet FILE OUT.pdf"),
          QCoreApplication::translate("cli", "write a sheet of the satellites, transponders and LNBs of FILE as PDF")},
+        {QStringLiteral("import LIST --into FILE"),
+         QCoreApplication::translate("cli", "take the satellites and transponders of the CSV list LIST into FILE, "
+                                            "a new file when there is none; every row refused is named")},
     });
     text += u'\n' +
             QCoreApplication::translate(
@@ -94,6 +141,16 @@ QString helpText()
         {QStringLiteral("--json"),
          QCoreApplication::translate("cli", "send, show, ports: print JSON on standard output")},
         {QStringLiteral("--quiet"), QCoreApplication::translate("cli", "send: print errors only")},
+        {QStringLiteral("--csv"),
+         QCoreApplication::translate("cli", "show: print the transponder list as CSV (UTF-8), for a spreadsheet")},
+        {QStringLiteral("--separator SEP"),
+         QCoreApplication::translate("cli", "show --csv: the separator, \",\", \";\" or \"tab\"; without it \";\" "
+                                            "where numbers have a decimal comma, else \",\"")},
+        {QStringLiteral("--header-language LANG"),
+         QCoreApplication::translate("cli", "show --csv: the header's words in \"en\" (English, the default) or "
+                                            "\"tr\" (Turkish)")},
+        {QStringLiteral("--into FILE"),
+         QCoreApplication::translate("cli", "import: the configuration file the list goes into")},
         {QStringLiteral("--repeat"),
          QCoreApplication::translate("cli", "send: load meter after meter on the same port, the next when the port "
                                             "goes away and comes back, or on Enter at a terminal; Ctrl+C ends")},
@@ -110,6 +167,9 @@ QString helpText()
         {QStringLiteral("1"),
          QCoreApplication::translate("cli",
                                      "nothing was sent: the file cannot be read, or a value does not fit the meter")},
+        {QStringLiteral("1"),
+         QCoreApplication::translate("cli", "import: a row of the list was refused (the others were written), or "
+                                            "none could be taken (nothing was written)")},
         {QStringLiteral("2"), QCoreApplication::translate("cli", "the command line is not understood")},
         {QStringLiteral("3"), QCoreApplication::translate("cli", "the port could not be opened")},
         {QStringLiteral("4"), QCoreApplication::translate("cli", "no answer from the meter for --timeout seconds")},
@@ -134,7 +194,12 @@ ParsedOptions parseOptions(const QStringList &arguments)
     const QCommandLineOption repeat(QStringLiteral("repeat"), QString());
     const QCommandLineOption count(QStringLiteral("count"), QString(), QStringLiteral("N"));
     const QCommandLineOption sheet(QStringLiteral("sheet"), QString(), QStringLiteral("OUT.pdf"));
+    const QCommandLineOption csv(QStringLiteral("csv"), QString());
+    const QCommandLineOption separator(QStringLiteral("separator"), QString(), QStringLiteral("SEP"));
+    const QCommandLineOption headerLanguage(QStringLiteral("header-language"), QString(), QStringLiteral("LANG"));
+    const QCommandLineOption into(QStringLiteral("into"), QString(), QStringLiteral("FILE"));
     parser.addOptions({help, version, port, timeout, log, json, quiet, repeat, count, sheet});
+    parser.addOptions({csv, separator, headerLanguage, into});
 
     ParsedOptions parsed;
     const auto refused = [&parsed](const QString &error) {
@@ -217,6 +282,8 @@ ParsedOptions parseOptions(const QStringList &arguments)
             return refused(QCoreApplication::translate("cli", "--count goes with --repeat."));
         options.count = meters;
     }
+    if (const std::optional<QString> refusal = readListOptions(parser, csv, separator, headerLanguage, into, options))
+        return refused(*refusal);
     options.repeat = parser.isSet(repeat);
     options.json = parser.isSet(json);
     options.quiet = parser.isSet(quiet);

@@ -11,10 +11,10 @@
 namespace cli {
 
 struct Options {
-    enum class Command { Help, Version, Send, Check, Show, Frames, Ports, Sheet };
+    enum class Command { Help, Version, Send, Check, Show, Frames, Ports, Sheet, Import };
 
     Command command = Command::Help;
-    QString file;                 // send, check, show, frames and sheet
+    QString file;                 // send, check, show, frames and sheet; import: the list
     QString output;               // sheet: the PDF to write
     std::optional<QString> port;  // send: as given; nothing for config.dat's choice
     int timeoutSeconds = 10;      // send
@@ -24,6 +24,10 @@ struct Options {
     bool repeat = false;          // send: one meter after another on the same port
     std::optional<int> count;     // send --repeat: how many meters, else until Ctrl+C
     std::optional<QString> sheet; // send: the PDF to write after each upload
+    bool csv = false;               // show: the transponder list as CSV
+    std::optional<char> separator;  // show --csv: as chosen, else the system's rule
+    bool turkishHeader = false;     // show --csv: the header's words in Turkish
+    QString into;                   // import: the configuration file the list goes into
 };
 
 struct ParsedOptions {

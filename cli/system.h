@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string_view>
 
 namespace cli {
 
@@ -26,5 +27,9 @@ void onEnter(std::function<void()> typed);
 // link, another adapter) tells from the one before: its resolved path on
 // POSIX systems, the COM port present on Windows; empty when it is not there.
 QString deviceIdentity(const QString &device);
+
+// Writes bytes to stream as they are, a file's own line breaks included:
+// without the CR that Windows' text mode puts before each LF.
+void writeBytes(std::FILE *stream, std::string_view bytes);
 
 }  // namespace cli

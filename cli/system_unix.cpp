@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -74,6 +75,12 @@ QString deviceIdentity(const QString &device)
     // A name without a folder is one in /dev, as Qt Serial Port takes it.
     const QString path = device.contains(QLatin1Char('/')) ? device : QStringLiteral("/dev/") + device;
     return QFileInfo(path).canonicalFilePath();
+}
+
+void writeBytes(std::FILE *stream, std::string_view bytes)
+{
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
 }
 
 }  // namespace cli

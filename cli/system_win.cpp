@@ -7,8 +7,10 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -70,6 +72,16 @@ QString deviceIdentity(const QString &device)
             return port.device;
     }
     return {};
+}
+
+void writeBytes(std::FILE *stream, std::string_view bytes)
+{
+    std::fflush(stream);
+    const int mode = _setmode(_fileno(stream), _O_BINARY);
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+    if (mode != -1)
+        _setmode(_fileno(stream), mode);
 }
 
 }  // namespace cli

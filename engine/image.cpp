@@ -88,15 +88,24 @@ Slot buildSlot(int slot, const TpTable &table, const std::string &satNameBlock, 
     return {highByte(lnbOut[first]), lowByte(lnbOut[first]), highByte(lnbOut[first + 1]), lowByte(lnbOut[first + 1])};
 }
 
+std::optional<ValueOutOfRange> transponderValueOutOfRange(int s, int t, ValueOutOfRange::Field field,
+                                                          std::int32_t value)
+{
+    const std::int32_t most = field == ValueOutOfRange::Field::Frequency ? kMaxFrequency : kMaxSymbolRate;
+    if (value < 0 || value > most)
+        return ValueOutOfRange{s, t, field, value, 0, most};
+    return std::nullopt;
+}
+
 std::optional<ValueOutOfRange> firstValueOutOfRange(const TpTable &table)
 {
     for (int s = 1; s <= kSatelliteCount; ++s) {
         for (int t = 1; t <= kTransponderCount; ++t) {
             const Transponder &tp = table[s][t];
-            if (tp.Frequency < 0 || tp.Frequency > kMaxFrequency)
-                return ValueOutOfRange{s, t, ValueOutOfRange::Field::Frequency, tp.Frequency, 0, kMaxFrequency};
-            if (tp.SymbolRate < 0 || tp.SymbolRate > kMaxSymbolRate)
-                return ValueOutOfRange{s, t, ValueOutOfRange::Field::SymbolRate, tp.SymbolRate, 0, kMaxSymbolRate};
+            if (auto found = transponderValueOutOfRange(s, t, ValueOutOfRange::Field::Frequency, tp.Frequency))
+                return found;
+            if (auto found = transponderValueOutOfRange(s, t, ValueOutOfRange::Field::SymbolRate, tp.SymbolRate))
+                return found;
         }
     }
     return std::nullopt;
@@ -108,10 +117,12 @@ std::vector<ValueOutOfRange> valuesOutOfRange(const TpTable &table)
     for (int s = 1; s <= kSatelliteCount; ++s) {
         for (int t = 1; t <= kTransponderCount; ++t) {
             const Transponder &tp = table[s][t];
-            if (tp.Frequency < 0 || tp.Frequency > kMaxFrequency)
-                found.push_back({s, t, ValueOutOfRange::Field::Frequency, tp.Frequency, 0, kMaxFrequency});
-            if (tp.SymbolRate < 0 || tp.SymbolRate > kMaxSymbolRate)
-                found.push_back({s, t, ValueOutOfRange::Field::SymbolRate, tp.SymbolRate, 0, kMaxSymbolRate});
+            for (const std::optional<ValueOutOfRange> &value :
+                 {transponderValueOutOfRange(s, t, ValueOutOfRange::Field::Frequency, tp.Frequency),
+                  transponderValueOutOfRange(s, t, ValueOutOfRange::Field::SymbolRate, tp.SymbolRate)}) {
+                if (value)
+                    found.push_back(*value);
+            }
         }
     }
     return found;

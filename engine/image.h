@@ -77,6 +77,11 @@ struct ValueOutOfRange {
     friend bool operator==(const ValueOutOfRange &, const ValueOutOfRange &) = default;
 };
 
+// Whether transponder t of satellite s would reach the meter with field as
+// another number; nothing when value arrives as it stands.
+std::optional<ValueOutOfRange> transponderValueOutOfRange(int s, int t, ValueOutOfRange::Field field,
+                                                          std::int32_t value);
+
 // The first value of the table, in slot order, that its slot would carry
 // changed; nothing when the meter would get every value as it stands.
 std::optional<ValueOutOfRange> firstValueOutOfRange(const TpTable &table);

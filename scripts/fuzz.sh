@@ -5,7 +5,8 @@
 #
 #   scripts/fuzz.sh SECONDS [--merge] [TARGET...]
 #
-# TARGET is profilefile, integer, transfer or scantable (all four by default). Each
+# TARGET is profilefile, integer, transfer, scantable or transponderlist (all
+# five by default). Each
 # starts from its corpus in fuzz/corpus/TARGET/; new inputs go to a scratch
 # folder, so the tree is left alone. With --merge the tree's corpus gains
 # afterwards the few new inputs that reach an edge it did not reach yet (hit
@@ -14,7 +15,7 @@
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 SECONDS [--merge] [profilefile|integer|transfer|scantable]..." >&2
+    echo "usage: $0 SECONDS [--merge] [profilefile|integer|transfer|scantable|transponderlist]..." >&2
     exit 2
 }
 
@@ -26,11 +27,11 @@ targets=()
 for arg in "$@"; do
     case $arg in
     --merge) merge=true ;;
-    profilefile | integer | transfer | scantable) targets+=("$arg") ;;
+    profilefile | integer | transfer | scantable | transponderlist) targets+=("$arg") ;;
     *) usage ;;
     esac
 done
-[[ ${#targets[@]} -gt 0 ]] || targets=(profilefile integer transfer scantable)
+[[ ${#targets[@]} -gt 0 ]] || targets=(profilefile integer transfer scantable transponderlist)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the Qt-free core (engine/, settings/, scantables/) and its
+# Cross-builds the Qt-free core (engine/, settings/, scantables/, lists/) and its
 # checks for Windows with mingw-w64, and runs them under Wine in a private
 # prefix, build-windows/wineprefix. Installs what is missing on Debian 12 first.
 # Exits non-zero when the build or any check fails.

@@ -79,6 +79,11 @@ std::string displayText(std::string_view bytes)
 {
     if (text::isUtf8(bytes))
         return std::string(bytes);
+    return utf8OfBytes(bytes);
+}
+
+std::string utf8OfBytes(std::string_view bytes)
+{
     std::string text;
     text.reserve(bytes.size() * 2);
     for (const char byte : bytes)

@@ -22,4 +22,8 @@ std::optional<unsigned char> byteOf(char16_t character);
 // a folder name from an 8-bit system still reads as a name.
 std::string displayText(std::string_view bytes);
 
+// The program's 8-bit text as UTF-8, every byte as its character in the code
+// page, whatever the bytes look like.
+std::string utf8OfBytes(std::string_view bytes);
+
 }  // namespace settings

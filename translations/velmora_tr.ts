@@ -616,6 +616,158 @@
         <source>%1: the sheet is written to %2</source>
         <translation>%1: çizelge %2 dosyasına yazıldı</translation>
     </message>
+    <message>
+        <source>satellite</source>
+        <translation>uydu</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>ad</translation>
+    </message>
+    <message>
+        <source>transponder</source>
+        <translation>transponder</translation>
+    </message>
+    <message>
+        <source>frequency</source>
+        <translation>frekans</translation>
+    </message>
+    <message>
+        <source>polarisation</source>
+        <translation>polarizasyon</translation>
+    </message>
+    <message>
+        <source>symbol rate</source>
+        <translation>sembol hızı</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a number</source>
+        <translation>&apos;%1&apos; bir sayı değil</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a satellite from %2 to %3</source>
+        <translation>&apos;%1&apos;, %2 ile %3 arasında bir uydu değil</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a transponder from %2 to %3</source>
+        <translation>&apos;%1&apos;, %2 ile %3 arasında bir transponder değil</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is outside what the meter holds (%2 to %3)</source>
+        <translation>&apos;%1&apos; cihazın alabileceğinin dışında (%2 ile %3 arası)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a polarisation (H or V)</source>
+        <translation>&apos;%1&apos; bir polarizasyon değil (H ya da V)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is longer than the %2 characters a name may have</source>
+        <translation>&apos;%1&apos;, bir adın alabileceği %2 karakterden uzun</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; has a character the program cannot store (Windows-1254)</source>
+        <translation>&apos;%1&apos; içinde programın saklayamadığı bir karakter var (Windows-1254)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds a line break or another control character</source>
+        <translation>&apos;%1&apos; içinde satır sonu ya da başka bir denetim karakteri var</translation>
+    </message>
+    <message>
+        <source>empty, but the row needs it</source>
+        <translation>boş, ama satır bunu gerektiriyor</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is in a field the header does not name</source>
+        <translation>&apos;%1&apos;, başlığın adlandırmadığı bir alanda</translation>
+    </message>
+    <message>
+        <source>a quote opened in this row is not closed before the end of the file</source>
+        <translation>bu satırda açılan bir tırnak dosyanın sonuna kadar kapanmıyor</translation>
+    </message>
+    <message>
+        <source>it has no header line</source>
+        <translation>başlık satırı yok</translation>
+    </message>
+    <message>
+        <source>its header has no column %1 (in Turkish %2)</source>
+        <translation>başlığında %1 sütunu yok (Türkçesi %2)</translation>
+    </message>
+    <message>
+        <source>its header names the column %1 twice</source>
+        <translation>başlığı %1 sütununu iki kez adlandırıyor</translation>
+    </message>
+    <message>
+        <source>its header names no column to take: name, frequency, polarisation or symbol_rate</source>
+        <translation>başlığı alınacak bir sütun adlandırmıyor: ad, frekans, polarizasyon ya da sembol_hizi</translation>
+    </message>
+    <message>
+        <source>SAT%1 %2: %3 -&gt; %4</source>
+        <translation>UYDU%1 %2: %3 -&gt; %4</translation>
+    </message>
+    <message>
+        <source>SAT%1 TP%2 %3: %4 -&gt; %5</source>
+        <translation>UYDU%1 TP%2 %3: %4 -&gt; %5</translation>
+    </message>
+    <message>
+        <source>%1: cannot be read: %2</source>
+        <translation>%1: okunamıyor: %2</translation>
+    </message>
+    <message>
+        <source>%1: nothing was taken: %2</source>
+        <translation>%1: hiçbir şey alınmadı: %2</translation>
+    </message>
+    <message>
+        <source>%1: no row could be taken; %2 was not written</source>
+        <translation>%1: hiçbir satır alınamadı; %2 yazılmadı</translation>
+    </message>
+    <message>
+        <source>%1 of %2 rows taken into %3, %4 values changed</source>
+        <translation>%2 satırdan %1 tanesi %3 dosyasına alındı, %4 değer değişti</translation>
+    </message>
+    <message>
+        <source>show takes --csv or --json, not both.</source>
+        <translation>show, --csv ya da --json alır, ikisini birden değil.</translation>
+    </message>
+    <message>
+        <source>--%1 goes with --csv.</source>
+        <translation>--%1, --csv ile birlikte kullanılır.</translation>
+    </message>
+    <message>
+        <source>--separator takes &quot;,&quot;, &quot;;&quot; or &quot;tab&quot;, not &quot;%1&quot;.</source>
+        <translation>--separator &quot;,&quot;, &quot;;&quot; ya da &quot;tab&quot; alır, &quot;%1&quot; değil.</translation>
+    </message>
+    <message>
+        <source>--header-language takes &quot;en&quot; or &quot;tr&quot;, not &quot;%1&quot;.</source>
+        <translation>--header-language &quot;en&quot; ya da &quot;tr&quot; alır, &quot;%1&quot; değil.</translation>
+    </message>
+    <message>
+        <source>import needs --into FILE.</source>
+        <translation>import, --into DOSYA ister.</translation>
+    </message>
+    <message>
+        <source>take the satellites and transponders of the CSV list LIST into FILE, a new file when there is none; every row refused is named</source>
+        <translation>CSV listesi LIST içindeki uyduları ve transponderleri DOSYA&apos;ya alır, DOSYA yoksa yenisini yazar; reddedilen her satırı bildirir</translation>
+    </message>
+    <message>
+        <source>show: print the transponder list as CSV (UTF-8), for a spreadsheet</source>
+        <translation>show: transponder listesini bir hesap tablosu için CSV (UTF-8) olarak yazar</translation>
+    </message>
+    <message>
+        <source>show --csv: the separator, &quot;,&quot;, &quot;;&quot; or &quot;tab&quot;; without it &quot;;&quot; where numbers have a decimal comma, else &quot;,&quot;</source>
+        <translation>show --csv: ayırıcı, &quot;,&quot;, &quot;;&quot; ya da &quot;tab&quot;; verilmezse sayılarda ondalık virgül kullanılan yerde &quot;;&quot;, yoksa &quot;,&quot;</translation>
+    </message>
+    <message>
+        <source>show --csv: the header&apos;s words in &quot;en&quot; (English, the default) or &quot;tr&quot; (Turkish)</source>
+        <translation>show --csv: başlığın sözcükleri &quot;en&quot; (İngilizce, varsayılan) ya da &quot;tr&quot; (Türkçe)</translation>
+    </message>
+    <message>
+        <source>import: the configuration file the list goes into</source>
+        <translation>import: listenin alınacağı yapılandırma dosyası</translation>
+    </message>
+    <message>
+        <source>import: a row of the list was refused (the others were written), or none could be taken (nothing was written)</source>
+        <translation>import: listenin bir satırı reddedildi (diğerleri yazıldı) ya da hiçbiri alınamadı (hiçbir şey yazılmadı)</translation>
+    </message>
 </context>
 <context>
     <name>ports::PortBindings</name>

@@ -130,6 +130,12 @@ void valuesTheMeterCannotHold()
         config.tpTable[row.satellite][row.transponder].SymbolRate = row.symbolRate;
         const std::optional<ValueOutOfRange> found = firstValueOutOfRange(config.tpTable);
         CHECK(found == row.found);
+        // One value at a time, as a list's reader asks, by the same rule.
+        const std::optional<ValueOutOfRange> frequency =
+            transponderValueOutOfRange(row.satellite, row.transponder, Field::Frequency, row.frequency);
+        const std::optional<ValueOutOfRange> symbolRate =
+            transponderValueOutOfRange(row.satellite, row.transponder, Field::SymbolRate, row.symbolRate);
+        CHECK(found == (frequency ? frequency : symbolRate));
         // Refused exactly when the meter would read another number than the table's.
         const DecodedTransponder received =
             decodeDeviceImage(buildDeviceImage(config)).transponders[row.satellite][row.transponder];
