@@ -28,10 +28,20 @@ bool imagePluginLoaded()
 class TestStartupStyle : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void menuBarLoadsNoImagePluginUntilItsOverflowButtonIsDrawn();
     void overflowIconIsTheStylesOwn();
     void keepsTheStyleItWraps();
+
+private:
+    QString styleName_;
 };
+
+void TestStartupStyle::initTestCase()
+{
+    styleName_ = QApplication::style()->name();
+    QVERIFY(!styleName_.isEmpty());
+}
 
 // Runs first, before anything in this process reads an image.
 void TestStartupStyle::menuBarLoadsNoImagePluginUntilItsOverflowButtonIsDrawn()
@@ -83,7 +93,7 @@ void TestStartupStyle::keepsTheStyleItWraps()
     ui::useStartupStyle();
     auto *style = qobject_cast<ui::StartupStyle *>(QApplication::style());
     QVERIFY(style);
-    QCOMPARE(style->baseStyle()->name().toLower(), QStringLiteral("fusion"));
+    QCOMPARE(style->baseStyle()->name(), styleName_);
     ui::useStartupStyle();
     QCOMPARE(QApplication::style(), style);
 }
