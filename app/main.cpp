@@ -7,6 +7,7 @@
 #include "ui/language.h"
 #include "ui/main.h"
 #include "ui/programicon.h"
+#include "ui/startupstyle.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
         QMessageBox::critical(nullptr, ui::programTitle(), ui::errorBoxText(QString::fromUtf8(failure.what())));
         return 1;
     }
+    ui::useStartupStyle();
     TCommPortDriver CPD;
     TForm1 form(settingsFile, &CPD);
     form.show();

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -19,6 +20,17 @@ QLabel *labelAt(QWidget *parent, const QString &text, int left, int top, const Q
     label->move(left, top);
     label->adjustSize();
     return label;
+}
+
+void widenToText(QLabel *label, int minimumWidth)
+{
+    const auto widen = [label, minimumWidth] {
+        label->resize(std::max(minimumWidth, label->sizeHint().width()), label->height());
+    };
+    if (label->window()->isVisible())
+        widen();
+    else
+        QTimer::singleShot(0, label, widen);
 }
 
 QFont fontOf(const QString &family, QFont::StyleHint hint, int pixelSize, bool bold)

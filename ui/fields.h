@@ -27,6 +27,12 @@ Widget *placed(Widget *widget, const QString &name, int left, int top, int width
 
 QLabel *labelAt(QWidget *parent, const QString &text, int left, int top, const QString &name = {});
 
+// Widens the label to its whole text, never below minimumWidth, its height
+// kept. Until its window is first shown the text is measured at the event
+// loop's next turn, so that the label's font is not matched before the
+// window maps.
+void widenToText(QLabel *label, int minimumWidth);
+
 // The family where it is installed, else the nearest match for the hint.
 QFont fontOf(const QString &family, QFont::StyleHint hint, int pixelSize, bool bold = false);
 

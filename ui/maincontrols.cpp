@@ -86,7 +86,7 @@ void MainControls::retranslate()
     Button6->setText(tr("Send"));
     Label17->setText(tr("Download Successful"));
     // The nearest match for Verdana may be wider; the caption is never cut.
-    Label17->resize(std::max(152, Label17->sizeHint().width()), 16);
+    ui::widenToText(Label17, 152);
     SG_SatList->SetFixedTexts({tr("SAT NO"), tr("SATELLITE")}, tr("SAT"));
     SG_TPList->SetFixedTexts({tr("TP NO"), tr("FREQUENCY"), tr("POL"), tr("SYMBOL RATE")}, tr("TP"));
     for (int n = 1; n <= engine::kLnbCount; ++n)
