@@ -41,17 +41,25 @@ public:
 
     // meterLink is where the COM port the meter is behind leads.
     WineSession(Desktop &desktop, WinePrefix &prefix, const QString &meterLink)
+        : WineSession(desktop, prefix, meterLink, QString())
+    {
+    }
+    // A session of the program installed in installedFolder, a Windows path
+    // on C:, in place of one unpacked from the zip.
+    WineSession(Desktop &desktop, WinePrefix &prefix, const QString &meterLink, const QString &installedFolder)
         : ProgramSession(desktop, kTimeoutMs, QStringLiteral("VELMORA DOWNLOADER Ver\\.2\\.1 \\(08/07/2013\\)$")),
           prefix_(prefix), meterLink_(meterLink)
     {
         static int count = 0;
         name_ = QStringLiteral("install-%1").arg(++count);
+        windowsFolder_ = installedFolder.isEmpty() ? QStringLiteral("C:\\%1\\velmora-downloader").arg(name_)
+                                                   : installedFolder;
     }
     ~WineSession() override { stop(); }
 
-    // The unpacked folder, as Linux and as the program see it.
-    QString folder() const override { return prefix_.driveC() + u'/' + name_ + QStringLiteral("/velmora-downloader"); }
-    QString windowsFolder() const { return QStringLiteral("C:\\%1\\velmora-downloader").arg(name_); }
+    // The unpacked or installed folder, as Linux and as the program see it.
+    QString folder() const override { return prefix_.unixPath(windowsFolder_); }
+    QString windowsFolder() const { return windowsFolder_; }
     QString imagePath() const override { return prefix_.driveC() + u'/' + name_ + QStringLiteral("-meter.bin"); }
     QString outputPath() const override { return prefix_.driveC() + u'/' + name_ + QStringLiteral("-output.txt"); }
 
@@ -204,5 +212,6 @@ private:
     WinePrefix &prefix_;
     QString meterLink_;
     QString name_;
+    QString windowsFolder_;
     std::map<QString, QString> extraEnvironment_;
 };
