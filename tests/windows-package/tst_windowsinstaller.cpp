@@ -5,6 +5,7 @@
 // behind COM1 and its close writes config.dat beside it; installing again
 // keeps config.dat and adds the folder to PATH when asked; the uninstaller
 // takes out exactly what was installed and keeps what the user made. The
+// installer's window comes in English or Turkish, as Windows speaks. The
 // steps build on each other and run in order.
 
 #include "engine/image.h"
@@ -68,6 +69,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void installerSpeaksTheLanguageOfWindows_data();
+    void installerSpeaksTheLanguageOfWindows();
     void silentInstallPutsTheProgramIntoTheUsersFolder();
     void installedProgramUploadsAndSavesBesideItself();
     void installingAgainKeepsConfigAndAddsToPath();
@@ -143,6 +146,36 @@ bool TestWindowsInstaller::install(const QStringList &arguments)
     }
     qInfo("setup.exe %s took %lld ms", qPrintable(arguments.join(u' ')), static_cast<long long>(clock.elapsed()));
     return true;
+}
+
+void TestWindowsInstaller::installerSpeaksTheLanguageOfWindows_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("English") << QStringLiteral("en_US.UTF-8") << QStringLiteral("Velmora Downloader Setup");
+    QTest::newRow("Turkish") << QStringLiteral("tr_TR.UTF-8") << QStringLiteral("Velmora Downloader Kurulumu");
+}
+
+// Started as a user starts it, the installer's window is in the language of
+// Windows, which Wine takes from the locale; nothing is installed until its
+// pages are gone through.
+void TestWindowsInstaller::installerSpeaksTheLanguageOfWindows()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, title);
+    QProcessEnvironment environment = prefix_.environment();
+    environment.insert(QStringLiteral("LANG"), locale);
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    QProcess setup;
+    setup.setProcessEnvironment(environment);
+    setup.start(QStringLiteral("wine"), {QStringLiteral(SETUP_EXE)});
+    QVERIFY(setup.waitForStarted());
+    const std::uint32_t window =
+        desktop_.waitForWindow(u'^' + title + u'$', std::nullopt, WineSession::kTimeoutMs);
+    prefix_.stopServer();
+    setup.waitForFinished(WineSession::kTimeoutMs);
+    QVERIFY2(window != 0, qPrintable(QStringLiteral("no window titled %1").arg(title)));
+    QVERIFY(!prefix_.registryValues(kUninstallKey));
 }
 
 // The files, each byte of them, those of the zip; the shortcut, the
