@@ -56,7 +56,7 @@ public:
 
     // The Unix folder behind C:.
     QString driveC() const { return root_.filePath(QStringLiteral("prefix/drive_c")); }
-    // The Unix path of a path on C:, C:\\users\\... as driveC()/users/....
+    // The Unix path of a path on C:, C:\users\x as driveC()/users/x.
     QString unixPath(const QString &windowsPath) const
     {
         QString rest = windowsPath.mid(2);

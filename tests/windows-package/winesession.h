@@ -1,11 +1,12 @@
 #pragma once
 
 // One installation of the Windows package: the zip unpacked into a folder of
-// its own on C: of the test's Wine prefix, its config.dat, a virtual meter
-// behind a COM port, and velmora-downloader.exe started from there as Explorer
-// starts it. The window says what it says the way a Windows user copies it:
-// select and Ctrl+C. The console program velmora-cli.exe beside it runs as a
-// script runs it, with no display and its output on pipes.
+// its own on C: of the test's Wine prefix (or the folder the installer put
+// the program in), its config.dat, a virtual meter behind a COM port, and
+// velmora-downloader.exe started from there as Explorer starts it. The
+// window says what it says the way a Windows user copies it: select and
+// Ctrl+C. The console program velmora-cli.exe beside it runs as a script
+// runs it, with no display and its output on pipes.
 
 #include "tests/support/programsession.h"
 #include "tests/windows-package/wineprefix.h"
