@@ -87,6 +87,8 @@ LangString PathTooLong ${LANG_ENGLISH} "Your PATH is too long for the installer 
 LangString PathTooLong ${LANG_TURKISH} "PATH değişkeniniz kurulum programının değiştirebileceğinden uzun. velmora-cli'yi her klasörden çalıştırmak için $INSTDIR klasörünü kendiniz ekleyin."
 LangString UnPathTooLong ${LANG_ENGLISH} "Your PATH is too long for the uninstaller to change. Remove $INSTDIR from it yourself."
 LangString UnPathTooLong ${LANG_TURKISH} "PATH değişkeniniz kaldırma programının değiştirebileceğinden uzun. $INSTDIR klasörünü ondan kendiniz çıkarın."
+LangString UnRunning ${LANG_ENGLISH} "Velmora Downloader or velmora-cli is running from $INSTDIR. Close it, then press Retry."
+LangString UnRunning ${LANG_TURKISH} "Velmora Downloader veya velmora-cli $INSTDIR klasöründen çalışıyor. Kapatın, sonra Yeniden Dene'ye basın."
 LangString UnRemoved ${LANG_ENGLISH} "Velmora Downloader has been removed from your computer."
 LangString UnRemoved ${LANG_TURKISH} "Velmora Downloader bilgisayarınızdan kaldırıldı."
 LangString UnKept ${LANG_ENGLISH} "Your config.dat and the other files you made in $INSTDIR were kept. Delete that folder yourself when you no longer need them."
@@ -309,6 +311,25 @@ Function un.onInit
     SetShellVarContext current
 FunctionEnd
 
+; $R9 is 1 when a program file can't be opened for writing, as Windows
+; keeps the file of a program that runs.
+!macro CheckWritable file
+    ${If} ${FileExists} "${file}"
+        ClearErrors
+        FileOpen $R8 "${file}" a
+        ${If} ${Errors}
+            StrCpy $R9 1
+        ${Else}
+            FileClose $R8
+        ${EndIf}
+    ${EndIf}
+!macroend
+Function un.CheckNotRunning
+    StrCpy $R9 0
+    !insertmacro CheckWritable "$INSTDIR\${EXE}"
+    !insertmacro CheckWritable "$INSTDIR\velmora-cli.exe"
+FunctionEnd
+
 ; Deletes a key of HKCU that has no subkey and no value, not even a default
 ; one (which EnumRegValue does not tell from the end of the list).
 !macro DeleteKeyIfEmpty key
@@ -324,6 +345,15 @@ FunctionEnd
 !macroend
 
 Section "Uninstall"
+    ; Windows keeps a running program's file: it is closed first, or nothing
+    ; is removed at all.
+    Call un.CheckNotRunning
+    ${While} $R9 == 1
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(UnRunning)" /SD IDCANCEL IDRETRY retry
+        Abort "$(UnRunning)"
+        retry:
+        Call un.CheckNotRunning
+    ${EndWhile}
     !include "${UNFILES}"
     Delete "$INSTDIR\uninstall.exe"
     ; Only when nothing is left in it: config.dat and the user's files stay.

@@ -74,11 +74,14 @@ private slots:
     void silentInstallPutsTheProgramIntoTheUsersFolder();
     void installedProgramUploadsAndSavesBesideItself();
     void installingAgainKeepsConfigAndAddsToPath();
+    void uninstallWhileTheProgramRunsRemovesNothing();
     void silentUninstallRemovesWhatItInstalledOnly();
 
 private:
     // Runs setup.exe with arguments and waits for it; false when it failed.
     bool install(const QStringList &arguments);
+    // Runs the uninstaller silently and waits for it; its exit code.
+    int uninstall();
     QString userPath() { return valueOf(prefix_.registryValues(kEnvironmentKey), QStringLiteral("Path")); }
     // The installed folder's Unix path.
     QString folder() const { return prefix_.unixPath(installed_); }
@@ -290,23 +293,56 @@ void TestWindowsInstaller::installingAgainKeepsConfigAndAddsToPath()
 // uninstaller copies itself away and returns at once; run from a copy with
 // _?= naming the folder, as it does itself, it works in place and ends
 // when it is done, so the test waits for it.
+int TestWindowsInstaller::uninstall()
+{
+    const QString quiet = valueOf(prefix_.registryValues(kUninstallKey), QStringLiteral("QuietUninstallString"));
+    const QString uninstaller = installed_ + QStringLiteral("\\uninstall.exe");
+    if (quiet != QStringLiteral("REG_SZ \"%1\" /S").arg(uninstaller)) {
+        qWarning("The quiet uninstall command is %s", qPrintable(quiet));
+        return -1;
+    }
+    const QString copy = prefix_.driveC() + QStringLiteral("/uninstall-copy");
+    QFile::remove(copy + QStringLiteral("/uninstall.exe"));
+    // _?= takes the rest of the command line, spaces and all, unquoted;
+    // Wine would quote it as an argument, a batch file passes it as written.
+    if (!QDir().mkpath(copy) || !QFile::copy(prefix_.unixPath(uninstaller), copy + QStringLiteral("/uninstall.exe")) ||
+        !writeBytes(copy + QStringLiteral("/run.bat"),
+                    QStringLiteral("@\"C:\\uninstall-copy\\uninstall.exe\" /S _?=%1\r\n@exit %errorlevel%\r\n")
+                        .arg(installed_)
+                        .toUtf8()))
+        return -1;
+    QElapsedTimer clock;
+    clock.start();
+    QProcess cmd;
+    cmd.setProcessEnvironment(prefix_.environment());
+    cmd.start(QStringLiteral("wine"), {QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("C:\\uninstall-copy\\run.bat")});
+    if (!cmd.waitForFinished(WineSession::kTimeoutMs))
+        return -1;
+    qInfo("uninstall.exe /S took %lld ms and ended with %d", static_cast<long long>(clock.elapsed()), cmd.exitCode());
+    return cmd.exitCode();
+}
+
+// Windows keeps the file of a program that runs: with the window open, the
+// uninstaller stops before it removes anything and says why.
+void TestWindowsInstaller::uninstallWhileTheProgramRunsRemovesNothing()
+{
+    QVERIFY2(!config_.isEmpty(), "the program saved no config.dat");
+    WineSession session(desktop_, prefix_, com1Link_, installed_);
+    QVERIFY2(session.start(), qPrintable(session.why()));
+    const std::map<QString, QByteArray> files = filesUnder(folder());
+    QVERIFY(uninstall() != 0);
+    QVERIFY(filesUnder(folder()) == files);
+    QVERIFY(QFile::exists(startMenuShortcut()));
+    QVERIFY(prefix_.registryValues(kUninstallKey));
+    QVERIFY(prefix_.registryValues(kApplicationKey));
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
+}
+
 void TestWindowsInstaller::silentUninstallRemovesWhatItInstalledOnly()
 {
     QVERIFY2(!config_.isEmpty(), "the program saved no config.dat");
-    const QString quiet = valueOf(prefix_.registryValues(kUninstallKey), QStringLiteral("QuietUninstallString"));
-    const QString uninstaller = installed_ + QStringLiteral("\\uninstall.exe");
-    QCOMPARE(quiet, QStringLiteral("REG_SZ \"%1\" /S").arg(uninstaller));
-    QVERIFY(QDir().mkpath(prefix_.driveC() + QStringLiteral("/uninstall-copy")));
-    QVERIFY(QFile::copy(prefix_.unixPath(uninstaller), prefix_.driveC() + QStringLiteral("/uninstall-copy/uninstall.exe")));
-    // _?= takes the rest of the command line, spaces and all, unquoted;
-    // Wine would quote it as an argument, a batch file passes it as written.
-    QVERIFY(writeBytes(prefix_.driveC() + QStringLiteral("/uninstall-copy/run.bat"),
-                       QStringLiteral("\"C:\\uninstall-copy\\uninstall.exe\" /S _?=%1\r\n").arg(installed_).toUtf8()));
-    QElapsedTimer clock;
-    clock.start();
-    const QString failure = prefix_.wine({QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("C:\\uninstall-copy\\run.bat")});
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    qInfo("uninstall.exe /S took %lld ms", static_cast<long long>(clock.elapsed()));
+    QCOMPARE(uninstall(), 0);
 
     QCOMPARE(folderEntries(folder()), (QStringList{QStringLiteral("config.dat"), QStringLiteral("site.dat")}));
     QCOMPARE(readBytes(folder() + QStringLiteral("/config.dat")), config_);
