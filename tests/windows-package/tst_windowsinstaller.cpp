@@ -5,8 +5,9 @@
 // behind COM1 and its close writes config.dat beside it; installing again
 // keeps config.dat and adds the folder to PATH when asked; the uninstaller
 // takes out exactly what was installed and keeps what the user made. The
-// installer's window comes in English or Turkish, as Windows speaks. The
-// steps build on each other and run in order.
+// installer's window comes in English or Turkish, as Windows speaks, and
+// its pages taken with Enter install and start the program. The steps build
+// on each other and run in order.
 
 #include "engine/image.h"
 #include "engine/model.h"
@@ -76,6 +77,7 @@ private slots:
     void installingAgainKeepsConfigAndAddsToPath();
     void uninstallWhileTheProgramRunsRemovesNothing();
     void silentUninstallRemovesWhatItInstalledOnly();
+    void pagesWithTheirDefaultsInstallAndStartTheProgram();
 
 private:
     // Runs setup.exe with arguments and waits for it; false when it failed.
@@ -353,6 +355,39 @@ void TestWindowsInstaller::silentUninstallRemovesWhatItInstalledOnly()
     QVERIFY(!prefix_.registryValues(QStringLiteral("HKCU\\Software\\Classes\\.dat\\OpenWithList\\velmora-downloader.exe")));
     QVERIFY(!prefix_.registryValues(QStringLiteral("HKCU\\Software\\Classes\\.ini\\OpenWithList\\velmora-downloader.exe")));
     QCOMPARE(userPath(), QStringLiteral("REG_EXPAND_SZ ") + kUserPath);
+}
+
+// A user pressing Enter on each page: Welcome, Components, Directory, the
+// install and Finish, whose "Run" is ticked, install into the same folder
+// as before, beside the config.dat kept there, and start the program.
+void TestWindowsInstaller::pagesWithTheirDefaultsInstallAndStartTheProgram()
+{
+    QVERIFY2(!config_.isEmpty(), "the program saved no config.dat");
+    QProcess setup;
+    setup.setProcessEnvironment(prefix_.environment());
+    setup.start(QStringLiteral("wine"), {QStringLiteral(SETUP_EXE)});
+    QVERIFY(setup.waitForStarted());
+    // Past the first page, NSIS puts a space after the title.
+    const QString setupTitle = QStringLiteral("^Velmora Downloader Setup");
+    QVERIFY(desktop_.waitForWindow(setupTitle, std::nullopt, WineSession::kTimeoutMs));
+    QDeadlineTimer deadline(WineSession::kTimeoutMs);
+    int presses = 0;
+    std::uint32_t program = 0;
+    while (!program && !deadline.hasExpired()) {
+        const QList<std::uint32_t> windows = desktop_.windows(setupTitle);
+        if (!windows.isEmpty() && desktop_.keyInWindow(windows.first(), QStringLiteral("Return")))
+            ++presses;
+        program = desktop_.waitForWindow(QStringLiteral("^VELMORA DOWNLOADER Ver"), std::nullopt, 1500);
+    }
+    QVERIFY2(program, qPrintable(QStringLiteral("the program did not start after %1 presses of Enter").arg(presses)));
+    QVERIFY2(presses >= 4, qPrintable(QString::number(presses)));
+    QCOMPARE(valueOf(prefix_.registryValues(kUninstallKey), QStringLiteral("InstallLocation")),
+             QStringLiteral("REG_SZ ") + installed_);
+    QVERIFY(QFile::exists(folder() + QStringLiteral("/velmora-downloader.exe")));
+    QVERIFY(QFile::exists(startMenuShortcut()));
+    QCOMPARE(readBytes(folder() + QStringLiteral("/config.dat")), config_);
+    prefix_.stopServer();
+    setup.waitForFinished(WineSession::kTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestWindowsInstaller)
