@@ -3,13 +3,15 @@
 #   dist/velmora-downloader-windows-x64.zip
 # one folder holding velmora-downloader.exe and the console program
 # velmora-cli.exe, the Qt and mingw-w64 runtime DLLs they load, the published transponder tables, the licence texts and a
-# README.txt. Installs what is missing,
-# cross-builds Qt once into a cache (scripts/windows-qt.sh), then the program.
+# README.txt, and the per-user installer of the same folder:
+#   dist/velmora-downloader-VERSION-setup.exe
+# Installs what is missing, cross-builds Qt once into a cache
+# (scripts/windows-qt.sh), then the program.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
 
-bash scripts/setup-debian.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 zip python3 dtv-scan-tables
+bash scripts/setup-debian.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 zip python3 dtv-scan-tables nsis
 
 qt="$(bash scripts/windows-qt.sh | tail -n 1)"
 toolchain="$repo/cmake/mingw-w64-shared.cmake"
@@ -104,3 +106,44 @@ mkdir -p "$(dirname "$zip_file")"
 rm -f "$zip_file"
 (cd "$build/stage" && zip -r -X -q -9 "$zip_file" "$name")
 echo "Wrote $zip_file ($(du -h "$zip_file" | cut -f1))"
+
+# The installer, of the project's version as the build has it.
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+[ -n "$version" ] || { echo "No project version in $build/CMakeCache.txt" >&2; exit 1; }
+setup_file="$repo/dist/$name-$version-setup.exe"
+# Windows' version resource takes four numbers.
+file_version="$version"
+while [ "$(echo "$file_version" | tr -cd . | wc -c)" -lt 3 ]; do file_version="$file_version.0"; done
+nsis="$build/nsis"
+rm -rf "$nsis"
+mkdir -p "$nsis"
+# The installer lists every file it installs, and the uninstaller removes
+# exactly those, deepest folders last and only when empty; NSIS would read
+# these characters in a name as its own.
+if find "$stage" -name '*[$"`]*' | grep -q .; then
+    echo "A file name in $stage holds \$, \" or \`" >&2
+    exit 1
+fi
+windows() { printf '%s' "${1//\//\\}"; }
+while read -r folder; do
+    relative="${folder#"$stage"}"
+    echo "SetOutPath \"\$INSTDIR$(windows "$relative")\""
+    find "$folder" -maxdepth 1 -type f | LC_ALL=C sort | sed 's/.*/File "&"/'
+done < <(find "$stage" -type d | LC_ALL=C sort) >"$nsis/install-files.nsh"
+{
+    (cd "$stage" && find . -type f | LC_ALL=C sort) | while read -r file; do
+        echo "Delete \"\$INSTDIR\\$(windows "${file#./}")\""
+    done
+    (cd "$stage" && find . -mindepth 1 -type d | LC_ALL=C sort -r) | while read -r folder; do
+        echo "RMDir \"\$INSTDIR\\$(windows "${folder#./}")\""
+    done
+} >"$nsis/uninstall-files.nsh"
+rm -f "$setup_file"
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DFILE_VERSION="$file_version" -DSIZE_KB="$(du -sk "$stage" | cut -f1)" \
+    -DICON="$repo/packaging/icons/$name.ico" -DFILES="$nsis/install-files.nsh" \
+    -DUNFILES="$nsis/uninstall-files.nsh" -DOUTFILE="$setup_file" \
+    "$repo/packaging/windows/installer.nsi" >"$nsis/makensis.log" 2>&1 || {
+    cat "$nsis/makensis.log" >&2
+    exit 1
+}
+echo "Wrote $setup_file ($(du -h "$setup_file" | cut -f1))"

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <map>
+#include <optional>
 #include <utility>
 
 class WinePrefix {
@@ -36,7 +38,11 @@ public:
         environment_.insert(QStringLiteral("WINEPREFIX"), root_.filePath(QStringLiteral("prefix")));
         // Nothing in the test needs Wine's .NET or HTML engines, which it
         // would otherwise offer to download; only errors are of interest.
-        environment_.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+        // Shortcuts and file types made in the prefix stay there: without
+        // winemenubuilder they do not reach the menus of the user running
+        // the test.
+        environment_.insert(QStringLiteral("WINEDLLOVERRIDES"),
+                            QStringLiteral("mscoree,mshtml=;winemenubuilder.exe=d"));
         environment_.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
         environment_.insert(QStringLiteral("WINEARCH"), QStringLiteral("win64"));
         environment_.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -50,6 +56,56 @@ public:
 
     // The Unix folder behind C:.
     QString driveC() const { return root_.filePath(QStringLiteral("prefix/drive_c")); }
+    // The Unix path of a path on C:, C:\users\x as driveC()/users/x.
+    QString unixPath(const QString &windowsPath) const
+    {
+        QString rest = windowsPath.mid(2);
+        return driveC() + rest.replace(u'\\', u'/');
+    }
+
+    // Runs a Wine program in the prefix, as `wine arguments...`; why it
+    // failed, or nothing. What it printed goes to output.
+    QString wine(const QStringList &arguments, QByteArray *output = nullptr)
+    {
+        QByteArray printed;
+        const bool ran = run(QStringLiteral("wine"), arguments, &printed);
+        if (output)
+            *output = printed;
+        return ran ? QString()
+                   : QStringLiteral("wine %1 failed: %2").arg(arguments.join(u' '), QString::fromLocal8Bit(printed));
+    }
+
+    // The values of a registry key by name, "(Default)" for the default
+    // one, each as its type and data as reg query prints them (a DWORD as
+    // 0x...); nothing when the key is not there.
+    struct RegistryValue {
+        QString type;
+        QString data;
+        bool operator==(const RegistryValue &) const = default;
+    };
+    std::optional<std::map<QString, RegistryValue>> registryValues(const QString &key)
+    {
+        QByteArray output;
+        if (!run(QStringLiteral("wine"), {QStringLiteral("reg"), QStringLiteral("query"), key}, &output))
+            return std::nullopt;
+        std::map<QString, RegistryValue> values;
+        const QString separator = QStringLiteral("    ");
+        for (QString line : QString::fromUtf8(output).split(u'\n')) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            if (!line.startsWith(separator))
+                continue;
+            line = line.mid(separator.size());
+            const qsizetype type = line.indexOf(separator + QStringLiteral("REG_"));
+            if (type < 0)
+                continue;
+            const QString rest = line.mid(type + separator.size());
+            const qsizetype data = rest.indexOf(separator);
+            values[line.left(type)] = data < 0 ? RegistryValue{rest, QString()}
+                                               : RegistryValue{rest.left(data), rest.mid(data + separator.size())};
+        }
+        return values;
+    }
 
     // Leads each COM port named to a Unix path. Wine's mount manager makes
     // its serial devices from this key whenever the Wine server starts, so

@@ -1,11 +1,12 @@
 #pragma once
 
 // One installation of the Windows package: the zip unpacked into a folder of
-// its own on C: of the test's Wine prefix, its config.dat, a virtual meter
-// behind a COM port, and velmora-downloader.exe started from there as Explorer
-// starts it. The window says what it says the way a Windows user copies it:
-// select and Ctrl+C. The console program velmora-cli.exe beside it runs as a
-// script runs it, with no display and its output on pipes.
+// its own on C: of the test's Wine prefix (or the folder the installer put
+// the program in), its config.dat, a virtual meter behind a COM port, and
+// velmora-downloader.exe started from there as Explorer starts it. The
+// window says what it says the way a Windows user copies it: select and
+// Ctrl+C. The console program velmora-cli.exe beside it runs as a script
+// runs it, with no display and its output on pipes.
 
 #include "tests/support/programsession.h"
 #include "tests/windows-package/wineprefix.h"
@@ -41,17 +42,25 @@ public:
 
     // meterLink is where the COM port the meter is behind leads.
     WineSession(Desktop &desktop, WinePrefix &prefix, const QString &meterLink)
+        : WineSession(desktop, prefix, meterLink, QString())
+    {
+    }
+    // A session of the program installed in installedFolder, a Windows path
+    // on C:, in place of one unpacked from the zip.
+    WineSession(Desktop &desktop, WinePrefix &prefix, const QString &meterLink, const QString &installedFolder)
         : ProgramSession(desktop, kTimeoutMs, QStringLiteral("VELMORA DOWNLOADER Ver\\.2\\.1 \\(08/07/2013\\)$")),
           prefix_(prefix), meterLink_(meterLink)
     {
         static int count = 0;
         name_ = QStringLiteral("install-%1").arg(++count);
+        windowsFolder_ = installedFolder.isEmpty() ? QStringLiteral("C:\\%1\\velmora-downloader").arg(name_)
+                                                   : installedFolder;
     }
     ~WineSession() override { stop(); }
 
-    // The unpacked folder, as Linux and as the program see it.
-    QString folder() const override { return prefix_.driveC() + u'/' + name_ + QStringLiteral("/velmora-downloader"); }
-    QString windowsFolder() const { return QStringLiteral("C:\\%1\\velmora-downloader").arg(name_); }
+    // The unpacked or installed folder, as Linux and as the program see it.
+    QString folder() const override { return prefix_.unixPath(windowsFolder_); }
+    QString windowsFolder() const { return windowsFolder_; }
     QString imagePath() const override { return prefix_.driveC() + u'/' + name_ + QStringLiteral("-meter.bin"); }
     QString outputPath() const override { return prefix_.driveC() + u'/' + name_ + QStringLiteral("-output.txt"); }
 
@@ -204,5 +213,6 @@ private:
     WinePrefix &prefix_;
     QString meterLink_;
     QString name_;
+    QString windowsFolder_;
     std::map<QString, QString> extraEnvironment_;
 };
