@@ -2,6 +2,8 @@
 #include "tests/support/fakeusbadapter.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QLockFile>
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
@@ -75,6 +77,7 @@ private slots:
     void refusesWrongAdapters_data();
     void refusesWrongAdapters();
     void plugsAndUnplugs();
+    void opensWhatAnotherNamespaceHolds();
 };
 
 void TestFakeUsbAdapter::init()
@@ -197,6 +200,28 @@ void TestFakeUsbAdapter::plugsAndUnplugs()
 
     program.kill();
     program.waitForFinished();
+}
+
+// Two tests that run at once may each plug an adapter of the same name, and
+// a program opening it takes a lock file named after its path: the lock
+// another namespace's program holds, here the test's own in the machine's
+// lock folder, must not keep this one from opening its own adapter.
+void TestFakeUsbAdapter::opensWhatAnotherNamespaceHolds()
+{
+    Adapters adapters{{"ttyUSB0", {}, "1a86", "7523", "QinHeng Electronics", "USB Serial", "A1B2C3"}};
+    const auto terminals = linesFor(adapters);
+    QVERIFY(terminals[0]->isValid());
+    const QString byId = QStringLiteral("/dev/serial/by-id/usb-QinHeng_Electronics_USB_Serial_A1B2C3-if00-port0");
+    // Where Qt Serial Port looks first, under the name it gives the path.
+    const QString lockFolder = QStringLiteral("/var/lock");
+    if (!QDir(lockFolder).exists())
+        QSKIP("the machine has no /var/lock");
+    QLockFile held(lockFolder + QStringLiteral("/LCK..") + byId.mid(5).replace('/', '_'));
+    QVERIFY2(held.tryLock(0), "the test could not take the lock itself");
+
+    const Listing listing = listPorts(fakeUsbAdapters(adapters), {QStringLiteral("--write")});
+    QVERIFY2(listing.failure.isEmpty(), qPrintable(listing.failure));
+    QVERIFY(received(*terminals[0], {QStringLiteral("/dev/ttyUSB0"), byId}));
 }
 
 QTEST_GUILESS_MAIN(TestFakeUsbAdapter)

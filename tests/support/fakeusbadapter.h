@@ -7,8 +7,10 @@
 // with its texts and ids, and where /dev/<port> and its by-id name,
 // /dev/serial/by-id/usb-<manufacturer>_<product>[_<serial>]-if00-port0 (blanks
 // as _, the ids for absent texts), open its device, e.g. the virtual meter's.
-// The machine's own serial ports are hidden; the program gets
-// SYSTEMD_DEVICE_VERIFY_SYSFS=0. Its process id is the program's; while it runs,
+// The machine's own serial ports are hidden, and the lock files of ports
+// opened in there stay in there, since other tests' adapters may bear the same
+// names; the program gets SYSTEMD_DEVICE_VERIFY_SYSFS=0. Its process id is
+// the program's; while it runs,
 //   changeFakeUsbAdapters(id, {port, ...}, {adapter, ...}) [+ a command]
 // unplugs and plugs adapters in there, then runs the command in there. An
 // unplug does not cut an open line: end the device's other side. A change of

@@ -4,7 +4,8 @@
 # database show each adapter as the kernel and udev show a real one, so port
 # enumeration (libudev, or sysfs alone) lists it with its texts and ids; its
 # /dev node and its /dev/serial/by-id/ name open the device given, such as a
-# pseudo-terminal. The machine's own serial ports are hidden. Needs root.
+# pseudo-terminal. The machine's own serial ports are hidden, and the lock
+# files of ports opened in there stay in there. Needs root.
 #
 #   fakeusbadapter.sh ADAPTER... [--] COMMAND [ARGUMENT...]
 #   fakeusbadapter.sh --in PID [ADAPTER | --unplug ttyUSB<n>]... [[--] COMMAND [ARGUMENT...]]
@@ -94,6 +95,17 @@ make_scene() {
         mkdir /run/udev
     fi
     mkdir -p /run/udev/data /dev/serial/by-id /dev/serial/by-path
+    # A program opening a port takes a lock file named after the port's path
+    # in the machine's lock folder. Another namespace's adapter of the same
+    # name is another port, so its lock must not keep ours shut.
+    local folder locks=()
+    for folder in /var/lock /run/lock; do
+        [[ -d $folder ]] || continue
+        folder=$(realpath "$folder")
+        [[ " ${locks[*]-} " == *" $folder "* ]] && continue
+        mount -t tmpfs -o mode=1777 fakeusb "$folder" || fail "cannot mount over $folder"
+        locks+=("$folder")
+    done
 }
 
 # A text as udev keeps it in ID_VENDOR and ID_MODEL: blanks at the ends
