@@ -42,6 +42,7 @@ class TStringGrid;
 
 namespace ui {
 class ConfigurationFiles;
+class ConfigurationView;
 class FieldError;
 class Language;
 class FillFromTableMenu;
@@ -50,6 +51,7 @@ class TransferLogWindow;
 class LnbPanel;
 class PortMenu;
 class StatusLine;
+class StatusReporter;
 }  // namespace ui
 
 class TForm1 : public QWidget {
@@ -95,13 +97,10 @@ private:
     // Only when the language in effect is not the one the texts are in.
     void retranslateIfChanged();
 
-    // The configuration files: what the window shows, field by field, which
-    // tells whether it differs from the file in use; taking the edits in
-    // hand (throwing the reason a field does not convert); showing an opened
-    // configuration; saving config.dat now (throwing the reason it failed).
-    QStringList shownTexts() const;
+    // The configuration files: whether the window shows other than the file
+    // in use; showing an opened configuration; saving config.dat now
+    // (throwing the reason it failed).
     void noteEdit();
-    void takeEdits();
     void showConfiguration(const engine::Configuration &config);
     void saveConfigDat();
     // What a save of config.dat writes: the port chosen, the model, the
@@ -123,7 +122,6 @@ private:
     void SG_TPListExit();
     QString SG_SatListGetEditMask(int column, int row) const;
     QString SG_TPListGetEditMask(int column, int row) const;
-    void copySatNamesFromGrid();
     // An edit made while an upload runs, or after it completed, goes out
     // with the next Send; the status line says so as long as the window
     // shows other than what was sent.
@@ -131,9 +129,6 @@ private:
     // The grids and the LNB panels show what the last Send sent, the cells
     // of the transponder grid as typed.
     bool showsSentConfiguration() const;
-    // What the grids and the LNB panels show, the cells of the transponder
-    // grid as typed; nothing while one of them shows what is not a value.
-    std::optional<engine::Configuration> shownConfiguration() const;
     // A Send that sends nothing because of that field: the blink stops, the
     // status line names the field and the focus goes there.
     void refuseSend(const ui::FieldError &failure);
@@ -148,13 +143,6 @@ private:
     // there, as nothing it sent can be answered by the line there now.
     void uploadEnded(session::Upload::Result result);
 
-    // what is said again in the language in effect whenever the line is
-    // shown again, as after Help > Language.
-    void showStatus(const ui::Words &what);
-    void showPortState();
-    // What became of the port in use, named with its entry and device.
-    void showPortReport(const ui::Words &what);
-
     std::filesystem::path settingsFile_;
     // config.dat as the load at start-up read it, for the saves to write
     // into, with the language chosen during the run.
@@ -166,13 +154,9 @@ private:
     session::Upload upload_;
     ports::PortBindings portBindings_;
     ports::PortInUse portInUse_;
-    int CurrentSat = 1;
-    // Until the window is first drawn, the status line leaves out the serial
-    // ports present: listing them can take longer than showing the window.
+    // Whether the first frame was asked for, after which the window does
+    // what it need not draw to show.
     bool painted_ = false;
-    bool drawn_ = false;
-    // What the load found, said after the port's state until the first frame.
-    QString startNote_;
     session::SentState sent_;
 
     std::unique_ptr<ui::WindowPlace> place_;
@@ -183,8 +167,6 @@ private:
     ui::ConfigurationFiles *files_ = nullptr;
     ui::RecentFiles *recentFiles_ = nullptr;
     ui::TransferLogWindow *transferLogWindow_ = nullptr;
-    // What the window showed when the file in use was last opened or saved.
-    QStringList savedTexts_;
 
     // The client area's controls, by their own names.
     ui::MainControls controls_;
@@ -197,6 +179,10 @@ private:
     std::array<ui::LnbPanel *, engine::kLnbCount + 1> &Lnb = controls_.Lnb;  // 1 to 4
     QTimer *&Timer1 = controls_.Timer1;
     ui::StatusLine *&StatusLine = controls_.StatusLine;
+    // The grids and the LNB panels as a view of model_, and what the status
+    // line says.
+    std::unique_ptr<ui::ConfigurationView> view_;
+    std::unique_ptr<ui::StatusReporter> status_;
     ui::PortMenu *portMenu_ = nullptr;
     // The satellite grid's menu, which fills a row from the transponder tables.
     ui::FillFromTableMenu *fillFromTable_ = nullptr;

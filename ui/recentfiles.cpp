@@ -81,10 +81,11 @@ void RecentFiles::add(const std::filesystem::path &file)
     update();
 }
 
-void RecentFiles::remove(const std::filesystem::path &file)
+bool RecentFiles::remove(const std::filesystem::path &file)
 {
-    std::erase_if(files_, [&](const std::filesystem::path &kept) { return samePath(kept, file); });
+    const bool listed = std::erase_if(files_, [&](const std::filesystem::path &kept) { return samePath(kept, file); }) > 0;
     update();
+    return listed;
 }
 
 void RecentFiles::update()
