@@ -29,7 +29,7 @@ public:
     // LNB 1 included.
     ConfigurationView(TStringGrid *satList, TStringGrid *tpList, const LnbPanels &lnbs, engine::Configuration &model);
 
-    // The satellite whose transponders the transponder grid shows, 1 to 24.
+    // The satellite whose transponders the transponder grid shows.
     int currentSat() const { return currentSat_; }
     // Shows that satellite's transponders from the model.
     void showSatellite(int satellite);

@@ -5,11 +5,11 @@
 #include "serial/commportdriver.h"
 #include "session/checks.h"
 #include "session/configlocation.h"
-#include "session/statustext.h"
 #include "ui/aboutbox.h"
 #include "ui/caption.h"
 #include "ui/configurationfiles.h"
 #include "ui/configurationview.h"
+#include "ui/droppedfiles.h"
 #include "ui/errorbox.h"
 #include "ui/failedsave.h"
 #include "ui/fielderror.h"
@@ -23,6 +23,7 @@
 #include "ui/statusreporter.h"
 #include "ui/stringgrid.h"
 #include "ui/transferlogwindow.h"
+#include "ui/uploadview.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -30,34 +31,12 @@
 #include <QDragEnterEvent>
 #include <QEvent>
 #include <QDropEvent>
-#include <QLabel>
-#include <QMimeData>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
 #include <span>
 #include <utility>
-
-namespace {
-
-constexpr int kProgressMax = ui::MainControls::kProgressMax;
-
-// The local files a drag carries, in its order.
-std::vector<std::filesystem::path> localFiles(const QMimeData *data)
-{
-    std::vector<std::filesystem::path> files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            files.push_back(ui::ConfigurationFiles::pathOf(url.toLocalFile()));
-    }
-    return files;
-}
-
-}  // namespace
 
 TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, QWidget *parent,
                ports::PortInUse::PortLister presentPorts)
@@ -77,16 +56,6 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
     createMenus();
     place_->fitToScreen();
 
-    connect(&upload_, &session::Upload::progress, this, [this](int slot) {
-        PB_Upload->setValue(std::min(slot, kProgressMax));
-        if (CPD->Connected())
-            status_->show([slot] { return session::sendingSlotText(slot); });
-    });
-    // The notice counts on each second while an upload waits.
-    connect(&upload_, &session::Upload::stalled, this, [this](const engine::Stall &stall) {
-        status_->show([stall] { return session::stallText(stall, session::StallAdvice::OrSendAgain); });
-    });
-    connect(&upload_, &session::Upload::ended, this, &TForm1::uploadEnded);
     // The log's heading names the port as the line shows it.
     upload_.setPortName(
         [this] { return QStringLiteral("COM%1 (%2)").arg(portInUse_.entry()).arg(portInUse_.device()); });
@@ -113,6 +82,8 @@ void TForm1::createControls()
     controls_ = ui::MainControls(place_->clientArea(), this);
     view_ = std::make_unique<ui::ConfigurationView>(SG_SatList, SG_TPList, Lnb, model_);
     status_ = std::make_unique<ui::StatusReporter>(StatusLine, ComboBox1, portInUse_, *CPD, sent_);
+    uploadView_ = std::make_unique<ui::UploadView>(ui::UploadView::Controls{this, Label17, Timer1, PB_Upload}, upload_,
+                                                   *CPD, portInUse_, sent_, *status_, *view_);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm1::ComboBox1Change);
     connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
 
@@ -122,13 +93,11 @@ void TForm1::createControls()
     auto filled = [this](int row) {
         if (row == view_->currentSat())
             SG_SatListSelectCell(1, row);
-        noteChangeDuringUpload();
-        noteEdit();
+        noteChange();
     };
     fillFromTable_ = new ui::FillFromTableMenu(SG_SatList, model_.tpTable,
                                                scantables::tableFolders(settingsFile_.parent_path()), filled, this);
-    connect(SG_SatList, &QTableWidget::cellChanged, this, &TForm1::noteChangeDuringUpload);
-    connect(SG_SatList, &QTableWidget::cellChanged, this, &TForm1::noteEdit);
+    connect(SG_SatList, &QTableWidget::cellChanged, this, &TForm1::noteChange);
 
     SG_TPList->OnGetEditMask = [this](int column, int row) { return SG_TPListGetEditMask(column, row); };
     SG_TPList->OnExit = [this](QWidget *to) {
@@ -140,22 +109,18 @@ void TForm1::createControls()
             // The click on Send that would have left the grid is dropped
             // with the failure: a Send that sends nothing.
             if (to == Button6) {
-                refuseSend(failure);
+                uploadView_->refuse(failure);
             } else {
                 ui::showErrorBox(this, QString::fromUtf8(failure.what()));
                 failure.focus();
             }
         }
-        noteChangeDuringUpload();  // a failed conversion may have stored some cells
+        uploadView_->noteChange();  // a failed conversion may have stored some cells
         return taken;
     };
-    connect(SG_TPList, &QTableWidget::cellChanged, this, &TForm1::noteChangeDuringUpload);
-    connect(SG_TPList, &QTableWidget::cellChanged, this, &TForm1::noteEdit);
-
-    for (ui::LnbPanel *panel : std::span(Lnb).subspan(1)) {
-        connect(panel, &ui::LnbPanel::changed, this, &TForm1::noteChangeDuringUpload);
-        connect(panel, &ui::LnbPanel::changed, this, &TForm1::noteEdit);
-    }
+    connect(SG_TPList, &QTableWidget::cellChanged, this, &TForm1::noteChange);
+    for (ui::LnbPanel *panel : std::span(Lnb).subspan(1))
+        connect(panel, &ui::LnbPanel::changed, this, &TForm1::noteChange);
 
     portMenu_ = new ui::PortMenu(ComboBox1, portInUse_, this);
     connect(portMenu_, &ui::PortMenu::reported, this, [this](const ui::Words &what) { status_->showPortReport(what); });
@@ -313,70 +278,30 @@ void TForm1::ComboBox1Change()
 
 void TForm1::Button6Click()
 {
-    Timer1->stop();
-    Label17->hide();
-    // From this Send on, the line no longer reports the upload before it.
-    sent_.sendPressed();
+    uploadView_->sendPressed();
     // Each Send says what it did, before its error box opens if it has one.
     try {
         CollectLnbSettings();
         view_->refuseWhatTheMeterCannotHold();
     } catch (const ui::FieldError &failure) {
-        refuseSend(failure);
+        uploadView_->refuse(failure);
         return;
     }
     // A value the frame would carry changed is refused, not sent as another
     // number; the LNB panels have refused theirs, so the first is a transponder's.
     const session::CheckResult checked = session::checkConfiguration(model_);
     if (!checked.transponders.empty()) {
-        const engine::ValueOutOfRange found = checked.transponders.front();
-        status_->show([this, found] { return session::refusedText(CPD->StateText(), session::problemText(found)); });
-        ui::showErrorBox(this, session::problemText(found));
+        uploadView_->refuse(checked.transponders.front());
         return;
     }
     view_->takeSatNames();
-    sent_.uploadStarted();  // this Send takes every edit made so far
+    uploadView_->uploadStarted();
     upload_.start(model_);  // says which slot went out, or that the port is not open
-}
-
-void TForm1::refuseSend(const ui::FieldError &failure)
-{
-    Timer1->stop();
-    Label17->hide();
-    sent_.sendPressed();
-    status_->show([this, located = failure.locatedWords()] {
-        return session::refusedText(CPD->StateText(), located.said());
-    });
-    ui::showErrorBox(this, QString::fromUtf8(failure.what()));
-    failure.focus();
 }
 
 void TForm1::Timer1Timer()
 {
-    Label17->setVisible(!Label17->isVisible());
-}
-
-void TForm1::uploadEnded(session::Upload::Result result)
-{
-    switch (result) {
-    case session::Upload::Result::Complete:
-        Timer1->start();
-        sent_.uploadCompleted(showsSentConfiguration());
-        status_->show([] { return session::downloadCompleteText(); });
-        break;
-    case session::Upload::Result::PortLost:
-        // Said by the port's state, which the line shows next.
-        PB_Upload->setValue(0);
-        sent_.uploadEndedWithItsLine();
-        break;
-    case session::Upload::Result::PortNotOpened:
-        PB_Upload->setValue(0);
-        status_->show([this] { return session::notOpenText(CPD->StateText(), portInUse_.presentPortsHint()); });
-        break;
-    case session::Upload::Result::NoAnswer:     // the window waits as long as it takes
-    case session::Upload::Result::Interrupted:  // and has nothing that interrupts
-        break;
-    }
+    uploadView_->blink();
 }
 
 void TForm1::paintEvent(QPaintEvent *event)
@@ -439,13 +364,13 @@ bool TForm1::FormClose()
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!localFiles(event->mimeData()).empty())
+    if (!ui::droppedFiles(event->mimeData()).empty())
         event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent *event)
 {
-    const std::vector<std::filesystem::path> files = localFiles(event->mimeData());
+    const std::vector<std::filesystem::path> files = ui::droppedFiles(event->mimeData());
     if (files.empty())
         return;
     event->acceptProposedAction();
@@ -453,18 +378,18 @@ void TForm1::dropEvent(QDropEvent *event)
     QTimer::singleShot(0, this, [this, files] { files_->drop(files); });
 }
 
-void TForm1::noteEdit()
+void TForm1::noteChange()
 {
+    uploadView_->noteChange();
     // Before the load has filled the window there is nothing to compare.
-    if (const std::optional<bool> differs = view_ ? view_->differsFromSaved() : std::nullopt; files_ && differs)
+    if (const std::optional<bool> differs = view_->differsFromSaved(); files_ && differs)
         files_->setModified(*differs);
 }
 
 void TForm1::showConfiguration(const engine::Configuration &config)
 {
     view_->show(config);
-    noteChangeDuringUpload();
-    noteEdit();
+    noteChange();
 }
 
 void TForm1::saveConfigDat()
@@ -500,20 +425,6 @@ void TForm1::showTransferLog()
 
 
 // ---- Grids ------------------------------------------------------------------
-
-void TForm1::noteChangeDuringUpload()
-{
-    // Without an open port no upload runs, whatever state the last Send left.
-    const bool uploading = upload_.isRunning() && CPD->Connected();
-    if (sent_.watching(uploading) && sent_.noteShown(uploading, showsSentConfiguration()))
-        status_->show(StatusLine->words());
-}
-
-bool TForm1::showsSentConfiguration() const
-{
-    const std::optional<engine::Configuration> shown = view_->shownConfiguration();
-    return shown && session::SentState::sameAsSent(*shown, upload_.sentConfiguration());
-}
 
 void TForm1::SG_SatListSelectCell(int, int row)
 {

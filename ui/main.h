@@ -6,7 +6,10 @@
 // progress bar and the completion label along the top, the satellite and
 // transponder grids, and the four LNB panels. It owns the configuration and
 // the blink timer, and drives the serial-port component it is given through
-// the upload run it shares with the console program (session::Upload).
+// the upload run it shares with the console program (session::Upload). It
+// only wires its parts: the grids and panels as a view of the configuration
+// (ui::ConfigurationView), the status line's reports (ui::StatusReporter) and
+// what it shows of a Send (ui::UploadView).
 
 #include "engine/model.h"
 #include "ports/portbindings.h"
@@ -52,6 +55,7 @@ class LnbPanel;
 class PortMenu;
 class StatusLine;
 class StatusReporter;
+class UploadView;
 }  // namespace ui
 
 class TForm1 : public QWidget {
@@ -97,10 +101,11 @@ private:
     // Only when the language in effect is not the one the texts are in.
     void retranslateIfChanged();
 
-    // The configuration files: whether the window shows other than the file
-    // in use; showing an opened configuration; saving config.dat now
-    // (throwing the reason it failed).
-    void noteEdit();
+    // An edit of the grids or the LNB panels: the status line says whether
+    // it waits for the next Send, the file in use whether it is unsaved.
+    void noteChange();
+    // The configuration files: showing an opened configuration; saving
+    // config.dat now (throwing the reason it failed).
     void showConfiguration(const engine::Configuration &config);
     void saveConfigDat();
     // What a save of config.dat writes: the port chosen, the model, the
@@ -122,26 +127,11 @@ private:
     void SG_TPListExit();
     QString SG_SatListGetEditMask(int column, int row) const;
     QString SG_TPListGetEditMask(int column, int row) const;
-    // An edit made while an upload runs, or after it completed, goes out
-    // with the next Send; the status line says so as long as the window
-    // shows other than what was sent.
-    void noteChangeDuringUpload();
-    // The grids and the LNB panels show what the last Send sent, the cells
-    // of the transponder grid as typed.
-    bool showsSentConfiguration() const;
-    // A Send that sends nothing because of that field: the blink stops, the
-    // status line names the field and the focus goes there.
-    void refuseSend(const ui::FieldError &failure);
 
     // Updates LNBs 2 to 4 of the model from their panels; a field that does
     // not convert, or a low LOF its word cannot hold, ends it there with a
     // ui::FieldError, before any name is taken.
     void CollectLnbSettings();
-
-    // What the window shows of an upload that just ended: an upload that
-    // waited on the line that was lost, closed or opened again has ended
-    // there, as nothing it sent can be answered by the line there now.
-    void uploadEnded(session::Upload::Result result);
 
     std::filesystem::path settingsFile_;
     // config.dat as the load at start-up read it, for the saves to write
@@ -183,6 +173,8 @@ private:
     // line says.
     std::unique_ptr<ui::ConfigurationView> view_;
     std::unique_ptr<ui::StatusReporter> status_;
+    // What the window shows of a Send and its upload.
+    std::unique_ptr<ui::UploadView> uploadView_;
     ui::PortMenu *portMenu_ = nullptr;
     // The satellite grid's menu, which fills a row from the transponder tables.
     ui::FillFromTableMenu *fillFromTable_ = nullptr;

@@ -19,6 +19,11 @@ void StatusReporter::show(const Words &what)
     line_->report(what, sent_.unsent(), portInUse_.nextStart(portList_->currentIndex() + 1));
 }
 
+void StatusReporter::showAgain()
+{
+    show(line_->words());
+}
+
 void StatusReporter::showPortState()
 {
     if (drawn_)

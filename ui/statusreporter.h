@@ -35,6 +35,8 @@ public:
     // what is said again in the language in effect whenever the line is
     // shown again, as after Help > Language.
     void show(const Words &what);
+    // Says the line's last report again, with what is unsent now.
+    void showAgain();
     // Said again as the port is then: its state does not change unsaid.
     void showPortState();
     // What became of the port in use, named with its entry and device.
