@@ -56,9 +56,6 @@ TForm1::TForm1(const std::filesystem::path &settingsFile, TCommPortDriver *cpd, 
     createMenus();
     place_->fitToScreen();
 
-    // The log's heading names the port as the line shows it.
-    upload_.setPortName(
-        [this] { return QStringLiteral("COM%1 (%2)").arg(portInUse_.entry()).arg(portInUse_.device()); });
     // After the upload has logged the port's new state and ended with it.
     connect(CPD, &TCommPortDriver::stateChanged, this, [this] { status_->showPortState(); });
 
@@ -247,7 +244,8 @@ void TForm1::FormCreate()
     // Said once, by the start that found it: the window shows the file as
     // someone else left it, not as the cut-short save would have.
     if (loaded.rollbackDropped)
-        status_->setStartNote(tr("config.dat was changed after a save of it was cut short, so that save was not undone"));
+        status_->setStartNote(
+            tr("config.dat was changed after a save of it was cut short, so that save was not undone"));
     // The port opens at the event loop's first turn, once the window has
     // been asked onto the screen: opening a serial device can take longer
     // than showing the window. A Send pressed before then opens it first.
@@ -422,7 +420,6 @@ void TForm1::showTransferLog()
     transferLogWindow_->raise();
     transferLogWindow_->activateWindow();
 }
-
 
 // ---- Grids ------------------------------------------------------------------
 

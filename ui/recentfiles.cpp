@@ -83,7 +83,8 @@ void RecentFiles::add(const std::filesystem::path &file)
 
 bool RecentFiles::remove(const std::filesystem::path &file)
 {
-    const bool listed = std::erase_if(files_, [&](const std::filesystem::path &kept) { return samePath(kept, file); }) > 0;
+    const auto taken = std::erase_if(files_, [&](const std::filesystem::path &kept) { return samePath(kept, file); });
+    const bool listed = taken > 0;
     update();
     return listed;
 }

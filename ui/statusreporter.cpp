@@ -8,8 +8,8 @@
 
 namespace ui {
 
-StatusReporter::StatusReporter(StatusLine *line, QComboBox *portList, ports::PortInUse &portInUse,
-                               TCommPortDriver &cpd, const session::SentState &sent)
+StatusReporter::StatusReporter(StatusLine *line, QComboBox *portList, ports::PortInUse &portInUse, TCommPortDriver &cpd,
+                               const session::SentState &sent)
     : line_(line), portList_(portList), portInUse_(portInUse), cpd_(cpd), sent_(sent)
 {
 }

@@ -35,6 +35,9 @@ UploadView::UploadView(Controls controls, session::Upload &upload, TCommPortDriv
     });
     QObject::connect(&upload_, &session::Upload::ended, controls_.window,
                      [this](session::Upload::Result result) { ended(result); });
+    // The log's heading names the port as the line shows it.
+    upload_.setPortName(
+        [this] { return QStringLiteral("COM%1 (%2)").arg(portInUse_.entry()).arg(portInUse_.device()); });
 }
 
 void UploadView::sendPressed()
@@ -47,9 +50,8 @@ void UploadView::sendPressed()
 void UploadView::refuse(const FieldError &failure)
 {
     sendPressed();
-    status_.show([this, located = failure.locatedWords()] {
-        return session::refusedText(cpd_.StateText(), located.said());
-    });
+    status_.show(
+        [this, located = failure.locatedWords()] { return session::refusedText(cpd_.StateText(), located.said()); });
     showErrorBox(controls_.window, QString::fromUtf8(failure.what()));
     failure.focus();
 }

@@ -2,9 +2,9 @@
 
 // What the window shows of a Send and its upload: the progress bar, the
 // completion label and its blink, and what the status line says of each
-// slot, of a wait, of the end and of a Send refused; and, while the grids
-// and the LNB panels show other than what was sent, that edits wait for the
-// next Send.
+// slot, of a wait, of the end and of a Send refused; while the grids and
+// the LNB panels show other than what was sent, that edits wait for the next
+// Send; and the port the transfer log's headings name.
 
 #include "session/sentstate.h"
 #include "session/upload.h"
