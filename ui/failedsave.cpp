@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <exception>
+
 namespace ui {
 
 FailedSaveAnswer askAfterFailedSave(QWidget *parent, const QString &reason)
@@ -29,6 +31,25 @@ FailedSaveAnswer askAfterFailedSave(QWidget *parent, const QString &reason)
     if (box.clickedButton() == withoutSaving)
         return FailedSaveAnswer::CloseWithoutSaving;
     return FailedSaveAnswer::Cancel;
+}
+
+bool saveOrAskAfterFailure(QWidget *parent, const std::function<void()> &save)
+{
+    for (;;) {
+        try {
+            save();
+            return true;
+        } catch (const std::exception &failure) {
+            switch (askAfterFailedSave(parent, QString::fromUtf8(failure.what()))) {
+            case FailedSaveAnswer::Retry:
+                break;
+            case FailedSaveAnswer::CloseWithoutSaving:
+                return true;
+            case FailedSaveAnswer::Cancel:
+                return false;
+            }
+        }
+    }
 }
 
 }  // namespace ui

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace ui {
@@ -19,5 +21,10 @@ enum class FailedSaveAnswer {
 // Shows the reason as it is, never as markup, in the error box's look, with
 // Retry, "Close without saving" (Alt+W) and Cancel; Enter and Escape are Cancel.
 FailedSaveAnswer askAfterFailedSave(QWidget *parent, const QString &reason);
+
+// Runs save, and asks so after each failure (any exception, its what() the
+// reason) until it succeeds or the answer ends it: false when the answer is
+// to keep the window.
+bool saveOrAskAfterFailure(QWidget *parent, const std::function<void()> &save);
 
 }  // namespace ui

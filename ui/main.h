@@ -6,7 +6,10 @@
 // progress bar and the completion label along the top, the satellite and
 // transponder grids, and the four LNB panels. It owns the configuration and
 // the blink timer, and drives the serial-port component it is given through
-// the upload run it shares with the console program (session::Upload).
+// the upload run it shares with the console program (session::Upload). It
+// only wires its parts: the grids and panels as a view of the configuration
+// (ui::ConfigurationView), the status line's reports (ui::StatusReporter) and
+// what it shows of a Send (ui::UploadView).
 
 #include "engine/model.h"
 #include "ports/portbindings.h"
@@ -42,6 +45,7 @@ class TStringGrid;
 
 namespace ui {
 class ConfigurationFiles;
+class ConfigurationView;
 class FieldError;
 class Language;
 class FillFromTableMenu;
@@ -50,6 +54,8 @@ class TransferLogWindow;
 class LnbPanel;
 class PortMenu;
 class StatusLine;
+class StatusReporter;
+class UploadView;
 }  // namespace ui
 
 class TForm1 : public QWidget {
@@ -95,13 +101,11 @@ private:
     // Only when the language in effect is not the one the texts are in.
     void retranslateIfChanged();
 
-    // The configuration files: what the window shows, field by field, which
-    // tells whether it differs from the file in use; taking the edits in
-    // hand (throwing the reason a field does not convert); showing an opened
-    // configuration; saving config.dat now (throwing the reason it failed).
-    QStringList shownTexts() const;
-    void noteEdit();
-    void takeEdits();
+    // An edit of the grids or the LNB panels: the status line says whether
+    // it waits for the next Send, the file in use whether it is unsaved.
+    void noteChange();
+    // The configuration files: showing an opened configuration; saving
+    // config.dat now (throwing the reason it failed).
     void showConfiguration(const engine::Configuration &config);
     void saveConfigDat();
     // What a save of config.dat writes: the port chosen, the model, the
@@ -123,37 +127,11 @@ private:
     void SG_TPListExit();
     QString SG_SatListGetEditMask(int column, int row) const;
     QString SG_TPListGetEditMask(int column, int row) const;
-    void copySatNamesFromGrid();
-    // An edit made while an upload runs, or after it completed, goes out
-    // with the next Send; the status line says so as long as the window
-    // shows other than what was sent.
-    void noteChangeDuringUpload();
-    // The grids and the LNB panels show what the last Send sent, the cells
-    // of the transponder grid as typed.
-    bool showsSentConfiguration() const;
-    // What the grids and the LNB panels show, the cells of the transponder
-    // grid as typed; nothing while one of them shows what is not a value.
-    std::optional<engine::Configuration> shownConfiguration() const;
-    // A Send that sends nothing because of that field: the blink stops, the
-    // status line names the field and the focus goes there.
-    void refuseSend(const ui::FieldError &failure);
 
     // Updates LNBs 2 to 4 of the model from their panels; a field that does
     // not convert, or a low LOF its word cannot hold, ends it there with a
     // ui::FieldError, before any name is taken.
     void CollectLnbSettings();
-
-    // What the window shows of an upload that just ended: an upload that
-    // waited on the line that was lost, closed or opened again has ended
-    // there, as nothing it sent can be answered by the line there now.
-    void uploadEnded(session::Upload::Result result);
-
-    // what is said again in the language in effect whenever the line is
-    // shown again, as after Help > Language.
-    void showStatus(const ui::Words &what);
-    void showPortState();
-    // What became of the port in use, named with its entry and device.
-    void showPortReport(const ui::Words &what);
 
     std::filesystem::path settingsFile_;
     // config.dat as the load at start-up read it, for the saves to write
@@ -166,13 +144,9 @@ private:
     session::Upload upload_;
     ports::PortBindings portBindings_;
     ports::PortInUse portInUse_;
-    int CurrentSat = 1;
-    // Until the window is first drawn, the status line leaves out the serial
-    // ports present: listing them can take longer than showing the window.
+    // Whether the first frame was asked for, after which the window does
+    // what it need not draw to show.
     bool painted_ = false;
-    bool drawn_ = false;
-    // What the load found, said after the port's state until the first frame.
-    QString startNote_;
     session::SentState sent_;
 
     std::unique_ptr<ui::WindowPlace> place_;
@@ -183,8 +157,6 @@ private:
     ui::ConfigurationFiles *files_ = nullptr;
     ui::RecentFiles *recentFiles_ = nullptr;
     ui::TransferLogWindow *transferLogWindow_ = nullptr;
-    // What the window showed when the file in use was last opened or saved.
-    QStringList savedTexts_;
 
     // The client area's controls, by their own names.
     ui::MainControls controls_;
@@ -197,6 +169,12 @@ private:
     std::array<ui::LnbPanel *, engine::kLnbCount + 1> &Lnb = controls_.Lnb;  // 1 to 4
     QTimer *&Timer1 = controls_.Timer1;
     ui::StatusLine *&StatusLine = controls_.StatusLine;
+    // The grids and the LNB panels as a view of model_, and what the status
+    // line says.
+    std::unique_ptr<ui::ConfigurationView> view_;
+    std::unique_ptr<ui::StatusReporter> status_;
+    // What the window shows of a Send and its upload.
+    std::unique_ptr<ui::UploadView> uploadView_;
     ui::PortMenu *portMenu_ = nullptr;
     // The satellite grid's menu, which fills a row from the transponder tables.
     ui::FillFromTableMenu *fillFromTable_ = nullptr;

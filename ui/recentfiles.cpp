@@ -81,10 +81,12 @@ void RecentFiles::add(const std::filesystem::path &file)
     update();
 }
 
-void RecentFiles::remove(const std::filesystem::path &file)
+bool RecentFiles::remove(const std::filesystem::path &file)
 {
-    std::erase_if(files_, [&](const std::filesystem::path &kept) { return samePath(kept, file); });
+    const auto taken = std::erase_if(files_, [&](const std::filesystem::path &kept) { return samePath(kept, file); });
+    const bool listed = taken > 0;
     update();
+    return listed;
 }
 
 void RecentFiles::update()

@@ -35,8 +35,9 @@ public:
     // had, the eighth dropping out when the list is full. config.dat keeps
     // any name (settings::valueOfPath).
     void add(const std::filesystem::path &file);
-    // A file that could not be opened again leaves the list.
-    void remove(const std::filesystem::path &file);
+    // A file that could not be opened again leaves the list; whether it was
+    // on it.
+    bool remove(const std::filesystem::path &file);
     const std::vector<std::filesystem::path> &files() const { return files_; }
 
     // The menu's entries in their order, the unused ones hidden; the

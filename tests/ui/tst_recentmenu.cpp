@@ -142,7 +142,9 @@ void TestRecentMenu::entryOpensItsFile()
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen.at(0).at(0).value<fs::path>(), fs::path("/b.dat"));
 
-    recent.remove(fs::path("/a.dat"));
+    // Whether the file left the list tells the window what to say of it.
+    QVERIFY(recent.remove(fs::path("/a.dat")));
+    QVERIFY(!recent.remove(fs::path("/a.dat")));
     recent.actions().at(1)->trigger();
     QCOMPARE(chosen.size(), 2);
     QCOMPARE(chosen.at(1).at(0).value<fs::path>(), fs::path("/c.dat"));
