@@ -143,10 +143,12 @@ private slots:
     void importShowsThePreviewAndTakesTheGoodRows();
     void importCancelledChangesNothing();
     void importOfAFileRefusedWholeChangesNothing();
+    void previewSpeaksTheLanguageInEffect();
     void sheetHoldsTheWindowAndTheLastUpload();
 
 private:
-    void start();
+    // options: config.dat's lines before its port list.
+    void start(const QByteArray &options = {});
     QAction *action(const char *name) const { return form->findChild<QAction *>(QString::fromLatin1(name)); }
     TStringGrid *grid(const char *name) const { return form->findChild<TStringGrid *>(QString::fromLatin1(name)); }
     QString status() const { return form->findChild<QLabel *>(QStringLiteral("StatusLine"))->text(); }
@@ -191,8 +193,11 @@ void TestListFiles::cleanup()
     dir.reset();
 }
 
-void TestListFiles::start()
+void TestListFiles::start(const QByteArray &options)
 {
+    if (!options.isEmpty())
+        writeFile(dir->filePath(QStringLiteral("config.dat")),
+                  crlf(options + "[PORTMAP]\nCOM1=" + peer->devicePath().toUtf8() + "\n"));
     form = std::make_unique<TForm1>(dir->filePath(QStringLiteral("config.dat")), cpd.get(), nullptr,
                                     [] { return std::vector<serial::PortInfo>{}; });
     form->show();
@@ -363,6 +368,32 @@ void TestListFiles::importOfAFileRefusedWholeChangesNothing()
                        .arg(QDir::toNativeSeparators(list)));
     QCOMPARE(grid("SG_SatList")->Cells(1, 1), QStringLiteral("ASTRA"));
     QVERIFY(!form->isWindowModified());
+}
+
+// The menu entries, the preview and its reasons in Turkish.
+void TestListFiles::previewSpeaksTheLanguageInEffect()
+{
+    start("[OPTIONS]\nLANGUAGE=tr\n");
+    QCOMPARE(action("ExportListAction")->text(), QStringLiteral("Listeyi &dışa aktar..."));
+    QCOMPARE(action("ImportListAction")->text(), QStringLiteral("Liste &içe aktar..."));
+    QCOMPARE(action("ExportSheetAction")->text(), QStringLiteral("Sayfayı PDF ola&rak dışa aktar..."));
+    const QString list = dir->filePath(QStringLiteral("excel.csv"));
+    writeFile(list, kExcelList);
+    choices = {list};
+    QStringList said;
+    ModalAnswer answer([&](QWidget *modal) {
+        said << modal->windowTitle();
+        auto *changed = modal->findChild<QTableWidget *>(QStringLiteral("ImportChanges"));
+        auto *refusals = modal->findChild<QTableWidget *>(QStringLiteral("ImportRefused"));
+        QVERIFY(changed && refusals);
+        said << changed->horizontalHeaderItem(3)->text() << rowOf(changed, 1).at(2) << rowOf(refusals, 0).at(3);
+        modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    action("ImportListAction")->trigger();
+    QVERIFY(answer.answered);
+    QCOMPARE(captions, QStringList{QStringLiteral("Liste içe aktar")});
+    QCOMPARE(said, (QStringList{QStringLiteral("excel.csv içe aktar"), QStringLiteral("Şimdi"),
+                                QStringLiteral("frekans"), QStringLiteral("'5', 1 ile 4 arasında bir transponder değil")}));
 }
 
 // The sheet of what the window shows; after an upload, with where it went
