@@ -23,15 +23,14 @@ ListFiles::ListFiles(QWidget *window, const session::Upload &upload, Window hook
 {
     setObjectName(QStringLiteral("ListFiles"));
     chooseFile = [this](const QString &caption, const QString &start, const QStringList &filters, QString *selected,
-                        bool forSaving) {
+                        const QString &suffix) {
         QFileDialog dialog(window_, caption, start);
         dialog.setNameFilters(filters);
         if (selected && !selected->isEmpty())
             dialog.selectNameFilter(*selected);
-        if (forSaving) {
+        if (!suffix.isEmpty()) {
             dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(filters.constFirst().contains(QStringLiteral("*.pdf")) ? QStringLiteral("pdf")
-                                                                                           : QStringLiteral("csv"));
+            dialog.setDefaultSuffix(suffix);
         } else {
             dialog.setFileMode(QFileDialog::ExistingFile);
         }
@@ -88,7 +87,7 @@ bool ListFiles::exportList()
         return false;
     const QStringList filters = listFilters();
     QString selected = filters.at(session::listSeparatorFor(QLocale::system()) == ';' ? 0 : 1);
-    const QString chosen = chooseFile(tr("Export list"), startFolder(), filters, &selected, true);
+    const QString chosen = chooseFile(tr("Export list"), startFolder(), filters, &selected, QStringLiteral("csv"));
     if (chosen.isEmpty())
         return false;
     const char separator = selected == filters.at(1) ? ',' : ';';
@@ -110,7 +109,7 @@ bool ListFiles::importList()
         return false;
     const QString chosen =
         chooseFile(tr("Import list"), startFolder(), {tr("CSV files (*.csv *.txt)"), tr("All files (*)")}, nullptr,
-                   false);
+                   QString());
     if (chosen.isEmpty())
         return false;
     const QString shown = QDir::toNativeSeparators(chosen);
@@ -144,7 +143,8 @@ bool ListFiles::exportSheet()
     if (!takeEdits())
         return false;
     const QString chosen =
-        chooseFile(tr("Export sheet as PDF"), startFolder(), {tr("PDF files (*.pdf)")}, nullptr, true);
+        chooseFile(tr("Export sheet as PDF"), startFolder(), {tr("PDF files (*.pdf)")}, nullptr,
+                                      QStringLiteral("pdf"));
     if (chosen.isEmpty())
         return false;
     sheet::SheetInput input;

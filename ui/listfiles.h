@@ -55,12 +55,13 @@ public:
     // The last upload of this run as the sheet says it; nothing before one ended.
     std::optional<sheet::UploadOutcome> lastUpload() const;
 
-    // Asks for a file: to save when forSaving, else one to open. filters
-    // are the dialog's name filters; selected names the one shown first and
+    // Asks for a file: one to save, given suffix when its name is typed
+    // without one, or with no suffix one to open. filters are the dialog's
+    // name filters; selected, when given, names the one offered first and
     // returns the one chosen. Empty when the user cancels. The system's file
     // dialog unless replaced.
     std::function<QString(const QString &caption, const QString &start, const QStringList &filters,
-                          QString *selected, bool forSaving)>
+                          QString *selected, const QString &suffix)>
         chooseFile;
 
     // The save dialog's filters for a list: semicolons, commas.

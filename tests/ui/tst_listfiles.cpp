@@ -142,6 +142,7 @@ private slots:
     void exportWritesWhatTheWindowShows();
     void importShowsThePreviewAndTakesTheGoodRows();
     void importCancelledChangesNothing();
+    void importOfAFileRefusedWholeChangesNothing_data();
     void importOfAFileRefusedWholeChangesNothing();
     void previewSpeaksTheLanguageInEffect();
     void sheetHoldsTheWindowAndTheLastUpload();
@@ -207,7 +208,7 @@ void TestListFiles::start(const QByteArray &options)
     auto *lists = form->findChild<ui::ListFiles *>(QStringLiteral("ListFiles"));
     QVERIFY(lists);
     lists->chooseFile = [this](const QString &caption, const QString &start, const QStringList &, QString *selected,
-                               bool) {
+                               const QString &) {
         captions << caption;
         starts << start;
         filtersOffered << (selected ? *selected : QString());
@@ -348,11 +349,24 @@ void TestListFiles::importCancelledChangesNothing()
     QCOMPARE(status(), before);
 }
 
+void TestListFiles::importOfAFileRefusedWholeChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");  // nothing: the file is not there
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no satellite column")
+        << QByteArray("name;tp\r\nHOT BIRD;1\r\n")
+        << QStringLiteral("Nothing of %1 was taken: its header has no column \"satellite\" (in Turkish \"uydu\")");
+    QTest::newRow("not readable") << QByteArray() << QStringLiteral("Unable to read %1: No such file or directory.");
+}
+
 void TestListFiles::importOfAFileRefusedWholeChangesNothing()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
     start();
     const QString list = dir->filePath(QStringLiteral("names.csv"));
-    writeFile(list, "name;tp\r\nHOT BIRD;1\r\n");
+    if (!bytes.isEmpty())
+        writeFile(list, bytes);
     choices = {list};
     QString said;
     ModalAnswer answer([&](QWidget *modal) {
@@ -363,9 +377,7 @@ void TestListFiles::importOfAFileRefusedWholeChangesNothing()
     });
     action("ImportListAction")->trigger();
     QVERIFY(answer.answered);
-    QCOMPARE(said, QStringLiteral("Nothing of %1 was taken: its header has no column \"satellite\" (in Turkish "
-                                  "\"uydu\")")
-                       .arg(QDir::toNativeSeparators(list)));
+    QCOMPARE(said, why.arg(QDir::toNativeSeparators(list)));
     QCOMPARE(grid("SG_SatList")->Cells(1, 1), QStringLiteral("ASTRA"));
     QVERIFY(!form->isWindowModified());
 }
