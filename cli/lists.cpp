@@ -49,7 +49,8 @@ QString refusalText(const QString &list, const lists::Refusal &refusal)
     const QString place = QStringLiteral("%1:%2").arg(list).arg(refusal.line);
     if (!refusal.column)
         return QStringLiteral("%1: %2").arg(place, session::listReasonText(refusal));
-    return QStringLiteral("%1: %2: %3").arg(place, QString::fromStdString(refusal.header), session::listReasonText(refusal));
+    return QStringLiteral("%1: %2: %3")
+        .arg(place, QString::fromStdString(refusal.header), session::listReasonText(refusal));
 }
 
 }  // namespace

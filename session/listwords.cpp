@@ -35,7 +35,8 @@ QString listReasonText(const lists::Refusal &refusal)
 {
     const QString value = shownListValue(refusal.value);
     switch (refusal.reason) {
-    case lists::Reason::NotANumber: return QCoreApplication::translate("session::ListWords", "'%1' is not a number").arg(value);
+    case lists::Reason::NotANumber:
+        return QCoreApplication::translate("session::ListWords", "'%1' is not a number").arg(value);
     case lists::Reason::SatelliteOutOfRange:
         return QCoreApplication::translate("session::ListWords", "'%1' is not a satellite from %2 to %3")
             .arg(value)
@@ -54,41 +55,48 @@ QString listReasonText(const lists::Refusal &refusal)
     case lists::Reason::NotAPolarisation:
         return QCoreApplication::translate("session::ListWords", "'%1' is not a polarisation (H or V)").arg(value);
     case lists::Reason::NameTooLong:
-        return QCoreApplication::translate("session::ListWords", "'%1' is longer than the %2 characters a name may have")
+        return QCoreApplication::translate("session::ListWords",
+                                           "'%1' is longer than the %2 characters a name may have")
             .arg(value)
             .arg(refusal.most);
     case lists::Reason::NameNotInCodePage:
-        return QCoreApplication::translate("session::ListWords", "'%1' has a character the program cannot store (Windows-1254)")
+        return QCoreApplication::translate("session::ListWords",
+                                           "'%1' has a character the program cannot store (Windows-1254)")
             .arg(value);
     case lists::Reason::NameHasControl:
-        return QCoreApplication::translate("session::ListWords", "'%1' holds a line break or another control character").arg(value);
+        return QCoreApplication::translate("session::ListWords", "'%1' holds a line break or another control character")
+            .arg(value);
     case lists::Reason::MissingValue:
         return QCoreApplication::translate("session::ListWords", "empty, but the row needs it");
     case lists::Reason::ExtraField:
-        return QCoreApplication::translate("session::ListWords", "'%1' is in a field the header does not name").arg(value);
+        return QCoreApplication::translate("session::ListWords", "'%1' is in a field the header does not name")
+            .arg(value);
     case lists::Reason::UnclosedQuote: break;
     }
-    return QCoreApplication::translate("session::ListWords", "a quote opened in this row is not closed before the end of the file");
+    return QCoreApplication::translate("session::ListWords",
+                                       "a quote opened in this row is not closed before the end of the file");
 }
 
 QString listFileRefusalText(const lists::FileRefusal &refusal)
 {
     const auto named = [](lists::Column column) {
-        return QStringLiteral("\"%1\"").arg(QString::fromLatin1(lists::columnName(column, lists::HeaderLanguage::English)));
+        return QStringLiteral("\"%1\"").arg(
+            QString::fromLatin1(lists::columnName(column, lists::HeaderLanguage::English)));
     };
     switch (refusal.reason) {
     case lists::FileReason::NoHeader: return QCoreApplication::translate("session::ListWords", "it has no header line");
     case lists::FileReason::MissingColumn:
         return QCoreApplication::translate("session::ListWords", "its header has no column %1 (in Turkish %2)")
-            .arg(named(refusal.column),
-                 QStringLiteral("\"%1\"").arg(
-                     QString::fromLatin1(lists::columnName(refusal.column, lists::HeaderLanguage::Turkish))));
+            .arg(named(refusal.column), QStringLiteral("\"%1\"").arg(QString::fromLatin1(
+                                            lists::columnName(refusal.column, lists::HeaderLanguage::Turkish))));
     case lists::FileReason::DuplicateColumn:
-        return QCoreApplication::translate("session::ListWords", "its header names the column %1 twice").arg(named(refusal.column));
+        return QCoreApplication::translate("session::ListWords", "its header names the column %1 twice")
+            .arg(named(refusal.column));
     case lists::FileReason::NoValueColumn: break;
     }
-    return QCoreApplication::translate("session::ListWords", "its header names no column to take: name, frequency, polarisation or "
-                                              "symbol_rate");
+    return QCoreApplication::translate("session::ListWords",
+                                       "its header names no column to take: name, frequency, polarisation or "
+                                       "symbol_rate");
 }
 
 QString listChangeText(const lists::Change &change)

@@ -63,10 +63,10 @@ ImportPreview::ImportPreview(const lists::ImportResult &result, const QString &l
         return std::pair(a.satellite, a.transponder) < std::pair(b.satellite, b.transponder);
     });
     for (const lists::Change &change : changes)
-        addRow(changes_, {QString::number(change.satellite),
-                          change.transponder ? QString::number(change.transponder) : QString(),
-                          session::listColumnWords(change.field), session::shownListValue(change.before),
-                          session::shownListValue(change.after)});
+        addRow(changes_,
+               {QString::number(change.satellite), change.transponder ? QString::number(change.transponder) : QString(),
+                session::listColumnWords(change.field), session::shownListValue(change.before),
+                session::shownListValue(change.after)});
     layout->addWidget(changesLabel);
     layout->addWidget(changes_);
 
@@ -75,9 +75,9 @@ ImportPreview::ImportPreview(const lists::ImportResult &result, const QString &l
     refused_->setHorizontalHeaderLabels({tr("Line"), tr("Column"), tr("Value"), tr("Reason")});
     refusedLabel->setBuddy(refused_);
     for (const lists::Refusal &refusal : result.refused)
-        addRow(refused_, {QString::number(refusal.line),
-                          refusal.column ? QString::fromStdString(refusal.header) : QString(),
-                          session::shownListValue(refusal.value), session::listReasonText(refusal)});
+        addRow(refused_,
+               {QString::number(refusal.line), refusal.column ? QString::fromStdString(refusal.header) : QString(),
+                session::shownListValue(refusal.value), session::listReasonText(refusal)});
     if (result.refused.empty())
         addRow(refused_, {QString(), QString(), QString(), tr("none")});
     layout->addWidget(refusedLabel);

@@ -93,10 +93,11 @@ bool ListFiles::exportList()
     const char separator = selected == filters.at(1) ? ',' : ';';
     const std::string bytes = lists::exportList(hooks_.configuration(), separator);
     QSaveFile file(chosen);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-                                                 static_cast<qint64>(bytes.size()) ||
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
         !file.commit()) {
-        showErrorBox(window_, tr("Unable to write to %1: %2").arg(QDir::toNativeSeparators(chosen), file.errorString()));
+        showErrorBox(window_,
+                     tr("Unable to write to %1: %2").arg(QDir::toNativeSeparators(chosen), file.errorString()));
         return false;
     }
     hooks_.report([shown = QDir::toNativeSeparators(chosen)] { return tr("exported %1").arg(shown); });
@@ -107,9 +108,8 @@ bool ListFiles::importList()
 {
     if (!takeEdits())
         return false;
-    const QString chosen =
-        chooseFile(tr("Import list"), startFolder(), {tr("CSV files (*.csv *.txt)"), tr("All files (*)")}, nullptr,
-                   QString());
+    const QString chosen = chooseFile(tr("Import list"), startFolder(),
+                                      {tr("CSV files (*.csv *.txt)"), tr("All files (*)")}, nullptr, QString());
     if (chosen.isEmpty())
         return false;
     const QString shown = QDir::toNativeSeparators(chosen);
@@ -124,8 +124,8 @@ bool ListFiles::importList()
     const lists::ImportResult result = lists::importList(
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), hooks_.configuration());
     if (result.fileRefused) {
-        showErrorBox(window_, tr("Nothing of %1 was taken: %2")
-                                  .arg(shown, session::listFileRefusalText(*result.fileRefused)));
+        showErrorBox(window_,
+                     tr("Nothing of %1 was taken: %2").arg(shown, session::listFileRefusalText(*result.fileRefused)));
         return false;
     }
     ImportPreview preview(result, QFileInfo(chosen).fileName(), window_);
@@ -143,8 +143,7 @@ bool ListFiles::exportSheet()
     if (!takeEdits())
         return false;
     const QString chosen =
-        chooseFile(tr("Export sheet as PDF"), startFolder(), {tr("PDF files (*.pdf)")}, nullptr,
-                                      QStringLiteral("pdf"));
+        chooseFile(tr("Export sheet as PDF"), startFolder(), {tr("PDF files (*.pdf)")}, nullptr, QStringLiteral("pdf"));
     if (chosen.isEmpty())
         return false;
     sheet::SheetInput input;

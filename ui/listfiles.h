@@ -60,8 +60,8 @@ public:
     // name filters; selected, when given, names the one offered first and
     // returns the one chosen. Empty when the user cancels. The system's file
     // dialog unless replaced.
-    std::function<QString(const QString &caption, const QString &start, const QStringList &filters,
-                          QString *selected, const QString &suffix)>
+    std::function<QString(const QString &caption, const QString &start, const QStringList &filters, QString *selected,
+                          const QString &suffix)>
         chooseFile;
 
     // The save dialog's filters for a list: semicolons, commas.

@@ -183,9 +183,13 @@ void TForm1::createMenus()
     window.saveConfigDat = [this] { return ui::guarded(this, [this] { saveConfigDat(); }); };
     window.markSaved = [this] { savedTexts_ = shownTexts(); };
     window.report = [this](const ui::Words &what) { showStatus(what); };
-    ui::ListFiles::Window lists{window.takeEdits, window.configuration, window.show, window.report,
-                                [this] { return files_->fileInUse().isConfigDat() ? settingsFile_ : files_->fileInUse().path(); },
-                                [this] { return std::pair(QStringLiteral("COM%1").arg(portInUse_.entry()), portInUse_.device()); }};
+    ui::ListFiles::Window lists{
+        window.takeEdits,
+        window.configuration,
+        window.show,
+        window.report,
+        [this] { return files_->fileInUse().isConfigDat() ? settingsFile_ : files_->fileInUse().path(); },
+        [this] { return std::pair(QStringLiteral("COM%1").arg(portInUse_.entry()), portInUse_.device()); }};
     files_ = new ui::ConfigurationFiles(this, settingsFile_, std::move(window));
     connect(files_, &ui::ConfigurationFiles::fileInUseChanged, this, &TForm1::showCaption);
     // The transfer log names the file each upload sends, and saves beside it.

@@ -115,7 +115,8 @@ QStringList rowOf(const QTableWidget *table, int row)
 QString pdfText(const QString &pdf)
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return QStringLiteral("pdftotext failed: %1").arg(QString::fromLocal8Bit(process.readAllStandardError()));
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -262,15 +263,15 @@ void TestListFiles::exportWritesWhatTheWindowShows()
 
     const QByteArray bytes = readAll(list);
     const QByteArray sep(1, separator);
-    const QByteArray header = "satellite" + sep + "name" + sep + "tp" + sep + "frequency" + sep + "polarisation" +
-                              sep + "symbol_rate\r\n";
+    const QByteArray header =
+        "satellite" + sep + "name" + sep + "tp" + sep + "frequency" + sep + "polarisation" + sep + "symbol_rate\r\n";
     QVERIFY2(bytes.startsWith("\xEF\xBB\xBF" + header), bytes.left(80).constData());
     QCOMPARE(bytes.count("\r\n"), 33);
     QCOMPARE(bytes.count('\n'), 33);
-    QVERIFY2(bytes.contains("\r\n1" + sep + "ASTRA" + sep + "1" + sep + "12188" + sep + "H" + sep),
-             bytes.constData());
+    QVERIFY2(bytes.contains("\r\n1" + sep + "ASTRA" + sep + "1" + sep + "12188" + sep + "H" + sep), bytes.constData());
     QVERIFY2(bytes.contains("\r\n1" + sep + "ASTRA" + sep + "2" + sep + "12345" + sep), bytes.constData());
-    QCOMPARE(status(), QStringLiteral("COM1 (%1): exported %2").arg(peer->devicePath(), QDir::toNativeSeparators(list)));
+    QCOMPARE(status(),
+             QStringLiteral("COM1 (%1): exported %2").arg(peer->devicePath(), QDir::toNativeSeparators(list)));
 }
 
 // The preview lists the changes and the refused row; OK shows the good rows
@@ -304,10 +305,11 @@ void TestListFiles::importShowsThePreviewAndTakesTheGoodRows()
     QCOMPARE(starts, QStringList{QDir::toNativeSeparators(dir->filePath(QStringLiteral("sites")))});
     QCOMPARE(title, QStringLiteral("Import excel.csv"));
     const engine::Transponder before = engine::Configuration{}.tpTable[2][1];
-    QCOMPARE(changes, (QStringList{QStringLiteral("2||name|TURKSAT|HOT BIRD"),
-                                   QStringLiteral("2|1|frequency|%1|11000").arg(before.Frequency),
-                                   QStringLiteral("2|1|polarisation|%1|H").arg(QString::fromStdString(before.Polarisation)),
-                                   QStringLiteral("2|1|symbol rate|%1|27500").arg(before.SymbolRate)}));
+    QCOMPARE(changes,
+             (QStringList{QStringLiteral("2||name|TURKSAT|HOT BIRD"),
+                          QStringLiteral("2|1|frequency|%1|11000").arg(before.Frequency),
+                          QStringLiteral("2|1|polarisation|%1|H").arg(QString::fromStdString(before.Polarisation)),
+                          QStringLiteral("2|1|symbol rate|%1|27500").arg(before.SymbolRate)}));
     QCOMPARE(refused, QStringList{QStringLiteral("4|tp|5|'5' is not a transponder from 1 to 4")});
 
     // The window shows them, with the unsaved mark and the note that the
@@ -319,9 +321,10 @@ void TestListFiles::importShowsThePreviewAndTakesTheGoodRows()
     QCOMPARE(grid("SG_TPList")->Cells(2, 1), QStringLiteral("H"));
     QCOMPARE(grid("SG_TPList")->Cells(3, 1), QStringLiteral("27500"));
     QVERIFY(form->isWindowModified());
-    QVERIFY2(status().contains(QStringLiteral("imported %1: 2 of 3 rows taken, 4 values changed")
-                                   .arg(QDir::toNativeSeparators(list))),
-             qPrintable(status()));
+    QVERIFY2(
+        status().contains(
+            QStringLiteral("imported %1: 2 of 3 rows taken, 4 values changed").arg(QDir::toNativeSeparators(list))),
+        qPrintable(status()));
     QVERIFY2(status().endsWith(QStringLiteral("; changed since: press Send to load it")), qPrintable(status()));
 
     send(meter, 128);
@@ -404,8 +407,9 @@ void TestListFiles::previewSpeaksTheLanguageInEffect()
     action("ImportListAction")->trigger();
     QVERIFY(answer.answered);
     QCOMPARE(captions, QStringList{QStringLiteral("Liste içe aktar")});
-    QCOMPARE(said, (QStringList{QStringLiteral("excel.csv içe aktar"), QStringLiteral("Şimdi"),
-                                QStringLiteral("frekans"), QStringLiteral("'5', 1 ile 4 arasında bir transponder değil")}));
+    QCOMPARE(said,
+             (QStringList{QStringLiteral("excel.csv içe aktar"), QStringLiteral("Şimdi"), QStringLiteral("frekans"),
+                          QStringLiteral("'5', 1 ile 4 arasında bir transponder değil")}));
 }
 
 // The sheet of what the window shows; after an upload, with where it went
@@ -428,7 +432,8 @@ void TestListFiles::sheetHoldsTheWindowAndTheLastUpload()
     QVERIFY2(before.contains(QStringLiteral("12188")) && before.contains(QStringLiteral("site.dat")),
              qPrintable(before));
     QVERIFY2(!before.contains(QStringLiteral("Last upload")), qPrintable(before));
-    QCOMPARE(status(), QStringLiteral("COM1 (%1): exported %2").arg(peer->devicePath(), QDir::toNativeSeparators(first)));
+    QCOMPARE(status(),
+             QStringLiteral("COM1 (%1): exported %2").arg(peer->devicePath(), QDir::toNativeSeparators(first)));
 
     FakeMeter meter(*peer);
     send(meter, 64);
