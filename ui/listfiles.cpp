@@ -48,13 +48,15 @@ ListFiles::ListFiles(QWidget *window, const session::Upload &upload, Window hook
         started_ = QDateTime::currentDateTime();
         port_ = hooks_.portInUse();
     });
-    connect(&upload_, &session::Upload::ended, this, [this] {
+    // Kept as it ended: while the next runs, the last upload is still this one.
+    connect(&upload_, &session::Upload::ended, this, [this](session::Upload::Result result) {
         // A run that sent nothing ended where it started.
         if (!running_) {
             started_ = QDateTime::currentDateTime();
             port_ = hooks_.portInUse();
         }
         running_ = false;
+        last_ = sheet::outcomeOf(result, upload_.summary(), port_.first, port_.second, started_);
     });
 }
 
@@ -65,10 +67,7 @@ QStringList ListFiles::listFilters()
 
 std::optional<sheet::UploadOutcome> ListFiles::lastUpload() const
 {
-    const std::optional<session::Upload::Result> result = upload_.result();
-    if (!result || !started_.isValid())
-        return std::nullopt;
-    return sheet::outcomeOf(*result, upload_.summary(), port_.first, port_.second, started_);
+    return last_;
 }
 
 bool ListFiles::takeEdits()

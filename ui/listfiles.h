@@ -78,6 +78,7 @@ private:
     QDateTime started_;
     std::pair<QString, QString> port_;
     bool running_ = false;
+    std::optional<sheet::UploadOutcome> last_;
 };
 
 }  // namespace ui
