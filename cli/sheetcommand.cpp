@@ -7,6 +7,7 @@
 #include "settings/configfile.h"
 #include "settings/error.h"
 #include "sheet/sheet.h"
+#include "sheet/uploadoutcome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,19 +26,6 @@ namespace {
 void error(const QString &text)
 {
     print(stderr, QStringLiteral("velmora-cli: %1\n").arg(text));
-}
-
-sheet::UploadOutcome::Ending endingOf(session::Upload::Result result)
-{
-    using Ending = sheet::UploadOutcome::Ending;
-    switch (result) {
-    case session::Upload::Result::Complete: return Ending::Complete;
-    case session::Upload::Result::NoAnswer: return Ending::NoAnswer;
-    case session::Upload::Result::PortLost: return Ending::PortLost;
-    case session::Upload::Result::PortNotOpened: return Ending::PortNotOpened;
-    case session::Upload::Result::Interrupted: break;
-    }
-    return Ending::Interrupted;
 }
 
 bool writeSheet(const QString &path, sheet::SheetInput input)
@@ -115,7 +103,7 @@ bool writeSheetAfterUpload(const QString &path, const QString &file, const engin
     input.configuration = config;
     input.fileName = file;
     input.time = QDateTime::currentDateTime();
-    input.upload = sheet::UploadOutcome{endingOf(result), port, device, started, summary};
+    input.upload = sheet::outcomeOf(result, summary, port, device, started);
     return writeSheet(path, std::move(input));
 }
 

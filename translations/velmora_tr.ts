@@ -617,98 +617,6 @@
         <translation>%1: çizelge %2 dosyasına yazıldı</translation>
     </message>
     <message>
-        <source>satellite</source>
-        <translation>uydu</translation>
-    </message>
-    <message>
-        <source>name</source>
-        <translation>ad</translation>
-    </message>
-    <message>
-        <source>transponder</source>
-        <translation>transponder</translation>
-    </message>
-    <message>
-        <source>frequency</source>
-        <translation>frekans</translation>
-    </message>
-    <message>
-        <source>polarisation</source>
-        <translation>polarizasyon</translation>
-    </message>
-    <message>
-        <source>symbol rate</source>
-        <translation>sembol hızı</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is not a number</source>
-        <translation>&apos;%1&apos; bir sayı değil</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is not a satellite from %2 to %3</source>
-        <translation>&apos;%1&apos;, %2 ile %3 arasında bir uydu değil</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is not a transponder from %2 to %3</source>
-        <translation>&apos;%1&apos;, %2 ile %3 arasında bir transponder değil</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is outside what the meter holds (%2 to %3)</source>
-        <translation>&apos;%1&apos; cihazın alabileceğinin dışında (%2 ile %3 arası)</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is not a polarisation (H or V)</source>
-        <translation>&apos;%1&apos; bir polarizasyon değil (H ya da V)</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is longer than the %2 characters a name may have</source>
-        <translation>&apos;%1&apos;, bir adın alabileceği %2 karakterden uzun</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; has a character the program cannot store (Windows-1254)</source>
-        <translation>&apos;%1&apos; içinde programın saklayamadığı bir karakter var (Windows-1254)</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; holds a line break or another control character</source>
-        <translation>&apos;%1&apos; içinde satır sonu ya da başka bir denetim karakteri var</translation>
-    </message>
-    <message>
-        <source>empty, but the row needs it</source>
-        <translation>boş, ama satır bunu gerektiriyor</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is in a field the header does not name</source>
-        <translation>&apos;%1&apos;, başlığın adlandırmadığı bir alanda</translation>
-    </message>
-    <message>
-        <source>a quote opened in this row is not closed before the end of the file</source>
-        <translation>bu satırda açılan bir tırnak dosyanın sonuna kadar kapanmıyor</translation>
-    </message>
-    <message>
-        <source>it has no header line</source>
-        <translation>başlık satırı yok</translation>
-    </message>
-    <message>
-        <source>its header has no column %1 (in Turkish %2)</source>
-        <translation>başlığında %1 sütunu yok (Türkçesi %2)</translation>
-    </message>
-    <message>
-        <source>its header names the column %1 twice</source>
-        <translation>başlığı %1 sütununu iki kez adlandırıyor</translation>
-    </message>
-    <message>
-        <source>its header names no column to take: name, frequency, polarisation or symbol_rate</source>
-        <translation>başlığı alınacak bir sütun adlandırmıyor: ad, frekans, polarizasyon ya da sembol_hizi</translation>
-    </message>
-    <message>
-        <source>SAT%1 %2: %3 -&gt; %4</source>
-        <translation>UYDU%1 %2: %3 -&gt; %4</translation>
-    </message>
-    <message>
-        <source>SAT%1 TP%2 %3: %4 -&gt; %5</source>
-        <translation>UYDU%1 TP%2 %3: %4 -&gt; %5</translation>
-    </message>
-    <message>
         <source>%1: cannot be read: %2</source>
         <translation>%1: okunamıyor: %2</translation>
     </message>
@@ -876,6 +784,101 @@
     <message>
         <source>LNB%1 high LOF %2 is less than the meter holds (%3)</source>
         <translation>LNB%1 üst LOF %2, cihazın alabileceğinden küçük (%3)</translation>
+    </message>
+</context>
+<context>
+    <name>session::ListWords</name>
+    <message>
+        <source>satellite</source>
+        <translation>uydu</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>ad</translation>
+    </message>
+    <message>
+        <source>transponder</source>
+        <translation>transponder</translation>
+    </message>
+    <message>
+        <source>frequency</source>
+        <translation>frekans</translation>
+    </message>
+    <message>
+        <source>polarisation</source>
+        <translation>polarizasyon</translation>
+    </message>
+    <message>
+        <source>symbol rate</source>
+        <translation>sembol hızı</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a number</source>
+        <translation>&apos;%1&apos; bir sayı değil</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a satellite from %2 to %3</source>
+        <translation>&apos;%1&apos;, %2 ile %3 arasında bir uydu değil</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a transponder from %2 to %3</source>
+        <translation>&apos;%1&apos;, %2 ile %3 arasında bir transponder değil</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is outside what the meter holds (%2 to %3)</source>
+        <translation>&apos;%1&apos; cihazın alabileceğinin dışında (%2 ile %3 arası)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a polarisation (H or V)</source>
+        <translation>&apos;%1&apos; bir polarizasyon değil (H ya da V)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is longer than the %2 characters a name may have</source>
+        <translation>&apos;%1&apos;, bir adın alabileceği %2 karakterden uzun</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; has a character the program cannot store (Windows-1254)</source>
+        <translation>&apos;%1&apos; içinde programın saklayamadığı bir karakter var (Windows-1254)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds a line break or another control character</source>
+        <translation>&apos;%1&apos; içinde satır sonu ya da başka bir denetim karakteri var</translation>
+    </message>
+    <message>
+        <source>empty, but the row needs it</source>
+        <translation>boş, ama satır bunu gerektiriyor</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is in a field the header does not name</source>
+        <translation>&apos;%1&apos;, başlığın adlandırmadığı bir alanda</translation>
+    </message>
+    <message>
+        <source>a quote opened in this row is not closed before the end of the file</source>
+        <translation>bu satırda açılan bir tırnak dosyanın sonuna kadar kapanmıyor</translation>
+    </message>
+    <message>
+        <source>it has no header line</source>
+        <translation>başlık satırı yok</translation>
+    </message>
+    <message>
+        <source>its header has no column %1 (in Turkish %2)</source>
+        <translation>başlığında %1 sütunu yok (Türkçesi %2)</translation>
+    </message>
+    <message>
+        <source>its header names the column %1 twice</source>
+        <translation>başlığı %1 sütununu iki kez adlandırıyor</translation>
+    </message>
+    <message>
+        <source>its header names no column to take: name, frequency, polarisation or symbol_rate</source>
+        <translation>başlığı alınacak bir sütun adlandırmıyor: ad, frekans, polarizasyon ya da sembol_hizi</translation>
+    </message>
+    <message>
+        <source>SAT%1 %2: %3 -&gt; %4</source>
+        <translation>UYDU%1 %2: %3 -&gt; %4</translation>
+    </message>
+    <message>
+        <source>SAT%1 TP%2 %3: %4 -&gt; %5</source>
+        <translation>UYDU%1 TP%2 %3: %4 -&gt; %5</translation>
     </message>
 </context>
 <context>
@@ -1152,10 +1155,120 @@ Qt&apos;nin ve programın kullandığı kütüphanelerin lisans metinleri şurad
     </message>
 </context>
 <context>
+    <name>ui::ImportPreview</name>
+    <message>
+        <source>Import %1</source>
+        <translation>%1 içe aktar</translation>
+    </message>
+    <message>
+        <source>%1 of %2 rows can be taken; %3 values would change.</source>
+        <translation>%2 satırın %1 tanesi alınabilir; %3 değer değişecek.</translation>
+    </message>
+    <message>
+        <source>&amp;Changes:</source>
+        <translation>&amp;Değişiklikler:</translation>
+    </message>
+    <message>
+        <source>Satellite</source>
+        <translation>Uydu</translation>
+    </message>
+    <message>
+        <source>Transponder</source>
+        <translation>Transponder</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Değer</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Şimdi</translation>
+    </message>
+    <message>
+        <source>From the list</source>
+        <translation>Listeden</translation>
+    </message>
+    <message>
+        <source>&amp;Refused rows:</source>
+        <translation>&amp;Reddedilen satırlar:</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Satır</translation>
+    </message>
+    <message>
+        <source>Column</source>
+        <translation>Sütun</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>Neden</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>yok</translation>
+    </message>
+</context>
+<context>
     <name>ui::Language</name>
     <message>
         <source>&amp;System</source>
         <translation>&amp;Sistem</translation>
+    </message>
+</context>
+<context>
+    <name>ui::ListFiles</name>
+    <message>
+        <source>CSV, semicolons (*.csv)</source>
+        <translation>CSV, noktalı virgüllü (*.csv)</translation>
+    </message>
+    <message>
+        <source>CSV, commas (*.csv)</source>
+        <translation>CSV, virgüllü (*.csv)</translation>
+    </message>
+    <message>
+        <source>Export list</source>
+        <translation>Listeyi dışa aktar</translation>
+    </message>
+    <message>
+        <source>Unable to write to %1: %2</source>
+        <translation>%1 dosyasına yazılamıyor: %2</translation>
+    </message>
+    <message>
+        <source>exported %1</source>
+        <translation>%1 dışa aktarıldı</translation>
+    </message>
+    <message>
+        <source>Import list</source>
+        <translation>Liste içe aktar</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv *.txt)</source>
+        <translation>CSV dosyaları (*.csv *.txt)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tüm dosyalar (*)</translation>
+    </message>
+    <message>
+        <source>Unable to read %1: %2</source>
+        <translation>%1 okunamıyor: %2</translation>
+    </message>
+    <message>
+        <source>Nothing of %1 was taken: %2</source>
+        <translation>%1 dosyasından hiçbir şey alınmadı: %2</translation>
+    </message>
+    <message>
+        <source>imported %1: %2 of %3 rows taken, %4 values changed</source>
+        <translation>%1 içe aktarıldı: %3 satırın %2 tanesi alındı, %4 değer değişti</translation>
+    </message>
+    <message>
+        <source>Export sheet as PDF</source>
+        <translation>Sayfayı PDF olarak dışa aktar</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>PDF dosyaları (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -1226,6 +1339,18 @@ Qt&apos;nin ve programın kullandığı kütüphanelerin lisans metinleri şurad
     <message>
         <source>&amp;About</source>
         <translation>&amp;Hakkında</translation>
+    </message>
+    <message>
+        <source>&amp;Export list...</source>
+        <translation>Listeyi &amp;dışa aktar...</translation>
+    </message>
+    <message>
+        <source>&amp;Import list...</source>
+        <translation>Liste &amp;içe aktar...</translation>
+    </message>
+    <message>
+        <source>Export shee&amp;t as PDF...</source>
+        <translation>Sayfayı PDF ola&amp;rak dışa aktar...</translation>
     </message>
 </context>
 <context>

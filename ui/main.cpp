@@ -15,6 +15,7 @@
 #include "ui/fielderror.h"
 #include "ui/fillfromtable.h"
 #include "ui/language.h"
+#include "ui/listfiles.h"
 #include "ui/lnbpanel.h"
 #include "ui/menubar.h"
 #include "ui/portmenu.h"
@@ -142,6 +143,13 @@ void TForm1::createMenus()
     window.saveConfigDat = [this] { return ui::guarded(this, [this] { saveConfigDat(); }); };
     window.markSaved = [this] { view_->markSaved(); };
     window.report = [this](const ui::Words &what) { status_->show(what); };
+    ui::ListFiles::Window lists{
+        window.takeEdits,
+        window.configuration,
+        window.show,
+        window.report,
+        [this] { return files_->fileInUse().isConfigDat() ? settingsFile_ : files_->fileInUse().path(); },
+        [this] { return std::pair(QStringLiteral("COM%1").arg(portInUse_.entry()), portInUse_.device()); }};
     files_ = new ui::ConfigurationFiles(this, settingsFile_, std::move(window));
     connect(files_, &ui::ConfigurationFiles::fileInUseChanged, this, &TForm1::showCaption);
     // The transfer log names the file each upload sends, and saves beside it.
@@ -154,6 +162,10 @@ void TForm1::createMenus()
     connect(menus.open, &QAction::triggered, files_, &ui::ConfigurationFiles::open);
     connect(menus.save, &QAction::triggered, files_, &ui::ConfigurationFiles::save);
     connect(menus.saveAs, &QAction::triggered, files_, &ui::ConfigurationFiles::saveAs);
+    auto *listFiles = new ui::ListFiles(this, upload_, std::move(lists));
+    connect(menus.exportList, &QAction::triggered, listFiles, &ui::ListFiles::exportList);
+    connect(menus.importList, &QAction::triggered, listFiles, &ui::ListFiles::importList);
+    connect(menus.exportSheet, &QAction::triggered, listFiles, &ui::ListFiles::exportSheet);
     connect(menus.resetToDefaults, &QAction::triggered, files_, &ui::ConfigurationFiles::resetToDefaults);
     connect(menus.exit, &QAction::triggered, this, &QWidget::close);
     connect(menus.transferLog, &QAction::triggered, this, &TForm1::showTransferLog);

@@ -39,6 +39,10 @@ MainMenus buildMenus(QMenuBar *menuBar, QWidget *window, const PortMenu &portMen
     menus.save = entry(menus.file, window, QStringLiteral("SaveAction"), QKeySequence::Save);
     menus.saveAs =
         entry(menus.file, window, QStringLiteral("SaveAsAction"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    menus.file->addSeparator();
+    menus.exportList = entry(menus.file, window, QStringLiteral("ExportListAction"));
+    menus.importList = entry(menus.file, window, QStringLiteral("ImportListAction"));
+    menus.exportSheet = entry(menus.file, window, QStringLiteral("ExportSheetAction"));
     menus.recentFilesEnd = menus.file->addSeparator();
     menus.resetToDefaults = entry(menus.file, window, QStringLiteral("ResetToDefaultsAction"));
     menus.file->addSeparator();
@@ -68,6 +72,9 @@ void retranslateMenus(const MainMenus &menus)
     menus.open->setText(Texts::tr("&Open..."));
     menus.save->setText(Texts::tr("&Save"));
     menus.saveAs->setText(Texts::tr("Save &As..."));
+    menus.exportList->setText(Texts::tr("&Export list..."));
+    menus.importList->setText(Texts::tr("&Import list..."));
+    menus.exportSheet->setText(Texts::tr("Export shee&t as PDF..."));
     menus.resetToDefaults->setText(Texts::tr("&Reset to defaults..."));
     menus.exit->setText(Texts::tr("E&xit"));
     menus.port->setTitle(Texts::tr("&Port"));

@@ -18,6 +18,9 @@ struct MainMenus {
     QAction *open = nullptr;
     QAction *save = nullptr;
     QAction *saveAs = nullptr;
+    QAction *exportList = nullptr;
+    QAction *importList = nullptr;
+    QAction *exportSheet = nullptr;
     // The entry the recently used files are listed before.
     QAction *recentFilesEnd = nullptr;
     QAction *resetToDefaults = nullptr;

@@ -662,6 +662,7 @@ private slots:
     void typedDeviceIsBoundAndOpenedAtOnce();
     void lostPortOpensAgain();
     void configurationFilesByTheKeyboard();
+    void listImportedAndSheetExportedByTheKeyboard();
     void fileNamedOnTheCommandLineOpens();
     void folderNamedInAnotherEncoding();
     void stalledUploadIsSaidAndLogged();
@@ -1729,6 +1730,81 @@ void TestEndToEnd::configurationFilesByTheKeyboard()
     QVERIFY2(session.start(), qPrintable(session.why()));
     QVERIFY2(session.waitForWindow(QStringLiteral("^hotel.dat - VELMORA")) != 0, "the file in use did not open again");
     sendCheckAndClose(session, 2, asSaved(edited));
+}
+
+// A list as a spreadsheet on a Turkish or German system saves it (UTF-8 with
+// its mark, semicolons, CR LF, a row for a fifth transponder) goes in by
+// File > Import list and its preview, by the keyboard alone; Send loads the
+// rows taken. The sheet exported then holds what the window shows.
+void TestEndToEnd::listImportedAndSheetExportedByTheKeyboard()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed (Debian package poppler-utils)");
+    Session session(desktop_);
+    QVERIFY2(session.startMeter(), qPrintable(session.why()));
+    QVERIFY2(session.writeSettings("[LNBLIST2]\r\nNAME=QUAD\r\nLLOF=9751\r\nSW=11701\r\nHLOF=10601\r\n" + kPortMap),
+             qPrintable(session.why()));
+    const QDir beside = QFileInfo(session.folder()).dir();
+    const QString list = beside.filePath(QStringLiteral("excel.csv"));
+    QVERIFY(writeBytes(list, "\xEF\xBB\xBF"
+                             "satellite;name;tp;frequency;polarisation;symbol_rate\r\n"
+                             "2;HOT BIRD;;;;\r\n"
+                             "2;;1;11000;H;27500\r\n"
+                             "3;;5;11000;;\r\n"));
+    QVERIFY2(session.start(), qPrintable(session.why()));
+
+    QVERIFY2(session.clickSatellite(1), qPrintable(session.why()));
+    QVERIFY2(session.waitForKeyboard(session.window()), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("alt+f")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("i")), qPrintable(session.why()));
+    std::uint32_t dialog = session.waitForWindow(QStringLiteral("^Import list"));
+    QVERIFY2(dialog != 0, "no file dialog opened at File > Import list");
+    QVERIFY2(session.typeInto(dialog, list), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    const std::uint32_t preview = session.waitForWindow(QStringLiteral("^Import excel.csv"));
+    QVERIFY2(preview != 0, "no preview of the import");
+    QVERIFY2(session.waitForKeyboard(preview), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    QTRY_VERIFY_WITH_TIMEOUT(session.statusLine().value_or(QString()).contains(QStringLiteral("imported")), 5000);
+
+    const Configuration expected = defaultsWith([](Configuration &c) {
+        c.lnbs[2] = {"QUAD", 9751, 11701, 10601};
+        c.satNames[2] = "HOT BIRD";
+        c.tpTable[2][1] = {11000, "H", 27500};
+    });
+    QVERIFY2(session.clickSend(), qPrintable(session.why()));
+    checkUpload(session, 1, expected);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString pdf = beside.filePath(QStringLiteral("sheet.pdf"));
+    QVERIFY2(session.waitForKeyboard(session.window()), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("alt+f")), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("t")), qPrintable(session.why()));
+    dialog = session.waitForWindow(QStringLiteral("^Export sheet as PDF"));
+    QVERIFY2(dialog != 0, "no file dialog opened at File > Export sheet as PDF");
+    QVERIFY2(session.typeInto(dialog, pdf), qPrintable(session.why()));
+    QVERIFY2(session.key(QStringLiteral("Return")), qPrintable(session.why()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 10000);
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    QVERIFY(pdftotext.waitForFinished(30000) && pdftotext.exitCode() == 0);
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    QStringList shown{QStringLiteral("64 of 64 frames acknowledged")};
+    for (int s = 1; s <= engine::kSatelliteCount; ++s) {
+        shown << QString::fromStdString(expected.satNames[s]);
+        for (int t = 1; t <= engine::kTransponderCount; ++t)
+            shown << QString::number(expected.tpTable[s][t].Frequency);
+    }
+    for (int n = 1; n <= engine::kLnbCount; ++n) {
+        const engine::LnbSetting &lnb = expected.lnbs[n];
+        shown << QString::fromStdString(lnb.Name) << QString::number(engine::LnbWord::lof(lnb.LowLof))
+              << QString::number(lnb.SwitchFreq) << QString::number(lnb.HighLof);
+    }
+    for (const QString &each : shown)
+        QVERIFY2(text.contains(each), qPrintable(each + QStringLiteral(" missing in:\n") + text));
+    QVERIFY2(session.requestClose(), qPrintable(session.why()));
+    QVERIFY2(session.waitForCleanExit(), qPrintable(session.why()));
 }
 
 // velmora-downloader FILE: config.dat loads as at every start, then FILE

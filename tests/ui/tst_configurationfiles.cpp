@@ -241,6 +241,8 @@ void TestConfigurationFiles::menuBarEntriesAndKeys_data()
     QTest::newRow("File") << QStringLiteral("&File")
                           << QStringList{QStringLiteral("&Open...|Ctrl+O"), QStringLiteral("&Save|Ctrl+S"),
                                          QStringLiteral("Save &As...|Ctrl+Shift+S"), QStringLiteral("-"),
+                                         QStringLiteral("&Export list...|"), QStringLiteral("&Import list...|"),
+                                         QStringLiteral("Export shee&t as PDF...|"), QStringLiteral("-"),
                                          QStringLiteral("&Reset to defaults...|"),
                                          QStringLiteral("-"), QStringLiteral("E&xit|Ctrl+Q")};
     QTest::newRow("Port") << QStringLiteral("&Port")

@@ -84,6 +84,7 @@ private slots:
     void scalesWithDisplayScaling();
     void configurationFileOpenedAndSavedAs();
     void transferLogSavedAfterAnUpload();
+    void windowExportsTheListAndTheSheet();
     void turkishWindowsSpeaksTurkishAndSendsTheSame();
     void consoleProgramSendsWithoutADisplay();
     void consoleProgramExitCodeTellsTheCause_data();
@@ -558,6 +559,72 @@ void TestWindowsPackage::transferLogSavedAfterAnUpload()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(saved), 10000);
     const QString fault = transferLogFault(readBytes(saved), imageOf(Configuration()));
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY2(session->requestClose(), qPrintable(session->why()));
+    QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
+}
+
+// After an upload, File > Export list and File > Export sheet as PDF write
+// to the Windows paths typed into Wine's file dialogs: the list as a
+// spreadsheet opens it, the sheet with the window's names and the upload.
+void TestWindowsPackage::windowExportsTheListAndTheSheet()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QFAIL("pdftotext is not installed (Debian package poppler-utils)");
+    auto session = newSession();
+    QVERIFY(session);
+    // The sheet's fonts, from the Windows Fonts folder, as for the console program's.
+    const QString fonts = prefix_.driveC() + QStringLiteral("/windows/Fonts/");
+    QDir().mkpath(fonts);
+    const QStringList faces{QStringLiteral("DejaVuSans.ttf"), QStringLiteral("DejaVuSans-Bold.ttf")};
+    const auto removeFonts = qScopeGuard([&] {
+        for (const QString &face : faces)
+            QFile::remove(fonts + face);
+    });
+    for (const QString &face : faces)
+        QVERIFY2(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/") + face, fonts + face),
+                 qPrintable(face + QStringLiteral(" not found: install fonts-dejavu-core")));
+    QVERIFY2(session->startMeter(), qPrintable(session->why()));
+    QVERIFY2(session->writeSettings(kSite + defaultFile()), qPrintable(session->why()));
+    QVERIFY2(session->start(), qPrintable(session->why()));
+    QVERIFY2(session->clickSend(), qPrintable(session->why()));
+    QVERIFY2(session->waitForMeter("upload 1 complete\n"), qPrintable(session->why()));
+    QVERIFY2(session->waitForStatus(QStringLiteral("download complete")), qPrintable(session->why()));
+
+    const auto exportTo = [&](const char *accessKey, const QString &title, const QString &name) {
+        // Copying the status line took the keyboard; a click gives it back.
+        QVERIFY2(session->clickSatellite(1), qPrintable(session->why()));
+        QVERIFY2(session->waitForKeyboard(session->window()), qPrintable(session->why()));
+        QVERIFY2(session->key(QStringLiteral("alt+f")), qPrintable(session->why()));
+        QVERIFY2(session->key(QString::fromLatin1(accessKey)), qPrintable(session->why()));
+        const std::uint32_t dialog = session->waitForWindow(title);
+        QVERIFY2(dialog != 0, qPrintable(QStringLiteral("no file dialog for %1").arg(title)));
+        QVERIFY2(session->waitForKeyboard(dialog), qPrintable(session->why()));
+        QVERIFY2(session->key(QStringLiteral("ctrl+a")), qPrintable(session->why()));
+        QVERIFY2(session->type(session->windowsFolder() + u'\\' + name), qPrintable(session->why()));
+        QVERIFY2(session->key(QStringLiteral("Return")), qPrintable(session->why()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(session->folder() + u'/' + name).size() > 0, 10000);
+        QVERIFY2(session->waitForStatus(QStringLiteral("exported ") + session->windowsFolder() + u'\\' + name),
+                 qPrintable(session->why()));
+    };
+    exportTo("e", QStringLiteral("^Export list"), QStringLiteral("list.csv"));
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray list = readBytes(session->folder() + QStringLiteral("/list.csv"));
+    QVERIFY2(list.startsWith("\xEF\xBB\xBFsatellite,name,tp,frequency,polarisation,symbol_rate\r\n1,ASTRA 19.2E,1,"),
+             list.left(120).constData());
+    QCOMPARE(list.count("\r\n"), 33);
+    QCOMPARE(list.count('\n'), 33);
+
+    exportTo("t", QStringLiteral("^Export sheet as PDF"), QStringLiteral("sheet.pdf"));
+    if (QTest::currentTestFailed())
+        return;
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {session->folder() + QStringLiteral("/sheet.pdf"), QStringLiteral("-")});
+    QVERIFY(pdftotext.waitForFinished(30000));
+    const QString sheet = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const QString &shown : {QStringLiteral("ASTRA 19.2E"), QStringLiteral("TURKSAT"), QStringLiteral("Last upload"),
+                                 QStringLiteral("64 of 64 frames acknowledged")})
+        QVERIFY2(sheet.contains(shown), qPrintable(shown + QStringLiteral(" missing in:\n") + sheet));
     QVERIFY2(session->requestClose(), qPrintable(session->why()));
     QVERIFY2(session->waitForCleanExit(), qPrintable(session->why()));
 }
