@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/exitcodes.h"
+#include "cli/fileaccess.h"
 #include "cli/progress.h"
 #include "cli/sheetcommand.h"
 #include "cli/system.h"
@@ -42,11 +43,6 @@ namespace cli {
 
 namespace {
 
-void error(const QString &text)
-{
-    print(stderr, QStringLiteral("velmora-cli: %1\n").arg(text));
-}
-
 void output(const QString &text)
 {
     print(stdout, text);
@@ -67,22 +63,6 @@ QString fromBytes(const std::string &bytes)
     for (const char byte : bytes)
         text += QChar(settings::unicodeOf(static_cast<unsigned char>(byte)));
     return text;
-}
-
-// By the name's own bytes, which need not be UTF-8 on Linux.
-std::filesystem::path nativePath(const QString &file)
-{
-    return session::pathOfText(QFileInfo(file).absoluteFilePath());
-}
-
-std::optional<engine::Configuration> openFile(const QString &file)
-{
-    try {
-        return settings::OpenConfiguration(nativePath(file));
-    } catch (const settings::Error &failure) {
-        error(session::settingsMessage(QString::fromUtf8(failure.what())));
-    }
-    return std::nullopt;
 }
 
 // The configuration, when Send would send it; else every problem said and nothing.

@@ -1,6 +1,7 @@
 #include "cli/lists.h"
 
 #include "cli/exitcodes.h"
+#include "cli/fileaccess.h"
 #include "cli/progress.h"
 #include "cli/system.h"
 #include "lists/transponderlist.h"
@@ -23,26 +24,6 @@
 namespace cli {
 
 namespace {
-
-void error(const QString &text)
-{
-    print(stderr, QStringLiteral("velmora-cli: %1\n").arg(text));
-}
-
-std::filesystem::path nativePath(const QString &file)
-{
-    return session::pathOfText(QFileInfo(file).absoluteFilePath());
-}
-
-std::optional<engine::Configuration> openFile(const QString &file)
-{
-    try {
-        return settings::OpenConfiguration(nativePath(file));
-    } catch (const settings::Error &failure) {
-        error(session::settingsMessage(QString::fromUtf8(failure.what())));
-    }
-    return std::nullopt;
-}
 
 QString refusalText(const QString &list, const lists::Refusal &refusal)
 {

@@ -1,6 +1,7 @@
 #include "cli/sheetcommand.h"
 
 #include "cli/exitcodes.h"
+#include "cli/fileaccess.h"
 #include "cli/progress.h"
 #include "session/messages.h"
 #include "session/pathtext.h"
@@ -22,11 +23,6 @@
 namespace cli {
 
 namespace {
-
-void error(const QString &text)
-{
-    print(stderr, QStringLiteral("velmora-cli: %1\n").arg(text));
-}
 
 bool writeSheet(const QString &path, sheet::SheetInput input)
 {
