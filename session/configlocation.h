@@ -23,4 +23,9 @@ std::filesystem::path configDatPath();
 // the program would not run.
 settings::ProfileFile::MissingFolder configDatFolder();
 
+// Where a file dialog starts for files that go with fileInUse: its own
+// folder; but the home folder while the file in use is a per-user config.dat,
+// whose folder is hidden and holds nothing of the user's.
+std::filesystem::path userFilesFolder(const std::filesystem::path &fileInUse);
+
 }  // namespace session

@@ -14,4 +14,9 @@ settings::ProfileFile::MissingFolder configDatFolder()
     return settings::ProfileFile::MissingFolder::Fails;
 }
 
+std::filesystem::path userFilesFolder(const std::filesystem::path &fileInUse)
+{
+    return fileInUse.parent_path();
+}
+
 }  // namespace session

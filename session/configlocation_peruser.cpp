@@ -45,4 +45,15 @@ settings::ProfileFile::MissingFolder configDatFolder()
     return settings::ProfileFile::MissingFolder::Made;
 }
 
+std::filesystem::path userFilesFolder(const std::filesystem::path &fileInUse)
+{
+    try {
+        if (fileInUse == configDatPath())
+            return homeFolder();
+    } catch (const settings::Error &) {
+        // No home folder to tell: the file's own folder, as for any other.
+    }
+    return fileInUse.parent_path();
+}
+
 }  // namespace session

@@ -3,6 +3,7 @@
 #include "settings/configfile.h"
 #include "ui/errorbox.h"
 #include "ui/failedsave.h"
+#include "session/configlocation.h"
 #include "session/pathtext.h"
 
 #include <QDir>
@@ -65,7 +66,7 @@ void ConfigurationFiles::setModified(bool modified)
 QString ConfigurationFiles::startFolder() const
 {
     const std::filesystem::path &inUse = fileInUse_.isConfigDat() ? configDat_ : fileInUse_.path();
-    return displayPath(inUse.parent_path());
+    return displayPath(session::userFilesFolder(inUse));
 }
 
 documents::Steps ConfigurationFiles::stepsToOpen()

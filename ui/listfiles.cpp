@@ -1,6 +1,7 @@
 #include "ui/listfiles.h"
 
 #include "lists/transponderlist.h"
+#include "session/configlocation.h"
 #include "session/listwords.h"
 #include "session/pathtext.h"
 #include "sheet/uploadoutcome.h"
@@ -77,7 +78,7 @@ bool ListFiles::takeEdits()
 
 QString ListFiles::startFolder() const
 {
-    return session::pathText(hooks_.fileInUse().parent_path());
+    return session::pathText(session::userFilesFolder(hooks_.fileInUse()));
 }
 
 bool ListFiles::exportList()

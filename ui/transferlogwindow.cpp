@@ -2,6 +2,7 @@
 
 #include "settings/durablefile.h"
 #include "session/logtext.h"
+#include "session/configlocation.h"
 #include "session/pathtext.h"
 
 #include <QApplication>
@@ -141,8 +142,9 @@ QString TransferLogWindow::writeFile(const QString &path) const
 
 bool TransferLogWindow::save()
 {
-    // Beside the file in use, where support looks for what goes with it.
-    const std::filesystem::path folder = log_.fileInUse().parent_path();
+    // Beside the file in use, where support looks for what goes with it;
+    // in the home folder for a per-user config.dat, whose folder is hidden.
+    const std::filesystem::path folder = session::userFilesFolder(log_.fileInUse());
     const QString start =
         folder.empty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : session::pathText(folder);
     const QString suggested = QDir(start).filePath(suggestedFileName(QDateTime::currentDateTime()));

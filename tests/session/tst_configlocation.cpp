@@ -20,6 +20,8 @@ private slots:
     void perUser_data();
     void perUser();
     void folderMadeByTheFirstSave();
+    void dialogsStartAtHomeForConfigDat_data();
+    void dialogsStartAtHomeForConfigDat();
 };
 
 namespace {
@@ -82,6 +84,34 @@ void TestConfigLocation::perUser()
 void TestConfigLocation::folderMadeByTheFirstSave()
 {
     QCOMPARE(session::configDatFolder(), settings::ProfileFile::MissingFolder::Made);
+}
+
+void TestConfigLocation::dialogsStartAtHomeForConfigDat_data()
+{
+    QTest::addColumn<QByteArray>("fileInUse");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("config.dat: home, not its hidden folder")
+        << QByteArray("/home/ayse/.config/velmora-downloader/config.dat") << QByteArray("/home/ayse");
+    QTest::newRow("a file of the user's: its own folder")
+        << QByteArray("/home/ayse/sites/west.dat") << QByteArray("/home/ayse/sites");
+    QTest::newRow("another config.dat, not the one in use: its own folder")
+        << QByteArray("/media/stick/config.dat") << QByteArray("/media/stick");
+    QTest::newRow("nothing in use yet: nothing") << QByteArray() << QByteArray();
+}
+
+void TestConfigLocation::dialogsStartAtHomeForConfigDat()
+{
+    QFETCH(QByteArray, fileInUse);
+    QFETCH(QByteArray, expected);
+    const QByteArray savedHome = qgetenv("HOME");
+    const bool hadXdg = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray savedXdg = qgetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", "/home/ayse");
+    const std::string found = session::userFilesFolder(fileInUse.toStdString()).native();
+    qputenv("HOME", savedHome);
+    setOrUnset("XDG_CONFIG_HOME", hadXdg ? std::optional<QByteArray>(savedXdg) : std::nullopt);
+    QCOMPARE(QByteArray::fromStdString(found), expected);
 }
 
 QTEST_GUILESS_MAIN(TestConfigLocation)
